@@ -1,0 +1,4 @@
+// Stub until command files land.
+#include "control/command_files.h"
+
+void RunCommandFile() {}

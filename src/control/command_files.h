@@ -1,0 +1,4 @@
+// Command files: the X command.
+#pragma once
+
+void RunCommandFile();

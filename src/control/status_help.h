@@ -1,0 +1,5 @@
+// The status screen (M) and the help screens (?).
+#pragma once
+
+void ShowStatus();
+void ShowHelp();

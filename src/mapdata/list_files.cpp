@@ -1,0 +1,5 @@
+// Stub until list files land.
+#include "mapdata/list_files.h"
+
+void DrawListCommand() {}
+void ListFileCommand() {}

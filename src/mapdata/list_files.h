@@ -1,0 +1,5 @@
+// List files and the D and L commands.
+#pragma once
+
+void DrawListCommand();
+void ListFileCommand();

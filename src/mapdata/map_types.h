@@ -1,0 +1,42 @@
+// Map points and the map reader's state, shared by the reader, the drawing
+// and ViewerSettings (which holds the reader's record).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/dos_files.h"
+
+enum MapFileKind : uint8_t {
+  Illegal = 0,         // ".???", never matched
+  FullRecords = 1,     // ".MP3", 25-byte records
+  CompactRecords = 2,  // ".MP0", 4-byte records
+  TextLines = 3,       // ".MP1", one point per text line
+};
+
+// One map point; in memory and in ".MP3" files 25 bytes, packed, little-endian.
+#pragma pack(push, 1)
+struct MapPoint {
+  uint8_t StartsLine;  // 0: continues the current line; else starts a new one
+  float Lon;           // longitude, degrees east
+  float Lat;           // latitude, degrees north
+  float MercatorY;     // MercatorOrdinate(Lat)
+  float SphereX;       // cos(Lat) cos(Lon)
+  float SphereY;       // cos(Lat) sin(Lon)
+  float SphereZ;       // sin(Lat)
+};
+#pragma pack(pop)
+static_assert(sizeof(MapPoint) == 25, "MapPoint is 25 bytes");
+
+constexpr int MapBufferBytes = 37000;  // 1480 full or 9250 compact records
+
+// The reader's module state (the MapReader field of ViewerSettings).
+struct MapReaderState {
+  MapFileKind Kind;                        // format of the open file
+  DosFile BinaryFile;                      // open for FullRecords and CompactRecords
+  DosTextFile TextFile;                    // open for TextLines
+  alignas(4) uint8_t MapBuffer[MapBufferBytes];  // one block of records
+  uint16_t RecordIndex;                    // records of the block handed out
+  uint16_t RecordCount;                    // records the block holds
+  bool EndOfData;                          // ReadMapPoint found no point left
+  bool FirstTextPoint;                     // the next text point starts a line
+};

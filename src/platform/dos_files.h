@@ -1,0 +1,94 @@
+// DOS-style files over the host file system. A DOS name is resolved component
+// by component: "\" and "/" both separate directories, each component is
+// looked up case-insensitively, a new file gets the name as given, and a
+// drive prefix "X:" means what --drive X=DIR maps it to (an unmapped drive
+// holds no files).
+//
+// Operations return an IOResult code (0 for success) unless said otherwise;
+// a caller that treats an error as fatal hands the code to RunError.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/pstring.h"
+
+// IOResult and DosError codes.
+constexpr int16_t IoOk = 0;
+constexpr int16_t IoFileNotFound = 2;
+constexpr int16_t IoPathNotFound = 3;
+constexpr int16_t IoTooManyFiles = 4;
+constexpr int16_t IoAccessDenied = 5;
+constexpr int16_t IoInvalidHandle = 6;
+constexpr int16_t IoNoMoreFiles = 18;
+constexpr int16_t IoDiskRead = 100;
+constexpr int16_t IoDiskWrite = 101;
+constexpr int16_t IoFileNotAssigned = 102;
+constexpr int16_t IoFileNotOpen = 103;
+constexpr int16_t IoNotOpenForInput = 104;
+constexpr int16_t IoNotOpenForOutput = 105;
+
+enum DosOpenMode : uint8_t {
+  OpenRead,       // existing file, reading only
+  OpenReadWrite,  // existing file, reading and writing
+  OpenCreate,     // new or emptied file, reading and writing
+};
+
+// A byte file. Plain record; Handle is the host's, -1 while closed.
+struct DosFile {
+  int Handle = -1;  // host file handle, or -1 when closed
+};
+
+int16_t FileOpen(DosFile& file, std::string_view dosName, DosOpenMode mode);
+// Reads up to count bytes into buffer; *bytesRead gets how many arrived
+// (fewer at the end of the file). Returns IoDiskRead on a failed read.
+int16_t FileRead(DosFile& file, void* buffer, int32_t count, int32_t* bytesRead);
+// Writes all count bytes or fails with IoDiskWrite (a short write is a failure).
+int16_t FileWrite(DosFile& file, const void* buffer, int32_t count);
+int16_t FileSeek(DosFile& file, int32_t position);
+int16_t FileSize(DosFile& file, int32_t* size);
+int16_t FilePos(DosFile& file, int32_t* position);
+int16_t FileTruncate(DosFile& file);  // cuts the file at the current position
+int16_t FileClose(DosFile& file);
+inline bool FileIsOpen(const DosFile& file) { return file.Handle >= 0; }
+
+// A text file read line by line: CR LF and LF end lines, Ctrl-Z ends the
+// file, and only the first 255 characters of a line are kept.
+struct DosTextFile {
+  DosFile File;          // the byte file underneath
+  char Buffer[4096];     // input buffer
+  int32_t BufferPos;     // next unread byte of Buffer
+  int32_t BufferLength;  // bytes in Buffer
+  bool AtEnd;            // end of file or Ctrl-Z reached
+};
+
+int16_t TextOpen(DosTextFile& file, std::string_view dosName);
+// True at the end of the data (no further line can be read).
+bool TextEof(DosTextFile& file);
+// Reads the next line into line; an empty line at the end of the data when
+// TextEof is already true. A read error ends the program (RunError).
+void TextReadLn(DosTextFile& file, String255& line);
+void TextClose(DosTextFile& file);
+
+// Directory search.
+constexpr uint8_t faReadOnly = 0x01;
+constexpr uint8_t faHidden = 0x02;
+constexpr uint8_t faSysFile = 0x04;
+constexpr uint8_t faVolumeID = 0x08;
+constexpr uint8_t faDirectory = 0x10;
+constexpr uint8_t faArchive = 0x20;
+constexpr uint8_t faAnyFile = 0x3F;
+
+struct SearchRec {
+  String12 Name;   // file name as the directory search gives it, 8.3, upper case
+  uint8_t Attr;    // attributes of the file found
+  int32_t Size;    // bytes
+  int32_t Search;  // the machine's search slot, -1 when none
+};
+
+// Pattern: a DOS name whose last component may hold "*" and "?". Finds the
+// entries whose attributes are all within attr (ordinary files always match).
+// Returns 0 when one was found, IoNoMoreFiles, or IoPathNotFound.
+int16_t FindFirst(std::string_view pattern, uint8_t attr, SearchRec& rec);
+int16_t FindNext(SearchRec& rec);
+void FindClose(SearchRec& rec);  // gives the search slot back; FindNext's end does too

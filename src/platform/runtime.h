@@ -1,0 +1,28 @@
+// The runtime: command-line parameters, the exit-handler chain, halting and
+// run-time error reports.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/pstring.h"
+
+// Parameters after the machine's own options are taken off.
+int ParamCount();
+String255 ParamStr(int index);  // 1-based; empty beyond ParamCount
+
+// The exit-handler chain. At every ending the runtime takes the handler at
+// the head, clears the head and calls it, until the head stays empty; a
+// handler that wants its predecessor to run puts it back at the head.
+using ExitHandler = void (*)();
+ExitHandler GetExitProc();
+void SetExitProc(ExitHandler handler);
+
+// Ends the program: runs the exit chain once, then leaves with the code.
+[[noreturn]] void Halt(int exitCode);
+
+// Ends the program with a run-time error report naming the error, written
+// after the exit chain has run ("Runtime error 101: disk write error").
+[[noreturn]] void RunError(int16_t code);
+
+// The coprocessor test of the start-up; floating point is always present here.
+bool CoprocessorPresent();

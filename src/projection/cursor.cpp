@@ -1,0 +1,4 @@
+// Stub until the cursor lands.
+#include "projection/cursor.h"
+
+void WhereCommand() {}

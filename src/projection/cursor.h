@@ -1,0 +1,4 @@
+// The cross-hair cursor and the W command.
+#pragma once
+
+void WhereCommand();

@@ -1,0 +1,4 @@
+// The window, projected bounds and screen scaling.
+#pragma once
+
+void AdaptWindow();

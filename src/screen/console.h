@@ -1,0 +1,22 @@
+// The text console over the map: message line, questions, line input, the
+// cursor lines, dotted lines and the title screen.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/pstring.h"
+
+void ShowMessage(std::string_view text);
+void ClearMessage();
+void ShowMessageAndWait(std::string_view text);
+void ShowError(std::string_view text);
+bool AskYesNo(std::string_view text);
+bool CheckQuitKey();
+// Edits one line of at most maxLength characters; false when a cursor key
+// was pressed while the line was empty.
+bool ReadLine(String255& text, uint8_t maxLength);
+void ToggleCursorRow(int y);
+void ToggleCursorColumn(int x);
+void DrawDottedLine(int x1, int y1, int x2, int y2, bool& phase);
+void ShowTitle(std::string_view title, std::string_view credit);

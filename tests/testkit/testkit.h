@@ -1,0 +1,47 @@
+// Helpers shared by the tests: temporary directories, running the real
+// globrix binary headless, reading files and PNG screenshots.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testkit {
+
+// A fresh empty directory under the system's temporary directory.
+std::string MakeTempDir(const std::string& tag);
+
+struct RunResult {
+  int ExitCode = -1;       // exit status, or 128 + signal, or -1 when it could not run
+  bool TimedOut = false;   // killed after the time limit
+  std::string Stdout;      // everything written to standard output
+  std::string Stderr;      // everything written to standard error
+};
+
+// Runs a program with arguments in directory cwd, no standard input, and a
+// time limit after which it is killed.
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& cwd, int timeoutSeconds = 60);
+
+// Runs the globrix binary; "--headless" is put in front of args.
+RunResult RunGlobrix(const std::vector<std::string>& args, const std::string& cwd,
+                     int timeoutSeconds = 60);
+
+// Path of a companion tool built beside globrix (e.g. "globrix-pic2png").
+std::string ToolPath(const std::string& name);
+
+std::string ReadFile(const std::string& path);  // empty when missing
+void WriteFile(const std::string& path, const std::string& bytes);
+bool FileExists(const std::string& path);
+std::vector<std::string> ReadLines(const std::string& path);  // lines without line ends
+
+struct Image {
+  int Width = 0;
+  int Height = 0;
+  std::vector<uint32_t> Pixels;  // 0xRRGGBB, row by row
+  uint32_t At(int x, int y) const { return Pixels[size_t(y) * size_t(Width) + size_t(x)]; }
+};
+// Reads an 8-bit RGB, RGBA or palette PNG; false when it cannot.
+bool ReadPng(const std::string& path, Image& image);
+
+}  // namespace testkit
