@@ -1,0 +1,10 @@
+// The azimuthal area-preserving projection, north polar aspect, unit sphere.
+// The south aspect is the north one applied to (180 - lon, -lat).
+#pragma once
+
+// Plane coordinates: the north pole is the origin, longitude 0 points down.
+// Uses the fast table while FastTrig holds.
+void AzimuthalXY(float lon, float lat, float& x, float& y);
+
+// The inverse of AzimuthalXY.
+void AzimuthalInverse(float x, float y, float& lon, float& lat);

@@ -1,0 +1,12 @@
+// The Lambert conformal conic projection, one standard parallel (the
+// midpoint's), on the unit sphere; the cone's apex is the origin.
+#pragma once
+
+// ConeConstant, ConeFactor and ConeScale for the current midpoint.
+void SetUpLambert();
+
+// Plane coordinates from a longitude and a Mercator ordinate.
+void LambertFromMercator(float lon, float mercatorY, float& x, float& y);
+
+// Longitude (through the cone angle) and latitude of a plane point.
+void LambertInverse(float x, float y, float& lon, float& lat);
