@@ -1,0 +1,243 @@
+// Argument readers and the shared text and file-name helpers. Every command,
+// the configuration reader, command files and the map reader split their
+// lines with NextWord and ReadNumber on Settings.CommandBuffer.
+#include "control/arguments.h"
+
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <string_view>
+#include <system_error>
+
+#include "control/settings.h"
+#include "platform/dos_files.h"
+#include "platform/keyboard.h"
+#include "platform/text_screen.h"
+#include "screen/console.h"
+
+namespace {
+
+constexpr char Blank = ' ';
+constexpr uint8_t KeyEsc = 27;
+constexpr uint8_t KeyCtrlC = 3;
+
+char UpperCase(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads a run of digits from text at i; false when there is none.
+bool SkipDigits(std::string_view text, size_t& i) {
+  size_t start = i;
+  while (i < text.size() && IsDigit(text[i])) ++i;
+  return i > start;
+}
+
+// The power of ten of the leading non-zero digit of a mantissa with
+// integerDigits digits before its point, shifted by the exponent part
+// ("E-12"); saturates far beyond any double.
+long DecimalOrder(std::string_view mantissa, size_t integerDigits, std::string_view exponentPart) {
+  long order = 0;
+  size_t i = 0;
+  while (i < mantissa.size() && (mantissa[i] == '0' || mantissa[i] == '.')) ++i;
+  if (i < integerDigits) {
+    order = long(integerDigits - i);
+  } else {
+    order = -long(i - integerDigits - 1);
+  }
+  long exponent = 0;
+  bool negative = false;
+  for (char c : exponentPart) {
+    if (c == '-') negative = true;
+    if (IsDigit(c) && exponent < 1000000) exponent = exponent * 10 + (c - '0');
+  }
+  return order + (negative ? -exponent : exponent);
+}
+
+// The decimal form: [+|-] digits [. digits] [(E|e) [+|-] digits], nothing
+// else. Values too large for a single are refused; values too small for one
+// become 0.
+bool ConvertDecimal(std::string_view text, double& value) {
+  size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  size_t mantissaStart = i;
+  if (!SkipDigits(text, i)) return false;
+  size_t pointAt = i;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    if (!SkipDigits(text, i)) return false;
+  }
+  size_t mantissaEnd = i;
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (!SkipDigits(text, i)) return false;
+  }
+  if (i != text.size()) return false;
+
+  // from_chars takes no "+" sign; the syntax is already checked above.
+  std::string_view digits = text;
+  if (digits[0] == '+') digits.remove_prefix(1);
+  double parsed = 0.0;
+  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed,
+                                      std::chars_format::general);
+  if (error == std::errc::result_out_of_range) {
+    // Overflow or underflow: the decimal order of the leading digit decides.
+    if (DecimalOrder(text.substr(mantissaStart, mantissaEnd - mantissaStart), pointAt - mantissaStart,
+                     text.substr(mantissaEnd)) > 0) {
+      return false;
+    }
+    parsed = 0.0;
+  } else if (error != std::errc() || end != digits.data() + digits.size()) {
+    return false;
+  }
+  if (!(parsed <= double(std::numeric_limits<float>::max()) &&
+        parsed >= -double(std::numeric_limits<float>::max()))) {
+    return false;
+  }
+  value = parsed;
+  return true;
+}
+
+// degrees:minutes or degrees:minutes:seconds; a leading "-" negates the
+// whole value, a sign inside a part applies to that part only.
+bool ConvertDegrees(std::string_view text, double& value) {
+  bool negate = false;
+  if (!text.empty() && text[0] == '-') {
+    negate = true;
+    text.remove_prefix(1);
+  }
+  double degrees = 0.0;
+  double minutes = 0.0;
+  double seconds = 0.0;
+  size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return false;
+  if (!ConvertDecimal(text.substr(0, colon), degrees)) return false;
+  text.remove_prefix(colon + 1);
+  if (!text.empty()) {
+    colon = text.find(':');
+    if (colon != std::string_view::npos) {
+      if (!ConvertDecimal(text.substr(0, colon), minutes)) return false;
+      text.remove_prefix(colon + 1);
+      if (!text.empty() && !ConvertDecimal(text, seconds)) return false;
+    } else if (!ConvertDecimal(text, minutes)) {
+      return false;
+    }
+  }
+  double result = degrees + minutes / 60.0 + seconds / 3600.0;
+  if (negate) result = -result;
+  if (!(result <= double(std::numeric_limits<float>::max()) &&
+        result >= -double(std::numeric_limits<float>::max()))) {
+    return false;
+  }
+  value = result;
+  return true;
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+}  // namespace
+
+String255 NextWord() {
+  String255& buffer = Settings.CommandBuffer;
+  int16_t length = int16_t(buffer.Length());
+  if (Settings.ReadPos < 1) Settings.ReadPos = 1;
+  while (Settings.ReadPos <= length && buffer.At(Settings.ReadPos) == Blank) ++Settings.ReadPos;
+  int16_t start = Settings.ReadPos;
+  while (Settings.ReadPos <= length && buffer.At(Settings.ReadPos) != Blank) ++Settings.ReadPos;
+  String255 word;
+  if (Settings.ReadPos > start) {
+    word = buffer.View().substr(size_t(start - 1), size_t(Settings.ReadPos - start));
+  } else if (Settings.ReadPos <= String255::Capacity() + 1) {
+    // Nothing but blanks was left; the position still moves on, but stays
+    // within reach of the 16-bit field however often this is called.
+    ++Settings.ReadPos;
+  }
+  return word;
+}
+
+bool ReadArgument(String255& text, int maxLength) {
+  if (maxLength < 1) maxLength = 1;
+  if (maxLength > 255) maxLength = 255;
+  if (Settings.Interactive) return ReadLine(text, uint8_t(maxLength));
+  text = NextWord();
+  if (text.Length() > maxLength) text.Len = uint8_t(maxLength);
+  return true;
+}
+
+float ReadNumber() {
+  String255 word = NextWord();
+  if (word.Empty()) return NoNumber;
+  std::string_view text = word.View();
+  double value = 0.0;
+  bool converted = text.find(':') == std::string_view::npos ? ConvertDecimal(text, value)
+                                                            : ConvertDegrees(text, value);
+  if (!converted) {
+    ShowError("ERROR: real number expected");
+    return NoNumber;
+  }
+  return float(value);
+}
+
+void HitAnyKey() {
+  GotoXY(50, 25);
+  TextWrite("Hit any key to continue... ");
+  char key = UpperCase(char(ReadKey()));
+  Settings.Interrupted = key == 'Q' || key == char(KeyEsc) || key == char(KeyCtrlC);
+}
+
+void ListMatchingFiles(std::string_view pattern) {
+  SearchRec found{};
+  int16_t result = FindFirst(pattern, faReadOnly | faHidden | faArchive, found);
+  int written = 0;
+  while (result == IoOk) {
+    String255 entry;
+    for (int pad = found.Name.Length(); pad < 15; ++pad) entry.Append(Blank);
+    entry.Append(found.Name.View());
+    entry.Append("   ");
+    TextWrite(entry.View());
+    ++written;
+    if (written % 4 == 0) TextWriteLn();
+    result = FindNext(found);
+  }
+  FindClose(found);
+  TextWriteLn();
+}
+
+String255 TrimmedUpper(std::string_view text) {
+  while (!text.empty() && text.front() == Blank) text.remove_prefix(1);
+  while (!text.empty() && text.back() == Blank) text.remove_suffix(1);
+  String255 result = text;
+  for (int i = 0; i < result.Length(); ++i) result[i] = UpperCase(result[i]);
+  return result;
+}
+
+// Drive and directories are dropped from the name; the machine takes "/" as
+// a directory separator too, so it is dropped like "\".
+String255 PlaceInDirectory(std::string_view directory, std::string_view fileName) {
+  size_t colon = fileName.find(':');
+  if (colon != std::string_view::npos) fileName.remove_prefix(colon + 1);
+  for (;;) {
+    size_t cut = std::string_view::npos;
+    for (size_t i = 0; i < fileName.size(); ++i) {
+      if (IsSeparator(fileName[i])) {
+        cut = i;
+        break;
+      }
+    }
+    if (fileName.empty() || cut == std::string_view::npos) break;
+    fileName.remove_prefix(cut + 1);
+  }
+  String255 result = directory;
+  result.Append(fileName);
+  return result;
+}
+
+bool HasExtension(std::string_view fileName) {
+  for (size_t i = fileName.size(); i > 0; --i) {
+    if (IsSeparator(fileName[i - 1])) {
+      fileName.remove_prefix(i);
+      break;
+    }
+  }
+  return fileName.find('.') != std::string_view::npos;
+}

@@ -1,0 +1,93 @@
+// The command interpreter: one character selects the command, its arguments
+// follow on the same line (or are typed, when Interactive).
+#include "control/commands.h"
+
+#include <cstdint>
+
+#include "control/command_files.h"
+#include "control/settings.h"
+#include "control/status_help.h"
+#include "mapdata/list_files.h"
+#include "projection/cursor.h"
+#include "projection/view_commands.h"
+#include "projection/window.h"
+#include "screen/console.h"
+#include "screen/graphics_setup.h"
+#include "screen/picture_files.h"
+#include "screen/printer.h"
+
+namespace {
+
+constexpr char PromptText[] = "/ /a/c/d/e/g/h/l/m/n/p/q/s/w/x/z (? For help):";
+constexpr uint8_t KeyCtrlC = 3;
+constexpr uint8_t KeyEnter = 13;
+constexpr uint8_t KeyEsc = 27;
+
+void QuitCommand() {
+  if (Settings.Interactive) {
+    Settings.QuitRequested = AskYesNo("Do you really want to quit?");
+  } else {
+    Settings.QuitRequested = true;
+  }
+}
+
+void PromptCommand() {
+  Settings.PromptShown = !Settings.PromptShown;
+  RefreshPrompt();
+}
+
+void AdaptiveScalingCommand() {
+  Settings.AdaptiveScaling = !Settings.AdaptiveScaling;
+  if (Settings.AdaptiveScaling) AdaptWindow();
+}
+
+void HardcopyCommand() {
+  ClearMessage();
+  Hardcopy(Settings.PrinterPort, Settings.Overprintings);
+}
+
+}  // namespace
+
+void DispatchCommand() {
+  String255& buffer = Settings.CommandBuffer;
+  // The appended blank ends the command character's word; a full buffer
+  // already ends at its last character.
+  if (buffer.Length() < String255::Capacity()) buffer.Append(' ');
+  Settings.ReadPos = 1;
+  uint8_t command = uint8_t(buffer.At(1));
+  if (command >= 'a' && command <= 'z') command = uint8_t(command - 'a' + 'A');
+  Settings.ReadPos = 2;
+
+  switch (command) {
+    case 'Q':
+    case KeyEsc:
+    case KeyCtrlC: QuitCommand(); break;
+    case KeyEnter:
+    case ';': break;  // nothing; ";" starts a comment line in command files
+    case ' ': PromptCommand(); break;
+    case '?': ShowHelp(); break;
+    case 'A': AdaptiveScalingCommand(); break;
+    case 'C': ColourCommand(); break;
+    case 'D': DrawListCommand(); break;
+    case 'E': EraseScreen(); break;
+    case 'G': GridCommand(); break;
+    case 'H': HardcopyCommand(); break;
+    case 'L': ListFileCommand(); break;
+    case 'M': ShowStatus(); break;
+    case 'N': ScreenFileCommand(); break;
+    case 'P': ProjectionCommand(); break;
+    case 'S': SaveScreenCommand(); break;
+    case 'W': WhereCommand(); break;
+    case 'X': RunCommandFile(); break;
+    case 'Z': WindowCommand(); break;
+    default: ShowError("ERROR: unknown command"); break;
+  }
+}
+
+void RefreshPrompt() {
+  if (Settings.PromptShown) {
+    ShowMessage(PromptText);
+  } else {
+    ClearMessage();
+  }
+}

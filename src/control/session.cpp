@@ -1,0 +1,174 @@
+// Start-up, main loop and exit: the program's outermost control flow, the
+// memory-shortage hook and the exit handler.
+#include "control/session.h"
+
+#include <cstdint>
+
+#include "control/commands.h"
+#include "control/configuration.h"
+#include "control/settings.h"
+#include "mapdata/grid_border.h"
+#include "platform/clock.h"
+#include "platform/dos_files.h"
+#include "platform/heap.h"
+#include "platform/keyboard.h"
+#include "platform/runtime.h"
+#include "platform/text_screen.h"
+#include "projection/fast_trig.h"
+#include "projection/projection_state.h"
+#include "screen/console.h"
+#include "screen/graph.h"
+#include "screen/graphics_setup.h"
+#include "screen/screen_state.h"
+
+namespace {
+
+// The handler that was at the head of the exit chain before OnProgramExit;
+// it is put back first so that the machine's own handlers still run.
+ExitHandler PreviousExitHandler = nullptr;
+
+// The first group of defaults: the configuration file may override these.
+void SetConfigurableDefaults() {
+  Settings.PrinterPort = 1;
+  Settings.AspectFactor = 1.0f;
+  Settings.GridColour = -99;
+  Settings.BorderColour = 99;
+  Settings.BackgroundColour = 0;
+  Settings.Overprintings = 1;
+}
+
+// |colour| at most MaxColour, keeping the sign that selects the line style.
+int16_t ClampSignedColour(int16_t colour) {
+  int magnitude = colour < 0 ? -int(colour) : int(colour);
+  if (magnitude > int(Screen.MaxColour)) {
+    return int16_t(IntSign(colour) * int(Screen.MaxColour));
+  }
+  return colour;
+}
+
+void ClampColours() {
+  Settings.GridColour = ClampSignedColour(Settings.GridColour);
+  Settings.BorderColour = ClampSignedColour(Settings.BorderColour);
+  if (Settings.BackgroundColour > Screen.MaxColour) Settings.BackgroundColour = Screen.MaxColour;
+}
+
+// The second group: set after the configuration file, so it cannot change them.
+void SetSessionDefaults() {
+  Settings.ListFileName = "EMPTY.LST";
+  Settings.ScreenFileName = Settings.PictureDir;
+  Settings.ScreenFileName.Append("SCREEN.PIC");
+  Settings.LonGridInterval = 20.0f;
+  Settings.LatGridInterval = 20.0f;
+  Settings.SingleMapFile = false;
+  Settings.LongitudePending = false;
+  Settings.GridOn = true;
+  Settings.PromptShown = true;
+  Settings.Interactive = true;
+  Settings.AdaptiveScaling = false;
+  Settings.ScreenFileOpen = false;
+  Settings.QuitRequested = false;
+}
+
+// The command file named on the command line runs before the first key.
+void RunCommandLineFile() {
+  if (ParamCount() < 1) return;
+  Settings.CommandBuffer = "X ";
+  Settings.CommandBuffer.Append(ParamStr(1).View());
+  Settings.Interactive = false;
+  Settings.Interrupted = false;
+  DispatchCommand();
+  Settings.Interactive = true;
+}
+
+void MainLoop() {
+  while (!Settings.QuitRequested) {
+    RefreshPrompt();
+    uint8_t key = ReadKey();
+    Settings.CommandBuffer.Clear();
+    Settings.CommandBuffer.Append(char(key));
+    ClearMessage();
+    Settings.Interrupted = false;
+    DispatchCommand();
+  }
+}
+
+}  // namespace
+
+void InitialiseSession() {
+  SetShortageHook(OnMemoryShortage);
+  Settings.MemoryShort = false;
+  Projection.FastTrig = false;
+  PreviousExitHandler = GetExitProc();
+  SetExitProc(OnProgramExit);
+
+  StartGraphics();
+  // A refused picture strip only costs the kept picture; any other refused
+  // block of the graphics start leaves the screen unusable.
+  if (!ScreenImagesComplete()) Halt(1);
+
+  SetConfigurableDefaults();
+  ReadConfiguration();
+  // A graphics mode chosen by the configuration rebuilds the images; the
+  // same rule holds for them as at the start.
+  if (!ScreenImagesComplete()) Halt(1);
+  LoadTrigTable("TRIG3.BIN");
+  Settings.MemoryShort = false;
+
+  ClampColours();
+  Screen.Aspect = float(double(Screen.Aspect) * double(Settings.AspectFactor));
+  SetBkColor(Settings.BackgroundColour);
+  SetSessionDefaults();
+}
+
+void RunGlobrix() {
+  if (!CoprocessorPresent()) {
+    StdoutWriteLn("Numeric co-processor required");
+    Halt(255);
+  }
+  InitScreenState();
+  InitProjectionState();
+
+  InitialiseSession();
+
+  ShowTitle(TitleText, CreditLine);
+  Delay(2000);
+  ClearMessage();
+  ScaleAndDrawBorder(Settings.BorderColour);
+  DrawGrid(Settings.LonGridInterval, Settings.LatGridInterval, Settings.GridColour);
+
+  RunCommandLineFile();
+  MainLoop();
+}
+
+ShortageAnswer OnMemoryShortage(uint32_t) {
+  // The fast trig table is the memory reserve: give it up once, then fail.
+  if (Projection.FastTrig) {
+    FreeTrigTable();
+    Projection.FastTrig = false;
+    return ShortageAnswer::Retry;
+  }
+  Settings.MemoryShort = true;
+  return ShortageAnswer::Fail;
+}
+
+void OnProgramExit() {
+  SetExitProc(PreviousExitHandler);
+  if (Settings.ScreenFileOpen) {
+    // The program is ending; a failed close has nowhere left to be reported.
+    FileClose(Settings.ScreenFile);
+    Settings.ScreenFileOpen = false;
+  }
+  StopGraphics();
+  if (Projection.FastTrig) {
+    FreeTrigTable();
+    Projection.FastTrig = false;
+  }
+  if (Settings.MemoryShort) StdoutWriteLn("Not enough memory to run Globrix properly");
+
+  String255 farewell = TitleText;
+  farewell.Append("  --  ");
+  farewell.Append(CreditLine);
+  StdoutWriteLn(farewell.View());
+  StdoutWriteLn();
+  StdoutWriteLn("Thanks for calling.");
+}

@@ -1,0 +1,176 @@
+// The text console over the map: the message line and the input line at the
+// top left, drawn over what they cover and put back afterwards; the cursor
+// lines, the dotted line and the title screen.
+#include "screen/console.h"
+
+#include <cstdint>
+
+#include "platform/clock.h"
+#include "platform/heap.h"
+#include "platform/keyboard.h"
+#include "platform/transcript.h"
+#include "screen/graph.h"
+#include "screen/screen_state.h"
+
+namespace {
+
+constexpr uint8_t KeyCtrlC = 3;
+constexpr uint8_t KeyBackspace = 8;
+constexpr uint8_t KeyEnter = 13;
+constexpr uint8_t KeyEsc = 27;
+constexpr uint8_t KeyExtended = 0;
+
+uint8_t UpperKey(uint8_t key) { return (key >= 'a' && key <= 'z') ? uint8_t(key - 'a' + 'A') : key; }
+
+bool IsQuitKey(uint8_t key) { return key == 'Q' || key == KeyEsc || key == KeyCtrlC; }
+
+// The eight cursor keys' scan codes: up, left, right, down, alone and with Ctrl.
+bool IsCursorScanCode(uint8_t code) {
+  switch (code) {
+    case 72: case 75: case 77: case 80:
+    case 141: case 115: case 116: case 145: return true;
+    default: return false;
+  }
+}
+
+void FullScreenViewPort() { SetViewPort(0, 0, Screen.MaxX, Screen.MaxY, true); }
+
+// A rectangle's right or bottom edge kept on the screen: the library refuses
+// viewports beyond it, so wide texts are clipped at the screen's edge.
+int OnScreen(int value, int maximum) { return value > maximum ? maximum : value; }
+
+void PutIfPresent(int x, int y, const void* image, int op) {
+  if (image != nullptr) PutImage(x, y, image, op);
+}
+
+}  // namespace
+
+void ShowMessage(std::string_view text) {
+  ClearMessage();
+  TranscriptMessage(text);
+  int h = OnScreen(TextHeight(text), Screen.MaxY);
+  int w = OnScreen(TextWidth(text), Screen.MaxX);
+  FullScreenViewPort();
+  Screen.MessageSaveSize = ImageSize(0, 0, w, h);
+  Screen.MessageSave = Screen.MessageSaveSize == 0 ? nullptr : GetMem(Screen.MessageSaveSize);
+  if (Screen.MessageSave != nullptr) GetImage(0, 0, w, h, Screen.MessageSave);
+  SetViewPort(0, 0, w, h, true);
+  ClearViewPort();
+  OutTextXY(0, 0, text);
+  FullScreenViewPort();
+}
+
+void ClearMessage() {
+  if (Screen.MessageSave == nullptr) return;
+  FullScreenViewPort();
+  PutImage(0, 0, Screen.MessageSave, NormalPut);
+  FreeMem(Screen.MessageSave, Screen.MessageSaveSize);
+  Screen.MessageSave = nullptr;
+}
+
+void ShowMessageAndWait(std::string_view text) {
+  ShowMessage(text);
+  ReadKey();
+}
+
+void ShowError(std::string_view text) {
+  Delay(200);
+  ShowMessageAndWait(text);
+}
+
+bool AskYesNo(std::string_view text) {
+  ShowMessage(text);
+  uint8_t key = 0;
+  do {
+    key = UpperKey(ReadKey());
+  } while (key != KeyEsc && key != KeyCtrlC && key != 'Y' && key != 'N');
+  ClearMessage();
+  return key != 'N';
+}
+
+bool CheckQuitKey() {
+  if (!KeyPressed()) return false;
+  uint8_t key = UpperKey(ReadKey());
+  // Any other key pauses the work until the next key, which then counts.
+  if (!IsQuitKey(key)) key = UpperKey(ReadKey());
+  if (IsQuitKey(key)) return AskYesNo("Do you really want to quit?");
+  return false;
+}
+
+bool ReadLine(String255& text, uint8_t maxLength) {
+  FullScreenViewPort();
+  int h = TextHeight("Ap");
+  int w = TextWidth("M");
+  int right = OnScreen(int(maxLength) * w, Screen.MaxX);
+  int bottom = OnScreen(2 * h, Screen.MaxY);
+  uint16_t fieldSize = ImageSize(0, h, right, bottom);
+  void* field = fieldSize == 0 ? nullptr : GetMem(fieldSize);
+  if (field != nullptr) GetImage(0, h, right, bottom, field);
+  SetViewPort(0, h, right, bottom, true);
+  ClearViewPort();
+
+  text.Clear();
+  int pos = 0;
+  bool arrow = false;
+  uint8_t key = 0;
+  for (;;) {
+    PutIfPresent(pos * w, 0, Screen.CursorCellImage, NormalPut);
+    key = ReadKey();
+    PutIfPresent(pos * w, 0, Screen.BlankCellImage, NormalPut);
+    if (key >= 33 && key <= 126) {
+      char typed[1] = {char(key)};
+      OutTextXY(pos * w, 0, std::string_view(typed, 1));
+      text.Append(char(key));
+      ++pos;
+    } else if (key == KeyBackspace && pos > 0) {
+      PutIfPresent((pos - 1) * w, 0, Screen.BlankCellImage, NormalPut);
+      text.Len = uint8_t(text.Len - 1);
+      --pos;
+    } else if (key == KeyExtended) {
+      uint8_t code = ReadKey();
+      arrow = text.Empty() && IsCursorScanCode(code);
+    }
+    if (text.Length() >= int(maxLength)) break;
+    if (key == KeyEnter || key == KeyEsc || key == KeyCtrlC || arrow) break;
+  }
+  if (key == KeyEsc || key == KeyCtrlC) text.Clear();
+  FullScreenViewPort();
+  if (field != nullptr) {
+    PutImage(0, h, field, NormalPut);
+    FreeMem(field, fieldSize);
+  }
+  return !arrow;
+}
+
+void ToggleCursorRow(int y) { PutIfPresent(0, y, Screen.RowLineImage, XorPut); }
+
+void ToggleCursorColumn(int x) { PutIfPresent(x, 0, Screen.ColumnLineImage, XorPut); }
+
+void DrawDottedLine(int x1, int y1, int x2, int y2, bool& phase) {
+  int sx = x1 <= x2 ? 1 : -1;
+  int sy = y1 <= y2 ? 1 : -1;
+  // 64 bits: the walk's error term stays exact for any int end points.
+  int64_t dx = x2 >= x1 ? int64_t(x2) - x1 : int64_t(x1) - x2;
+  int64_t dy = y2 >= y1 ? int64_t(y2) - y1 : int64_t(y1) - y2;
+  int64_t err = dx == 0 ? -1 : 0;
+  int x = x1;
+  int y = y1;
+  while (x != x2 || y != y2) {
+    if (phase) PutPixel(x, y, Screen.DrawColour);
+    phase = !phase;
+    if (err < 0) {
+      y += sy;
+      err += dx;
+    } else {
+      x += sx;
+      err -= dy;
+    }
+  }
+}
+
+void ShowTitle(std::string_view title, std::string_view credit) {
+  SetTextStyle(0, 0, 7);
+  OutTextXY((Screen.MaxX - int(TextWidth(title))) / 2, Screen.MaxY / 3, title);
+  SetTextStyle(0, 0, 1);
+  OutTextXY((Screen.MaxX - int(TextWidth(credit))) / 2, (2 * Screen.MaxY) / 3, credit);
+}
