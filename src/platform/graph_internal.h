@@ -3,11 +3,14 @@
 // Not for the four subsystems, which draw only through screen/graph.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 // The adapter that detection reports (--adapter): CGA, EGA, VGA, HercMono,
 // ATT400 or PC3270 of screen/graph.h. Must be called before InitGraph.
+// Any other number makes detection find no adapter (grNotDetected), which
+// lets a test see the start-up fail.
 void SelectAdapter(int16_t driver);
 // Parses an --adapter name ("vga", "ega", "cga", "herc", "att", "pc3270");
 // returns the driver number or -1.
@@ -15,6 +18,15 @@ int16_t AdapterFromName(const std::string& name);
 
 // Screen size of a driver and mode, false when the pair does not exist.
 bool ModeSize(int16_t driver, int16_t mode, int& width, int& height);
+// Colours of a driver and mode: 16, 4 or 2; 0 when the pair does not exist.
+int ModeColourCount(int16_t driver, int16_t mode);
+
+// Decodes an image block (GetImage layout for a mode of `colours` colours)
+// into one colour number per pixel, row by row. False, with nothing written,
+// when the block is shorter than its size words say, when width * height
+// exceeds maxPixels or when colours is not 16, 4 or 2.
+bool DecodeImageBlock(const uint8_t* block, size_t length, int colours, uint8_t* pixels,
+                      size_t maxPixels, int& width, int& height);
 
 struct FramebufferView {
   const uint8_t* Pixels;  // one colour number per pixel, row by row

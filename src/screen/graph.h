@@ -32,11 +32,24 @@ constexpr int16_t grError = -11;
 // PutImage operations.
 constexpr int NormalPut = 0;  // copy
 constexpr int XorPut = 1;     // exclusive-or; a second put removes the first
+constexpr int OrPut = 2;      // inclusive-or
+constexpr int AndPut = 3;     // and
+constexpr int NotPut = 4;     // copy of the inverted block
 
 // Fill patterns used by the system.
 constexpr uint16_t EmptyFill = 0;
 constexpr uint16_t SolidFill = 1;
+constexpr uint16_t LineFill = 2;
+constexpr uint16_t LtSlashFill = 3;
+constexpr uint16_t SlashFill = 4;
+constexpr uint16_t BkSlashFill = 5;
+constexpr uint16_t LtBkSlashFill = 6;
+constexpr uint16_t HatchFill = 7;
+constexpr uint16_t XHatchFill = 8;
+constexpr uint16_t InterleaveFill = 9;
+constexpr uint16_t WideDotFill = 10;
 constexpr uint16_t CloseDotFill = 11;
+constexpr uint16_t MaxFillPattern = 11;
 
 constexpr int MaxPaletteSize = 16;
 struct PaletteType {
@@ -75,6 +88,9 @@ void SetTextStyle(uint16_t font, uint16_t direction, uint16_t charSize);
 void SetViewPort(int x1, int y1, int x2, int y2, bool clip);
 void ClearViewPort();
 void ClearDevice();
+void MoveTo(int x, int y);  // the current position, viewport-relative
+int GetX();
+int GetY();
 
 // Drawing.
 void Line(int x1, int y1, int x2, int y2);
