@@ -1,4 +1,108 @@
-// Stub until command files land.
+// The X command. Each nesting level keeps its open file and the Interactive
+// value it found in a fixed table, so a file that runs itself stops at
+// MaxCommandFileDepth instead of running out of file handles or stack.
 #include "control/command_files.h"
 
-void RunCommandFile() {}
+#include "control/arguments.h"
+#include "control/commands.h"
+#include "control/settings.h"
+#include "platform/dos_files.h"
+#include "platform/text_screen.h"
+#include "screen/console.h"
+#include "screen/graph.h"
+#include "screen/graphics_setup.h"
+
+namespace {
+
+struct CommandFileLevel {
+  DosTextFile File;       // the command file of this level
+  bool WasInteractive;    // Interactive before the file started
+};
+
+struct CommandFileState {
+  CommandFileLevel Levels[MaxCommandFileDepth];  // levels 0 .. Depth-1 are running
+  int Depth;                                     // files running
+};
+
+CommandFileState CommandFiles;
+
+void ListCommandFiles() {
+  PreserveScreen();
+  RestoreCrtMode();
+  TextWriteLn("Available command files:");
+  ListMatchingFiles("*.CMD");
+  if (!Settings.CommandDir.Empty()) {
+    String255 pattern = Settings.CommandDir;
+    pattern.Append("*");
+    pattern.Append(".CMD");
+    ListMatchingFiles(pattern.View());
+  }
+  HitAnyKey();
+  RestoreScreen();
+}
+
+// The name as typed or found; "?" shows the listing and asks again.
+String255 AskCommandFileName() {
+  String255 name;
+  for (;;) {
+    if (Settings.Interactive)
+      ShowMessage("Enter name of command file (? For available files):");
+    while (!ReadArgument(name, 63)) {
+    }
+    ClearMessage();
+    if (!(name == "?")) return name;
+    ListCommandFiles();
+  }
+}
+
+bool OpenCommandFile(DosTextFile& file, const String255& name) {
+  if (TextOpen(file, name.View()) == IoOk) return true;
+  if (Settings.CommandDir.Empty()) return false;
+  String255 homed = PlaceInDirectory(Settings.CommandDir.View(), name.View());
+  return TextOpen(file, homed.View()) == IoOk;
+}
+
+void ShowCommandFileError(const String255& name, const char* tail) {
+  String255 message = "Command file ";
+  message.Append(name.View());
+  message.Append(tail);
+  ShowError(message.View());
+}
+
+// Runs an open file line by line; a confirmed stop ends this file only.
+void RunLevel(CommandFileLevel& level) {
+  level.WasInteractive = Settings.Interactive;
+  Settings.Interactive = false;
+  Settings.Interrupted = false;
+  while (!TextEof(level.File) && !Settings.Interrupted) {
+    TextReadLn(level.File, Settings.CommandBuffer);
+    DispatchCommand();
+    Settings.Interrupted = CheckQuitKey();
+  }
+  TextClose(level.File);
+  Settings.Interactive = level.WasInteractive;
+}
+
+}  // namespace
+
+int CommandFileDepth() { return CommandFiles.Depth; }
+
+void RunCommandFile() {
+  String255 name = AskCommandFileName();
+  if (name.Empty()) return;
+  // Any "." counts, even in a directory part: ..\DEMO stays as it is.
+  if (name.View().find('.') == std::string_view::npos) name.Append(".CMD");
+  TrimUpper(name);
+  if (CommandFiles.Depth >= MaxCommandFileDepth) {
+    ShowCommandFileError(name, " not run: command files nested too deeply");
+    return;
+  }
+  CommandFileLevel& level = CommandFiles.Levels[CommandFiles.Depth];
+  if (!OpenCommandFile(level.File, name)) {
+    ShowCommandFileError(name, " not found");
+    return;
+  }
+  ++CommandFiles.Depth;
+  RunLevel(level);
+  --CommandFiles.Depth;
+}
