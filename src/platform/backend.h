@@ -1,0 +1,65 @@
+// What the machine's modules share among themselves: the key queue, the text
+// screen's cells, the transcript's end, and the display back-end (an SDL2
+// window or nothing at all). Internal to src/platform and the tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// --- Keyboard ---------------------------------------------------------------
+// Replaces the scripted keys (already decoded) that come before any real key.
+void SetScriptKeys(std::string_view keys);
+// Queues a key code that a real keyboard delivered.
+void PushKey(uint8_t code);
+// Reads of Esc past the end of the script after which a headless run stops.
+constexpr int MaxReadsPastScript = 10000;
+// Exit code of a headless run that kept reading keys after its script ended.
+constexpr int ExitScriptExhausted = 124;
+// Called from the signal handler: the next key call ends the program.
+void NoteTerminationSignal(int signalNumber);
+// Ends the program through Halt when a termination signal has arrived.
+void CheckTerminationSignal();
+// Clears the queue, the script and the counters (tests).
+void ResetKeyboard();
+
+// --- Text screen --------------------------------------------------------------
+constexpr int TextColumns = 80;
+constexpr int TextRows = 25;
+struct TextCell {
+  uint8_t Char;  // code-page character
+  uint8_t Attr;  // colour attribute: background in the high nibble, foreground low
+};
+const TextCell* TextScreenCells();  // TextRows rows of TextColumns cells
+uint32_t TextScreenGeneration();    // changes whenever a cell or the cursor changes
+// Sends the line being written, when there is one, to the transcript (at exit).
+void FlushTextLine();
+
+// --- Transcript ---------------------------------------------------------------
+// Opens the transcript for appending; false when it cannot be opened.
+bool TranscriptOpen(const std::string& path);
+void TranscriptLine(std::string_view kind, std::string_view text);  // "KIND: TEXT"
+void TranscriptClose();
+
+// --- Clock --------------------------------------------------------------------
+uint64_t MonotonicMilliseconds();
+
+// --- Headless back-end ----------------------------------------------------------
+// True when a window can be tried at all (DISPLAY or WAYLAND_DISPLAY set).
+bool DisplayConfigured();
+// The key a headless run reads once the script is used up: Esc, until a
+// program that keeps on reading is stopped through Halt.
+uint8_t HeadlessKeyAfterScript();
+void ResetHeadlessKeys();
+
+// --- Display back-end ---------------------------------------------------------
+// Opens the window; false when no display is available (the run goes headless).
+bool WindowOpen(int scale);
+void WindowClose();
+bool WindowActive();  // true while the window back-end runs
+// Handles pending window events: keys into the queue, closing ends the program.
+void WindowPump();
+// Shows the framebuffer or the text screen when either has changed.
+void WindowPresent();
+// Waits up to milliseconds for a window event.
+void WindowWait(int milliseconds);

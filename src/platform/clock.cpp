@@ -1,0 +1,31 @@
+// Timing. In the window Delay really waits, keeping the window alive while it
+// does; headless it returns at once so that scripted runs go at full speed.
+#include "platform/clock.h"
+
+#include <time.h>
+
+#include "platform/backend.h"
+#include "platform/keyboard.h"
+
+uint64_t MonotonicMilliseconds() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return uint64_t(now.tv_sec) * 1000u + uint64_t(now.tv_nsec) / 1000000u;
+}
+
+void Delay(unsigned milliseconds) {
+  CheckTerminationSignal();
+  if (!WindowActive()) return;
+  uint64_t end = MonotonicMilliseconds() + milliseconds;
+  for (;;) {
+    WindowPump();
+    WindowPresent();
+    CheckTerminationSignal();
+    uint64_t now = MonotonicMilliseconds();
+    if (now >= end) return;
+    uint64_t left = end - now;
+    WindowWait(int(left < 10 ? left : 10));
+  }
+}
+
+void NoSound() {}

@@ -1,0 +1,511 @@
+// DOS files over the host file system.
+//
+// Names: "\" and "/" both separate components; each component is matched
+// case-insensitively against the host directory (an exact match wins, then
+// the first match in name order); a name that does not exist yet keeps its
+// last component as given. "X:" is looked up in --drive; a leading separator
+// without a drive starts at the host's root.
+//
+// Directory search sees a host entry under its name in upper case when that
+// name is a valid 8.3 name; other names are skipped. A host name beginning
+// with "." is a hidden file whose DOS name is the rest of the name ("." and
+// ".." themselves are not reported). A file the owner may not write is
+// read-only; every regular file carries the archive bit. Results come in
+// name order, since host directory order means nothing.
+#include "platform/dos_files.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/dos_files_ops.h"
+#include "platform/options.h"
+#include "platform/runtime.h"
+
+namespace {
+
+int HostOpen(const char* path, int flags, int mode) { return ::open(path, flags, mode); }
+int64_t HostRead(int handle, void* buffer, size_t count) { return ::read(handle, buffer, count); }
+int64_t HostWrite(int handle, const void* buffer, size_t count) {
+  return ::write(handle, buffer, count);
+}
+int64_t HostSeek(int handle, int64_t offset, int whence) {
+  return ::lseek(handle, off_t(offset), whence);
+}
+int HostTruncate(int handle, int64_t length) { return ::ftruncate(handle, off_t(length)); }
+int HostClose(int handle) { return ::close(handle); }
+
+struct WriteFault {
+  int64_t Left = -1;  // bytes the disk still takes, -1 when no fault is planned
+};
+
+WriteFault Fault;
+
+int64_t FaultyWrite(int handle, const void* buffer, size_t count) {
+  if (Fault.Left < 0) return HostWrite(handle, buffer, count);
+  if (Fault.Left == 0) {
+    errno = ENOSPC;
+    return -1;
+  }
+  size_t room = size_t(Fault.Left) < count ? size_t(Fault.Left) : count;
+  int64_t written = HostWrite(handle, buffer, room);
+  if (written > 0) Fault.Left -= written;
+  return written;
+}
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  return true;
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::string JoinPath(const std::string& dir, std::string_view name) {
+  if (dir.empty()) return std::string(name);
+  if (dir.back() == '/') return dir + std::string(name);
+  return dir + "/" + std::string(name);
+}
+
+// Host names in dir, sorted, without "." and "..".
+std::vector<std::string> DirectoryNames(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return names;
+  while (struct dirent* entry = readdir(d)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The DOS name under which a host entry appears: the name itself, or for a
+// hidden host name (".name") the part after the dot.
+std::string_view DosPart(std::string_view hostName) {
+  if (hostName.size() > 1 && hostName[0] == '.') return hostName.substr(1);
+  return hostName;
+}
+
+// Finds the host entry of dir that component names; empty when none does.
+std::string MatchComponent(const std::string& dir, std::string_view component) {
+  std::vector<std::string> names = DirectoryNames(dir);
+  for (const std::string& name : names)
+    if (name == component) return name;
+  for (const std::string& name : names)
+    if (SameName(name, component)) return name;
+  for (const std::string& name : names)
+    if (name[0] == '.' && SameName(DosPart(name), component)) return name;
+  return std::string();
+}
+
+bool IsHostDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Splits off a drive prefix and finds where the path starts on the host.
+int16_t PathBase(std::string_view& name, std::string& base) {
+  if (name.size() >= 2 && name[1] == ':') {
+    const char* dir = DrivePath(name[0]);
+    if (!dir) return IoPathNotFound;
+    base = dir;
+    name.remove_prefix(2);
+    while (!name.empty() && IsSeparator(name.front())) name.remove_prefix(1);
+    return IoOk;
+  }
+  if (!name.empty() && IsSeparator(name.front())) {
+    base = "/";
+    while (!name.empty() && IsSeparator(name.front())) name.remove_prefix(1);
+    return IoOk;
+  }
+  base.clear();
+  return IoOk;
+}
+
+// Resolves the directory components of a name; leaves the last component in
+// last. The result is the host directory ("" for the current one).
+int16_t ResolveDirectory(std::string_view name, std::string& dir, std::string_view& last) {
+  int16_t code = PathBase(name, dir);
+  if (code != IoOk) return code;
+  for (;;) {
+    size_t sep = 0;
+    while (sep < name.size() && !IsSeparator(name[sep])) ++sep;
+    if (sep == name.size()) {
+      last = name;
+      return IoOk;
+    }
+    std::string_view component = name.substr(0, sep);
+    name.remove_prefix(sep + 1);
+    if (component.empty() || component == ".") continue;
+    if (component == "..") {
+      dir = JoinPath(dir, "..");
+      continue;
+    }
+    std::string host = MatchComponent(dir, component);
+    if (host.empty() || !IsHostDirectory(JoinPath(dir, host))) return IoPathNotFound;
+    dir = JoinPath(dir, host);
+  }
+}
+
+int16_t CodeOfErrno(int error, int16_t otherwise) {
+  switch (error) {
+    case ENOENT: return IoFileNotFound;
+    case ENOTDIR: return IoPathNotFound;
+    case EMFILE: case ENFILE: return IoTooManyFiles;
+    case EACCES: case EPERM: case EISDIR: case EROFS: case ETXTBSY: return IoAccessDenied;
+    case EBADF: return IoInvalidHandle;
+    default: return otherwise;
+  }
+}
+
+}  // namespace
+
+const DosFileOps HostFileOps = {HostOpen, HostRead, HostWrite, HostSeek, HostTruncate, HostClose};
+DosFileOps FileOps = {HostOpen, HostRead, FaultyWrite, HostSeek, HostTruncate, HostClose};
+
+void SetWriteFaultAfter(int64_t bytes) { Fault.Left = bytes < 0 ? -1 : bytes; }
+
+int16_t ResolveDosName(std::string_view dosName, bool forCreate, std::string& hostPath) {
+  std::string dir;
+  std::string_view last;
+  int16_t code = ResolveDirectory(dosName, dir, last);
+  if (code != IoOk) return code;
+  if (last.empty() || last == "." || last == "..") return IoFileNotFound;
+  std::string host = MatchComponent(dir, last);
+  if (host.empty()) {
+    if (!forCreate) return IoFileNotFound;
+    host = std::string(last);
+  }
+  hostPath = JoinPath(dir, host);
+  return IoOk;
+}
+
+// --- Byte files -----------------------------------------------------------------
+
+int16_t FileOpen(DosFile& file, std::string_view dosName, DosOpenMode mode) {
+  if (FileIsOpen(file)) FileClose(file);
+  std::string path;
+  int16_t code = ResolveDosName(dosName, mode == OpenCreate, path);
+  if (code != IoOk) return code;
+  int flags = mode == OpenRead ? O_RDONLY : O_RDWR;
+  if (mode == OpenCreate) flags |= O_CREAT | O_TRUNC;
+  int handle = FileOps.Open(path.c_str(), flags | O_CLOEXEC, 0644);
+  if (handle < 0) return CodeOfErrno(errno, IoAccessDenied);
+  struct stat st;
+  if (fstat(handle, &st) != 0 || S_ISDIR(st.st_mode)) {
+    FileOps.Close(handle);
+    return IoAccessDenied;  // a directory is no file
+  }
+  file.Handle = handle;
+  return IoOk;
+}
+
+int16_t FileRead(DosFile& file, void* buffer, int32_t count, int32_t* bytesRead) {
+  if (bytesRead) *bytesRead = 0;
+  if (!FileIsOpen(file)) return IoFileNotOpen;
+  if (count <= 0) return IoOk;
+  int32_t total = 0;
+  while (total < count) {
+    int64_t got = FileOps.Read(file.Handle, static_cast<char*>(buffer) + total,
+                               size_t(count - total));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno == EBADF ? IoNotOpenForInput : IoDiskRead;
+    }
+    if (got == 0) break;
+    total += int32_t(got);
+  }
+  if (bytesRead) *bytesRead = total;
+  return IoOk;
+}
+
+int16_t FileWrite(DosFile& file, const void* buffer, int32_t count) {
+  if (!FileIsOpen(file)) return IoFileNotOpen;
+  int32_t total = 0;
+  while (total < count) {
+    int64_t put = FileOps.Write(file.Handle, static_cast<const char*>(buffer) + total,
+                                size_t(count - total));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return (put < 0 && errno == EBADF) ? IoNotOpenForOutput : IoDiskWrite;
+    total += int32_t(put);
+  }
+  return IoOk;
+}
+
+int16_t FileSeek(DosFile& file, int32_t position) {
+  if (!FileIsOpen(file)) return IoFileNotOpen;
+  if (position < 0 || FileOps.Seek(file.Handle, position, SEEK_SET) < 0) return IoDiskRead;
+  return IoOk;
+}
+
+int16_t FileSize(DosFile& file, int32_t* size) {
+  if (!FileIsOpen(file)) return IoFileNotOpen;
+  struct stat st;
+  if (fstat(file.Handle, &st) != 0) return IoDiskRead;
+  *size = st.st_size > INT32_MAX ? INT32_MAX : int32_t(st.st_size);
+  return IoOk;
+}
+
+int16_t FilePos(DosFile& file, int32_t* position) {
+  if (!FileIsOpen(file)) return IoFileNotOpen;
+  int64_t at = FileOps.Seek(file.Handle, 0, SEEK_CUR);
+  if (at < 0) return IoDiskRead;
+  *position = at > INT32_MAX ? INT32_MAX : int32_t(at);
+  return IoOk;
+}
+
+int16_t FileTruncate(DosFile& file) {
+  if (!FileIsOpen(file)) return IoFileNotOpen;
+  int64_t at = FileOps.Seek(file.Handle, 0, SEEK_CUR);
+  if (at < 0 || FileOps.Truncate(file.Handle, at) != 0) return IoDiskWrite;
+  return IoOk;
+}
+
+int16_t FileClose(DosFile& file) {
+  if (!FileIsOpen(file)) return IoFileNotOpen;
+  int handle = file.Handle;
+  file.Handle = -1;
+  return FileOps.Close(handle) == 0 ? IoOk : IoDiskWrite;
+}
+
+// --- Text files -----------------------------------------------------------------
+
+namespace {
+
+constexpr char CtrlZ = 26;
+constexpr int MaxLine = 255;
+
+// Makes sure a byte is buffered unless the data has ended; false at the end.
+bool FillText(DosTextFile& file) {
+  if (file.AtEnd) return false;
+  if (file.BufferPos < file.BufferLength) return true;
+  int32_t got = 0;
+  int16_t code = FileRead(file.File, file.Buffer, int32_t(sizeof file.Buffer), &got);
+  if (code != IoOk) RunError(code);
+  file.BufferPos = 0;
+  file.BufferLength = got;
+  if (got == 0) file.AtEnd = true;
+  return got > 0;
+}
+
+// The next byte without taking it; false at the end of the data.
+bool PeekText(DosTextFile& file, char& c) {
+  if (!FillText(file)) return false;
+  c = file.Buffer[file.BufferPos];
+  if (c == CtrlZ) {
+    file.AtEnd = true;  // Ctrl-Z ends the data: nothing after it is read
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int16_t TextOpen(DosTextFile& file, std::string_view dosName) {
+  file.BufferPos = 0;
+  file.BufferLength = 0;
+  file.AtEnd = false;
+  int16_t code = FileOpen(file.File, dosName, OpenRead);
+  if (code != IoOk) file.AtEnd = true;
+  return code;
+}
+
+bool TextEof(DosTextFile& file) {
+  if (!FileIsOpen(file.File)) return true;
+  char c;
+  return !PeekText(file, c);
+}
+
+void TextReadLn(DosTextFile& file, String255& line) {
+  line.Clear();
+  if (!FileIsOpen(file.File)) return;
+  char c;
+  while (PeekText(file, c)) {
+    ++file.BufferPos;
+    if (c == '\n') return;
+    if (c == '\r') {
+      if (PeekText(file, c) && c == '\n') ++file.BufferPos;
+      return;
+    }
+    // Beyond 255 characters the rest of the line is passed over.
+    if (line.Len < MaxLine) line.Append(c);
+  }
+}
+
+void TextClose(DosTextFile& file) {
+  if (FileIsOpen(file.File)) FileClose(file.File);
+  file.AtEnd = true;
+  file.BufferPos = 0;
+  file.BufferLength = 0;
+}
+
+// --- Directory search -----------------------------------------------------------
+
+namespace {
+
+constexpr int SearchSlots = 16;
+
+struct FoundEntry {
+  std::string Name;  // DOS name, upper case
+  uint8_t Attr;      // DOS attributes
+  int32_t Size;      // bytes
+};
+
+struct SearchSlot {
+  bool InUse = false;               // the slot holds a search under way
+  std::vector<FoundEntry> Entries;  // what the search found, in name order
+  size_t Next = 0;                  // next entry to report
+  uint32_t Age = 0;                 // when the slot was taken, for reuse
+};
+
+struct SearchState {
+  SearchSlot Slots[SearchSlots];  // searches under way
+  uint32_t Clock = 0;             // counts FindFirst calls
+};
+
+SearchState Searches;
+
+bool ValidNameChar(char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+  return std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
+}
+
+// A valid 8.3 name: 1 to 8 name characters, optionally "." and 1 to 3 more.
+bool ValidShortName(std::string_view name) {
+  size_t dot = name.find('.');
+  std::string_view base = name.substr(0, dot);
+  std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+  if (dot != std::string_view::npos && ext.empty()) return false;
+  for (char c : base)
+    if (!ValidNameChar(c)) return false;
+  for (char c : ext)
+    if (!ValidNameChar(c)) return false;
+  return true;
+}
+
+// Spreads a name or pattern over the 11 positions of a directory entry: a
+// "*" fills the rest of its field with "?", short fields are blank-padded.
+void SpreadName(std::string_view name, char out[11]) {
+  std::fill(out, out + 11, ' ');
+  size_t dot = name.find('.');
+  std::string_view base = name.substr(0, dot);
+  std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  auto spread = [](std::string_view part, char* field, size_t width) {
+    for (size_t i = 0; i < part.size() && i < width; ++i) {
+      if (part[i] == '*') {
+        std::fill(field + i, field + width, '?');
+        return;
+      }
+      field[i] = Upper(part[i]);
+    }
+  };
+  spread(base, out, 8);
+  spread(ext, out + 8, 3);
+}
+
+bool MatchesPattern(std::string_view name, std::string_view pattern) {
+  char n[11], p[11];
+  SpreadName(name, n);
+  SpreadName(pattern, p);
+  for (int i = 0; i < 11; ++i)
+    if (p[i] != '?' && p[i] != n[i]) return false;
+  return true;
+}
+
+void ReportEntry(const FoundEntry& entry, SearchRec& rec) {
+  rec.Name = entry.Name;
+  rec.Attr = entry.Attr;
+  rec.Size = entry.Size;
+}
+
+int TakeSlot() {
+  int chosen = 0;
+  for (int i = 0; i < SearchSlots; ++i) {
+    if (!Searches.Slots[i].InUse) {
+      chosen = i;
+      break;
+    }
+    // All slots busy (searches never closed): the oldest is reused.
+    if (Searches.Slots[i].Age < Searches.Slots[chosen].Age) chosen = i;
+  }
+  SearchSlot& slot = Searches.Slots[chosen];
+  slot.InUse = true;
+  slot.Entries.clear();
+  slot.Next = 0;
+  slot.Age = ++Searches.Clock;
+  return chosen;
+}
+
+void CollectEntries(const std::string& dir, std::string_view pattern, uint8_t attr,
+                    std::vector<FoundEntry>& found) {
+  for (const std::string& host : DirectoryNames(dir)) {
+    std::string_view dosName = DosPart(host);
+    if (!ValidShortName(dosName) || !MatchesPattern(dosName, pattern)) continue;
+    struct stat st;
+    if (stat(JoinPath(dir, host).c_str(), &st) != 0) continue;
+    uint8_t entryAttr = 0;
+    if (S_ISDIR(st.st_mode))
+      entryAttr = faDirectory;
+    else if (S_ISREG(st.st_mode))
+      entryAttr = faArchive;
+    else
+      continue;  // devices, sockets and pipes are not DOS files
+    if (host[0] == '.') entryAttr |= faHidden;
+    if (!(st.st_mode & S_IWUSR)) entryAttr |= faReadOnly;
+    // Hidden, system and directory entries only when the mask asks for them.
+    if (entryAttr & (faHidden | faSysFile | faDirectory) & ~attr) continue;
+    std::string upper(dosName);
+    for (char& c : upper) c = Upper(c);
+    int32_t size = S_ISREG(st.st_mode) ? int32_t(std::min<off_t>(st.st_size, INT32_MAX)) : 0;
+    found.push_back(FoundEntry{upper, entryAttr, size});
+  }
+  std::sort(found.begin(), found.end(),
+            [](const FoundEntry& a, const FoundEntry& b) { return a.Name < b.Name; });
+}
+
+}  // namespace
+
+int16_t FindFirst(std::string_view pattern, uint8_t attr, SearchRec& rec) {
+  rec.Search = -1;
+  std::string dir;
+  std::string_view namePattern;
+  if (ResolveDirectory(pattern, dir, namePattern) != IoOk || !IsHostDirectory(dir))
+    return IoPathNotFound;
+  if (namePattern.empty()) return IoNoMoreFiles;
+  int slot = TakeSlot();
+  CollectEntries(dir, namePattern, attr, Searches.Slots[slot].Entries);
+  rec.Search = slot;
+  return FindNext(rec);
+}
+
+int16_t FindNext(SearchRec& rec) {
+  if (rec.Search < 0 || rec.Search >= SearchSlots || !Searches.Slots[rec.Search].InUse)
+    return IoNoMoreFiles;
+  SearchSlot& slot = Searches.Slots[rec.Search];
+  if (slot.Next >= slot.Entries.size()) {
+    FindClose(rec);
+    return IoNoMoreFiles;
+  }
+  ReportEntry(slot.Entries[slot.Next++], rec);
+  return IoOk;
+}
+
+void FindClose(SearchRec& rec) {
+  if (rec.Search >= 0 && rec.Search < SearchSlots) {
+    Searches.Slots[rec.Search].InUse = false;
+    Searches.Slots[rec.Search].Entries.clear();
+  }
+  rec.Search = -1;
+}

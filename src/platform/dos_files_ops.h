@@ -1,0 +1,34 @@
+// The host file operations under the DOS file layer, as a table of function
+// pointers, so that a test can put a failing write or a full disk in their
+// place without touching the layer above. Internal to src/platform and tests.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct DosFileOps {
+  int (*Open)(const char* path, int flags, int mode);            // POSIX open
+  int64_t (*Read)(int handle, void* buffer, size_t count);       // POSIX read
+  int64_t (*Write)(int handle, const void* buffer, size_t count); // POSIX write
+  int64_t (*Seek)(int handle, int64_t offset, int whence);       // POSIX lseek
+  int (*Truncate)(int handle, int64_t length);                   // POSIX ftruncate
+  int (*Close)(int handle);                                      // POSIX close
+};
+
+// The table in force; starts with the host's own operations.
+extern DosFileOps FileOps;
+// The host's own operations, to put back or to call from a wrapper.
+extern const DosFileOps HostFileOps;
+
+// The disk fills after bytes more bytes have been written (counted over all
+// files from this call on): a write that would pass the limit writes what
+// fits and fails as a full disk does. -1 switches the fault off.
+// GLOBRIX_FAULT_WRITE_AFTER=N in the environment sets it at start.
+void SetWriteFaultAfter(int64_t bytes);
+
+#include <string>
+#include <string_view>
+
+// The host path of a DOS name (see dos_files.cpp); forCreate lets the last
+// component be missing. Returns an IOResult code.
+int16_t ResolveDosName(std::string_view dosName, bool forCreate, std::string& hostPath);

@@ -1,0 +1,102 @@
+// The keyboard: scripted keys first, then what the window delivers. Headless,
+// a used-up script reads as an endless run of Esc, so every dialogue ends.
+#include "platform/keyboard.h"
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/runtime.h"
+
+namespace {
+
+constexpr int QueueSize = 256;    // a BIOS buffer holds far fewer; this is plenty
+constexpr int PollEvery = 64;     // KeyPressed calls between clock checks
+constexpr uint64_t PumpGapMs = 15;
+
+struct KeyboardState {
+  std::string Script;             // decoded --keys, in order
+  size_t ScriptPos = 0;           // next unread script key
+  uint8_t Queue[QueueSize] = {};  // keys from the window, oldest at Head
+  int Head = 0;                   // next key to read
+  int Count = 0;                  // keys waiting
+  unsigned PollCalls = 0;         // KeyPressed calls, to space out clock checks
+  uint64_t LastPumpMs = 0;        // when the window was last pumped
+};
+
+KeyboardState Keys;
+volatile std::sig_atomic_t PendingSignal = 0;  // set by the signal handler only
+
+bool PopKey(uint8_t& code) {
+  if (Keys.ScriptPos < Keys.Script.size()) {
+    code = uint8_t(Keys.Script[Keys.ScriptPos++]);
+    return true;
+  }
+  if (Keys.Count == 0) return false;
+  code = Keys.Queue[Keys.Head];
+  Keys.Head = (Keys.Head + 1) % QueueSize;
+  --Keys.Count;
+  return true;
+}
+
+bool KeyWaiting() { return Keys.ScriptPos < Keys.Script.size() || Keys.Count > 0; }
+
+}  // namespace
+
+void SetScriptKeys(std::string_view keys) {
+  Keys.Script.assign(keys.data(), keys.size());
+  Keys.ScriptPos = 0;
+  ResetHeadlessKeys();
+}
+
+void PushKey(uint8_t code) {
+  if (Keys.Count == QueueSize) return;  // a full buffer drops the key, as the BIOS does
+  Keys.Queue[(Keys.Head + Keys.Count) % QueueSize] = code;
+  ++Keys.Count;
+}
+
+void ResetKeyboard() {
+  Keys = KeyboardState();
+  ResetHeadlessKeys();
+  PendingSignal = 0;
+}
+
+void NoteTerminationSignal(int signalNumber) { PendingSignal = signalNumber; }
+
+void CheckTerminationSignal() {
+  if (PendingSignal == 0) return;
+  int signalNumber = int(PendingSignal);
+  PendingSignal = 0;
+  std::fprintf(stderr, "globrix: stopped by signal %d\n", signalNumber);
+  Halt(128 + signalNumber);
+}
+
+uint8_t ReadKey() {
+  CheckTerminationSignal();
+  uint8_t code = 0;
+  if (PopKey(code)) return code;
+  if (!WindowActive()) return HeadlessKeyAfterScript();
+  for (;;) {
+    WindowPump();
+    CheckTerminationSignal();
+    if (PopKey(code)) return code;
+    WindowPresent();
+    WindowWait(15);
+  }
+}
+
+bool KeyPressed() {
+  CheckTerminationSignal();
+  if (KeyWaiting()) return true;
+  if (!WindowActive()) return false;
+  // Called after every map point: look at the clock only now and then, and
+  // pump and present only when a few milliseconds have passed.
+  if (++Keys.PollCalls % PollEvery != 0) return false;
+  uint64_t now = MonotonicMilliseconds();
+  if (now - Keys.LastPumpMs < PumpGapMs) return false;
+  Keys.LastPumpMs = now;
+  WindowPump();
+  WindowPresent();
+  return KeyWaiting();
+}

@@ -1,0 +1,117 @@
+// Start of the machine: options, fault plans, adapter, heap budget, keys,
+// transcript, display and signals; and the machine's own exit handler at the
+// bottom of the chain, which runs after the system's handlers.
+#include "platform/machine.h"
+
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/dos_files_ops.h"
+#include "platform/graph_internal.h"
+#include "platform/heap.h"
+#include "platform/options.h"
+#include "platform/runtime.h"
+#include "platform/runtime_internal.h"
+#include "screen/graph.h"
+
+namespace {
+
+struct MachineState {
+  ExitHandler PreviousExit = nullptr;  // handler below the machine's (none normally)
+};
+
+MachineState Machine;
+
+[[noreturn]] void BadCommandLine(const std::string& message) {
+  std::fprintf(stderr, "globrix: %s\nTry 'globrix --help' for more information.\n",
+               message.c_str());
+  std::exit(2);
+}
+
+// Reads a fault-plan variable: a whole number, or -1 when it is not set.
+long long FaultSetting(const char* name) {
+  const char* text = std::getenv(name);
+  if (text == nullptr || *text == '\0') return -1;
+  char* end = nullptr;
+  long long value = std::strtoll(text, &end, 10);
+  if (*end != '\0' || value < 0)
+    BadCommandLine(std::string(name) + " wants a whole number, not '" + text + "'");
+  return value;
+}
+
+void WriteScreenshot() {
+  FramebufferView view = GraphFramebuffer();
+  if (view.Pixels == nullptr || view.Width <= 0 || view.Height <= 0) {
+    std::fprintf(stderr, "globrix: no graphics screen to write to %s\n",
+                 Options.Screenshot.c_str());
+    return;
+  }
+  uint32_t rgb[16];
+  GraphColours(rgb);
+  if (!WritePngIndexed(Options.Screenshot, view.Pixels, view.Width, view.Height, rgb, 16))
+    std::fprintf(stderr, "globrix: cannot write the screenshot %s\n",
+                 Options.Screenshot.c_str());
+}
+
+// The last handler of every ending.
+void MachineExit() {
+  SetExitProc(Machine.PreviousExit);
+  FlushTextLine();
+  if (!Options.Screenshot.empty()) WriteScreenshot();
+  TranscriptClose();
+  WindowClose();
+}
+
+void OnTerminationSignal(int signalNumber) { NoteTerminationSignal(signalNumber); }
+
+void InstallSignalHandlers() {
+  struct sigaction action {};
+  action.sa_handler = OnTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+void ApplyFaultPlans() {
+  long long allocation = FaultSetting("GLOBRIX_FAIL_ALLOC");
+  if (allocation > 0) SetAllocFailure(uint32_t(allocation));
+  long long writeLimit = FaultSetting("GLOBRIX_FAULT_WRITE_AFTER");
+  if (writeLimit >= 0) SetWriteFaultAfter(int64_t(writeLimit));
+}
+
+void OpenDisplay() {
+  if (Options.Headless) return;
+  if (DisplayConfigured() && WindowOpen(Options.Scale)) return;
+  std::fprintf(stderr, "globrix: no display available, running headless\n");
+}
+
+}  // namespace
+
+void StartMachine(int argc, char** argv) {
+  std::string error;
+  if (!ParseMachineOptions(argc, argv, Options, error)) BadCommandLine(error);
+  if (Options.ShowHelp) {
+    std::fputs(MachineUsage(), stdout);
+    std::exit(0);
+  }
+  if (Options.ShowVersion) {
+    std::puts("GLOBRIX 2.0");
+    std::exit(0);
+  }
+  ApplyFaultPlans();
+  SetProgramName(argc > 0 ? argv[0] : "globrix");
+  if (Options.FirstParam > 0) SetParams(argc - Options.FirstParam, argv + Options.FirstParam);
+  if (!Options.Transcript.empty() && !TranscriptOpen(Options.Transcript))
+    BadCommandLine("cannot open the transcript '" + Options.Transcript + "'");
+  SelectAdapter(Options.Adapter >= 0 ? Options.Adapter : VGA);
+  SetHeapBudget(Options.HeapKiB * 1024u);
+  SetScriptKeys(Options.Keys);
+  OpenDisplay();
+  InstallSignalHandlers();
+  Machine.PreviousExit = GetExitProc();
+  SetExitProc(MachineExit);
+}

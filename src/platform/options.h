@@ -1,0 +1,43 @@
+// The machine's own command-line options (--headless, --keys, ...), parsed
+// once by StartMachine. Internal to src/platform and the tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct MachineOptions {
+  bool Headless = false;         // --headless: no window even when a display exists
+  std::string Keys;              // scripted keys, escapes already decoded
+  int16_t Adapter = -1;          // --adapter as a driver number, -1 for the default
+  std::string Screenshot;        // --screenshot FILE, empty when not asked for
+  std::string Transcript;        // --transcript FILE, empty when not asked for
+  std::string Drives[26];        // --drive X=DIR, host directory per letter A..Z
+  std::string Printers[4];       // --printer N=PATH, empty for the default
+  uint32_t HeapKiB = 600;        // --heap KIB, the heap budget
+  int Scale = 0;                 // --scale N, 0 lets the window choose
+  bool ShowHelp = false;         // --help given
+  bool ShowVersion = false;      // --version given
+  int FirstParam = 0;            // argv index of the first system parameter (0: none)
+};
+
+// Options in force, filled by ParseMachineOptions through StartMachine.
+extern MachineOptions Options;
+
+// Decodes a --keys text (\e \r \b \\ \xNN, {Up} ... {C-Right}) into key codes.
+// False with a message in error for malformed input.
+bool DecodeKeyScript(std::string_view text, std::string& keys, std::string& error);
+
+// Parses argv into options. False with a message in error for a bad option or
+// value. A --keys-file is read here.
+bool ParseMachineOptions(int argc, char** argv, MachineOptions& options, std::string& error);
+
+// The usage text of --help.
+const char* MachineUsage();
+
+// Host directory that drive letter (A..Z, either case) is mapped to, or
+// nullptr when the drive is not mapped.
+const char* DrivePath(char letter);
+
+// Where printer port 1..4 writes (--printer), or nullptr for the default.
+const char* PrinterPath(int port);

@@ -1,0 +1,105 @@
+// The runtime: parameters, the exit chain, Halt and run-time errors.
+#include "platform/runtime.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/runtime_internal.h"
+
+namespace {
+
+constexpr int MaxParams = 64;
+
+struct RuntimeState {
+  int ParamCount = 0;               // parameters after the machine's options
+  String255 Params[MaxParams + 1];  // 1-based; Params[0] is the program's name
+  ExitHandler ExitProc = nullptr;   // head of the exit chain
+  bool Ending = false;              // the exit chain is running
+  int ExitCode = 0;                 // code the process leaves with
+  int16_t ErrorCode = 0;            // run-time error to report after the chain, 0 for none
+};
+
+RuntimeState Runtime;
+
+const char* RunErrorText(int16_t code) {
+  switch (code) {
+    case 2: return "file not found";
+    case 3: return "path not found";
+    case 4: return "too many open files";
+    case 5: return "file access denied";
+    case 6: return "invalid file handle";
+    case 12: return "invalid file access code";
+    case 100: return "disk read error";
+    case 101: return "disk write error";
+    case 102: return "file not assigned";
+    case 103: return "file not open";
+    case 104: return "file not open for input";
+    case 105: return "file not open for output";
+    case 106: return "invalid numeric format";
+    case 200: return "division by zero";
+    case 201: return "range check error";
+    case 203: return "heap overflow error";
+    case 204: return "invalid pointer operation";
+    case 207: return "invalid floating point operation";
+    default: return "unexpected failure";
+  }
+}
+
+// Runs what is left of the exit chain, then leaves. Halt from inside a
+// handler lands here again and simply carries on with the chain's head, so
+// every handler runs once; the interrupted handler's remainder is dropped.
+[[noreturn]] void EndProgram() {
+  Runtime.Ending = true;
+  while (ExitHandler handler = Runtime.ExitProc) {
+    Runtime.ExitProc = nullptr;
+    handler();
+  }
+  std::fflush(stdout);
+  if (Runtime.ErrorCode != 0)
+    std::fprintf(stderr, "Runtime error %d: %s\n", int(Runtime.ErrorCode),
+                 RunErrorText(Runtime.ErrorCode));
+  std::fflush(stderr);
+  std::_Exit(Runtime.ExitCode & 255);
+}
+
+}  // namespace
+
+void SetParams(int count, char** words) {
+  Runtime.ParamCount = 0;
+  for (int i = 0; i < count && i < MaxParams; ++i) {
+    Runtime.Params[i + 1] = words[i];
+    ++Runtime.ParamCount;
+  }
+}
+
+void SetProgramName(const char* name) { Runtime.Params[0] = name; }
+
+int ParamCount() { return Runtime.ParamCount; }
+
+String255 ParamStr(int index) {
+  if (index < 0 || index > Runtime.ParamCount) return String255();
+  return Runtime.Params[index];
+}
+
+ExitHandler GetExitProc() { return Runtime.ExitProc; }
+void SetExitProc(ExitHandler handler) { Runtime.ExitProc = handler; }
+
+void Halt(int exitCode) {
+  // A Halt from inside a handler keeps the code of the ending under way
+  // unless that ending was orderly.
+  if (!Runtime.Ending || Runtime.ExitCode == 0) Runtime.ExitCode = exitCode;
+  EndProgram();
+}
+
+void RunError(int16_t code) {
+  if (Runtime.ErrorCode == 0) {
+    Runtime.ErrorCode = code;
+    int exitCode = code & 255;
+    Runtime.ExitCode = exitCode != 0 ? exitCode : 255;
+  }
+  EndProgram();
+}
+
+const char* RuntimeErrorText(int16_t code) { return RunErrorText(code); }
+
+bool CoprocessorPresent() { return true; }

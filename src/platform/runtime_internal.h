@@ -1,0 +1,10 @@
+// The runtime's parts that only the machine's start and the tests use.
+#pragma once
+
+#include <cstdint>
+
+// The system's parameters: count words, the first one is ParamStr(1).
+void SetParams(int count, char** words);
+void SetProgramName(const char* name);  // ParamStr(0)
+// Text of a run-time error code in the report ("disk write error").
+const char* RuntimeErrorText(int16_t code);
