@@ -1,0 +1,30 @@
+// The map reader: opens one map file of any of the three formats, gives its
+// bounds and hands out its points one at a time. Its state is
+// Settings.MapReader; one map file is open at a time.
+#pragma once
+
+#include "mapdata/map_types.h"
+#include "platform/pstring.h"
+
+// Extension of each MapFileKind; entry 0 is never matched.
+extern const char* const MapExtensions[4];
+
+constexpr int FullRecordBytes = 25;
+constexpr int CompactRecordBytes = 4;
+constexpr int FullRecordsPerBlock = MapBufferBytes / FullRecordBytes;        // 1480
+constexpr int CompactRecordsPerBlock = MapBufferBytes / CompactRecordBytes;  // 9250
+constexpr int16_t LineStartMarker = 20000;  // compact latitudes at or above start a line
+
+// Opens a map file for reading. A name without extension is tried as ".MP3",
+// ".MP0" and ".MP1" in turn, each in the current directory and then in the
+// map directories. False when no file was found (no message) or when the
+// extension is not one of the three (with a message).
+bool OpenMapFile(String255 name);
+// True when the file can be opened; a file found in a map directory replaces
+// name by the directory-prefixed name.
+bool LocateMapFile(String255& name);
+// The file's bounds in degrees; call once, right after OpenMapFile.
+void ReadMapBounds(float& west, float& south, float& east, float& north);
+// The next point, or EndOfData set (the point then carries no data).
+void ReadMapPoint(MapPoint& point);
+void CloseMapFile();
