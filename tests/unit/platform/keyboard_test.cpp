@@ -1,0 +1,47 @@
+// Headless keys: the script first, then Esc for ever, until a program that
+// keeps on reading is stopped.
+#include <gtest/gtest.h>
+
+#include "platform/backend.h"
+#include "platform/keyboard.h"
+
+namespace {
+
+TEST(HeadlessKeyboard, ScriptThenQueuedKeysThenEsc) {
+  ResetKeyboard();
+  SetScriptKeys(std::string("a\0\x48", 3));
+  PushKey('z');
+  EXPECT_TRUE(KeyPressed());
+  EXPECT_EQ(ReadKey(), 'a');
+  EXPECT_EQ(ReadKey(), 0);
+  EXPECT_EQ(ReadKey(), 72);
+  EXPECT_TRUE(KeyPressed());
+  EXPECT_EQ(ReadKey(), 'z');
+  EXPECT_FALSE(KeyPressed());
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(ReadKey(), 27);
+  EXPECT_FALSE(KeyPressed());
+  ResetKeyboard();
+}
+
+TEST(HeadlessKeyboardDeathTest, EndlessReadingPastTheScriptEndsTheRun) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ResetKeyboard();
+  EXPECT_EXIT(
+      {
+        for (;;) ReadKey();
+      },
+      ::testing::ExitedWithCode(ExitScriptExhausted), "key script ran out");
+}
+
+TEST(HeadlessKeyboardDeathTest, ATerminationSignalEndsTheRunAtTheNextKeyCall) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ResetKeyboard();
+  EXPECT_EXIT(
+      {
+        NoteTerminationSignal(15);
+        KeyPressed();
+      },
+      ::testing::ExitedWithCode(128 + 15), "signal 15");
+}
+
+}  // namespace
