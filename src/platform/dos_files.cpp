@@ -47,14 +47,15 @@ struct WriteFault {
 
 WriteFault Fault;
 
-int64_t FaultyWrite(int handle, const void* buffer, size_t count) {
-  if (Fault.Left < 0) return HostWrite(handle, buffer, count);
+// Writes through the table, within the planned disk space.
+int64_t LimitedWrite(int handle, const void* buffer, size_t count) {
+  if (Fault.Left < 0) return FileOps.Write(handle, buffer, count);
   if (Fault.Left == 0) {
     errno = ENOSPC;
     return -1;
   }
   size_t room = size_t(Fault.Left) < count ? size_t(Fault.Left) : count;
-  int64_t written = HostWrite(handle, buffer, room);
+  int64_t written = FileOps.Write(handle, buffer, room);
   if (written > 0) Fault.Left -= written;
   return written;
 }
@@ -172,7 +173,7 @@ int16_t CodeOfErrno(int error, int16_t otherwise) {
 }  // namespace
 
 const DosFileOps HostFileOps = {HostOpen, HostRead, HostWrite, HostSeek, HostTruncate, HostClose};
-DosFileOps FileOps = {HostOpen, HostRead, FaultyWrite, HostSeek, HostTruncate, HostClose};
+DosFileOps FileOps = HostFileOps;
 
 void SetWriteFaultAfter(int64_t bytes) { Fault.Left = bytes < 0 ? -1 : bytes; }
 
@@ -234,7 +235,7 @@ int16_t FileWrite(DosFile& file, const void* buffer, int32_t count) {
   if (!FileIsOpen(file)) return IoFileNotOpen;
   int32_t total = 0;
   while (total < count) {
-    int64_t put = FileOps.Write(file.Handle, static_cast<const char*>(buffer) + total,
+    int64_t put = LimitedWrite(file.Handle, static_cast<const char*>(buffer) + total,
                                 size_t(count - total));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return (put < 0 && errno == EBADF) ? IoNotOpenForOutput : IoDiskWrite;

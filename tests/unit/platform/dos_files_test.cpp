@@ -1,0 +1,252 @@
+// DOS names over the host file system, text files, directory search and the
+// file-operation seam for fault injection.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/dos_files.h"
+#include "platform/dos_files_ops.h"
+#include "platform/options.h"
+#include "testkit/testkit.h"
+
+namespace {
+
+class DosFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Dir = testkit::MakeTempDir("dosfiles");
+    ASSERT_FALSE(Dir.empty());
+    Options = MachineOptions();
+    Options.Drives['C' - 'A'] = Dir;
+    ASSERT_EQ(mkdir((Dir + "/Maps").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((Dir + "/Maps/sub").c_str(), 0755), 0);
+    testkit::WriteFile(Dir + "/world.mp3", "W");
+    testkit::WriteFile(Dir + "/Maps/sub/Europe.Lst", "E");
+    ASSERT_TRUE(getcwd(SavedCwd, sizeof SavedCwd));
+    ASSERT_EQ(chdir((Dir + "/Maps").c_str()), 0);
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir(SavedCwd), 0);
+    Options = MachineOptions();
+    FileOps = HostFileOps;
+    SetWriteFaultAfter(-1);
+  }
+  std::string Dir;
+  char SavedCwd[4096];
+};
+
+struct NameCase {
+  const char* DosName;  // as the system gives it
+  bool ForCreate;       // resolving for a new file
+  int16_t Code;         // expected IOResult
+  const char* Host;     // expected host path below Dir, for IoOk
+};
+
+TEST_F(DosFilesTest, ResolvesNamesCaseInsensitivelyWithBothSeparatorsAndDrives) {
+  const NameCase cases[] = {
+      {"C:\\WORLD.MP3", false, IoOk, "/world.mp3"},
+      {"c:/world.MP3", false, IoOk, "/world.mp3"},
+      {"C:WORLD.MP3", false, IoOk, "/world.mp3"},
+      {"..\\WORLD.MP3", false, IoOk, "/Maps/../world.mp3"},
+      {"SUB\\EUROPE.LST", false, IoOk, "/Maps/sub/Europe.Lst"},
+      {"./sub/./europe.lst", false, IoOk, "/Maps/sub/Europe.Lst"},
+      {"C:\\MAPS\\SUB\\EUROPE.LST", false, IoOk, "/Maps/sub/Europe.Lst"},
+      {"C:\\MAPS\\SUB\\NEW.PIC", true, IoOk, "/Maps/sub/NEW.PIC"},
+      {"C:\\MAPS\\SUB\\europe.LST", true, IoOk, "/Maps/sub/Europe.Lst"},
+      {"C:\\MAPS\\SUB\\NEW.PIC", false, IoFileNotFound, nullptr},
+      {"C:\\NODIR\\NEW.PIC", true, IoPathNotFound, nullptr},
+      {"C:\\WORLD.MP3\\X", false, IoPathNotFound, nullptr},
+      {"D:\\WORLD.MP3", false, IoPathNotFound, nullptr},
+      {"", false, IoFileNotFound, nullptr},
+      {"C:\\MAPS\\", true, IoFileNotFound, nullptr},
+  };
+  for (const NameCase& c : cases) {
+    std::string host;
+    int16_t code = ResolveDosName(c.DosName, c.ForCreate, host);
+    EXPECT_EQ(code, c.Code) << c.DosName;
+    if (c.Code == IoOk && code == IoOk) {
+      bool relative = c.DosName[0] == '.' || c.DosName[0] == 'S';
+      std::string expected = relative ? std::string(c.Host).substr(6) : Dir + c.Host;
+      if (relative && expected[0] == '/') expected = expected.substr(1);
+      EXPECT_EQ(host, expected) << c.DosName;
+    }
+  }
+}
+
+TEST_F(DosFilesTest, ByteFilesWriteSeekTruncateAndReportErrors) {
+  DosFile f;
+  ASSERT_EQ(FileOpen(f, "C:\\Maps\\Out.Pic", OpenCreate), IoOk);
+  EXPECT_TRUE(testkit::FileExists(Dir + "/Maps/Out.Pic"));  // created with the name as given
+  ASSERT_EQ(FileWrite(f, "abcdef", 6), IoOk);
+  int32_t size = 0, pos = 0;
+  EXPECT_EQ(FileSize(f, &size), IoOk);
+  EXPECT_EQ(size, 6);
+  ASSERT_EQ(FileSeek(f, 2), IoOk);
+  EXPECT_EQ(FilePos(f, &pos), IoOk);
+  EXPECT_EQ(pos, 2);
+  char buf[8] = {};
+  int32_t got = 0;
+  EXPECT_EQ(FileRead(f, buf, 8, &got), IoOk);
+  EXPECT_EQ(got, 4);
+  EXPECT_EQ(std::string(buf, 4), "cdef");
+  ASSERT_EQ(FileSeek(f, 3), IoOk);
+  EXPECT_EQ(FileTruncate(f), IoOk);
+  EXPECT_EQ(FileClose(f), IoOk);
+  EXPECT_EQ(testkit::ReadFile(Dir + "/Maps/Out.Pic"), "abc");
+  EXPECT_EQ(FileClose(f), IoFileNotOpen);
+  EXPECT_EQ(FileWrite(f, "x", 1), IoFileNotOpen);
+  EXPECT_EQ(FileOpen(f, "C:\\MAPS", OpenRead), IoAccessDenied);  // a directory
+  EXPECT_EQ(FileOpen(f, "C:\\MISSING.MP3", OpenRead), IoFileNotFound);
+  ASSERT_EQ(FileOpen(f, "C:\\WORLD.MP3", OpenRead), IoOk);
+  EXPECT_NE(FileWrite(f, "x", 1), IoOk);  // opened for reading only
+  FileClose(f);
+}
+
+TEST_F(DosFilesTest, AFullDiskFailsTheWriteThatPassesTheLimit) {
+  SetWriteFaultAfter(10);
+  DosFile f;
+  ASSERT_EQ(FileOpen(f, "C:\\FULL.PIC", OpenCreate), IoOk);
+  EXPECT_EQ(FileWrite(f, "12345678", 8), IoOk);
+  EXPECT_EQ(FileWrite(f, "12345678", 8), IoDiskWrite);
+  EXPECT_EQ(FileWrite(f, "1", 1), IoDiskWrite);
+  FileClose(f);
+  EXPECT_EQ(testkit::ReadFile(Dir + "/FULL.PIC").size(), 10u);
+}
+
+TEST_F(DosFilesTest, InjectedOperationsReplaceTheHostOnes) {
+  FileOps.Close = [](int handle) {
+    HostFileOps.Close(handle);
+    return -1;
+  };
+  DosFile f;
+  ASSERT_EQ(FileOpen(f, "C:\\CLOSE.PIC", OpenCreate), IoOk);
+  EXPECT_EQ(FileClose(f), IoDiskWrite);
+  EXPECT_FALSE(FileIsOpen(f));
+}
+
+std::vector<std::string> ReadAllLines(const std::string& dosName) {
+  DosTextFile t;
+  std::vector<std::string> lines;
+  EXPECT_EQ(TextOpen(t, dosName), IoOk);
+  String255 line;
+  int guard = 0;
+  while (!TextEof(t) && ++guard < 100) {
+    TextReadLn(t, line);
+    lines.push_back(line.Str());
+  }
+  TextClose(t);
+  return lines;
+}
+
+TEST_F(DosFilesTest, TextFilesSplitLinesStopAtCtrlZAndCutLongLines) {
+  struct TextCase {
+    std::string Bytes;
+    std::vector<std::string> Lines;
+  };
+  std::string longLine(300, 'x');
+  longLine[254] = 'E';
+  const TextCase cases[] = {
+      {"one\r\ntwo\r\n", {"one", "two"}},
+      {"one\ntwo\n", {"one", "two"}},
+      {"one\r\n\r\nlast", {"one", "", "last"}},
+      {"before\r\nZ\x1a" "after\r\nmore\r\n", {"before", "Z"}},
+      {"\x1a" "hidden\r\n", {}},
+      {"", {}},
+      {longLine + "\r\nnext\r\n", {longLine.substr(0, 255), "next"}},
+  };
+  int n = 0;
+  for (const TextCase& c : cases) {
+    std::string name = "T" + std::to_string(++n) + ".TXT";
+    testkit::WriteFile(Dir + "/" + name, c.Bytes);
+    EXPECT_EQ(ReadAllLines("C:\\" + name), c.Lines) << "case " << n;
+  }
+}
+
+TEST_F(DosFilesTest, TextReadAtTheEndGivesAnEmptyLine) {
+  testkit::WriteFile(Dir + "/ONE.TXT", "only");
+  DosTextFile t;
+  ASSERT_EQ(TextOpen(t, "C:\\ONE.TXT"), IoOk);
+  String255 line;
+  TextReadLn(t, line);
+  EXPECT_EQ(line, "only");
+  EXPECT_TRUE(TextEof(t));
+  TextReadLn(t, line);
+  EXPECT_EQ(line, "");
+  TextClose(t);
+  EXPECT_EQ(TextOpen(t, "C:\\NONE.TXT"), IoFileNotFound);
+  EXPECT_TRUE(TextEof(t));
+}
+
+std::vector<std::string> Find(std::string_view pattern, uint8_t attr, int16_t* firstCode = nullptr) {
+  std::vector<std::string> names;
+  SearchRec rec;
+  int16_t code = FindFirst(pattern, attr, rec);
+  if (firstCode) *firstCode = code;
+  while (code == IoOk) {
+    names.push_back(rec.Name.Str());
+    code = FindNext(rec);
+  }
+  EXPECT_EQ(rec.Search, -1);
+  return names;
+}
+
+TEST_F(DosFilesTest, FindFirstMatchesWildcardsAndAttributesInNameOrder) {
+  std::string d = Dir + "/Maps/sub";
+  for (const char* name : {"b.cmd", "A.CMD", "Long-file-name.cmd", "c.cmdx", "two.dots.cmd",
+                           "noext", "has space.cmd", "ab.c"})
+    testkit::WriteFile(d + "/" + name, "x");
+  testkit::WriteFile(d + "/.secret.cmd", "x");
+  testkit::WriteFile(d + "/ro.cmd", "x");
+  chmod((d + "/ro.cmd").c_str(), 0444);
+  ASSERT_EQ(mkdir((d + "/dir.cmd").c_str(), 0755), 0);
+  const uint8_t listing = faReadOnly | faHidden | faArchive;
+  struct FindCase {
+    const char* Pattern;
+    uint8_t Attr;
+    std::vector<std::string> Names;
+  };
+  const FindCase cases[] = {
+      {"C:\\MAPS\\SUB\\*.CMD", 0, {"A.CMD", "B.CMD", "RO.CMD"}},
+      {"sub/*.cmd", listing, {"A.CMD", "B.CMD", "RO.CMD", "SECRET.CMD"}},
+      {"SUB\\*.CMD", faAnyFile, {"A.CMD", "B.CMD", "DIR.CMD", "RO.CMD", "SECRET.CMD"}},
+      {"SUB\\?.CMD", 0, {"A.CMD", "B.CMD"}},
+      {"SUB\\*", 0, {"NOEXT"}},
+      {"SUB\\*.*", 0, {"A.CMD", "AB.C", "B.CMD", "EUROPE.LST", "NOEXT", "RO.CMD"}},
+      {"SUB\\A*.C*", 0, {"A.CMD", "AB.C"}},
+      {"SUB\\*.Q", 0, {}},
+  };
+  for (const FindCase& c : cases) EXPECT_EQ(Find(c.Pattern, c.Attr), c.Names) << c.Pattern;
+  SearchRec rec;
+  ASSERT_EQ(FindFirst("SUB\\*.CMD", faAnyFile, rec), IoOk);
+  EXPECT_EQ(rec.Name, "A.CMD");
+  EXPECT_EQ(rec.Attr, faArchive);
+  EXPECT_EQ(rec.Size, 1);
+  while (rec.Name != "DIR.CMD" && FindNext(rec) == IoOk) {
+  }
+  EXPECT_EQ(rec.Attr, faDirectory);
+  ASSERT_EQ(FindNext(rec), IoOk);
+  EXPECT_EQ(rec.Name, "RO.CMD");
+  if (geteuid() != 0) {
+    EXPECT_EQ(rec.Attr, faReadOnly | faArchive);
+  }
+  ASSERT_EQ(FindNext(rec), IoOk);
+  EXPECT_EQ(rec.Attr, faHidden | faArchive);
+  FindClose(rec);
+  EXPECT_EQ(FindNext(rec), IoNoMoreFiles);
+  int16_t code = 0;
+  EXPECT_TRUE(Find("SUB\\*.Q", 0, &code).empty());
+  EXPECT_EQ(code, IoNoMoreFiles);
+  Find("C:\\NOWHERE\\*.*", 0, &code);
+  EXPECT_EQ(code, IoPathNotFound);
+  Find("Q:\\*.*", 0, &code);
+  EXPECT_EQ(code, IoPathNotFound);
+  // A hidden file is found by its DOS name, too.
+  DosFile f;
+  EXPECT_EQ(FileOpen(f, "SUB\\SECRET.CMD", OpenRead), IoOk);
+  FileClose(f);
+}
+
+}  // namespace
