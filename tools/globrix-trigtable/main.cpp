@@ -1,0 +1,69 @@
+// globrix-trigtable: writes the fast trig table file TRIG3.BIN, two records
+// of 9001 little-endian singles for 0 to 90 degrees in steps of 0.01: first
+// the Mercator ordinates, then the sines.
+//
+// The Mercator entries come from the viewer's own exact MercatorOrdinate, so
+// drawing with and without the table agrees to the table's resolution; above
+// 85 degrees that function returns the latitude itself, and so does the table.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <numbers>
+
+#include "projection/mercator.h"
+#include "projection/projection_state.h"
+
+namespace {
+
+struct TableFile {
+  float Mercator[TrigTableEntries];
+  float Sine[TrigTableEntries];
+};
+
+TableFile Tables;
+
+void FillTables() {
+  InitProjectionState();  // exact computation, the stored constants
+  for (int i = 0; i < TrigTableEntries; ++i) {
+    Tables.Mercator[i] = MercatorOrdinate(float(i / 100.0));
+    // Near 90 degrees the cosine of the complement is the more accurate form.
+    const double radians = i * (std::numbers::pi / 18000);
+    Tables.Sine[i] = float(i <= 4500 ? std::sin(radians) : std::cos(std::numbers::pi / 2 - radians));
+  }
+  Tables.Sine[0] = 0;
+  Tables.Sine[TrigTableEntries - 1] = 1;
+}
+
+bool WriteSingles(std::FILE* out, const float* values) {
+  for (int i = 0; i < TrigTableEntries; ++i) {
+    uint32_t bits;
+    std::memcpy(&bits, &values[i], sizeof bits);
+    const unsigned char bytes[4] = {uint8_t(bits), uint8_t(bits >> 8), uint8_t(bits >> 16), uint8_t(bits >> 24)};
+    if (std::fwrite(bytes, 1, 4, out) != 4) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 2 || (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || argv[1][0] == '\0'))) {
+    std::fprintf(stderr, "usage: globrix-trigtable [FILE]   (default TRIG3.BIN)\n");
+    return argc == 2 && std::strcmp(argv[1], "--help") == 0 ? 0 : 2;
+  }
+  const char* name = argc == 2 ? argv[1] : "TRIG3.BIN";
+  FillTables();
+  std::FILE* out = std::fopen(name, "wb");
+  if (!out) {
+    std::perror(name);
+    return 1;
+  }
+  const bool written = WriteSingles(out, Tables.Mercator) && WriteSingles(out, Tables.Sine);
+  if (std::fclose(out) != 0 || !written) {
+    std::fprintf(stderr, "globrix-trigtable: cannot write %s\n", name);
+    std::remove(name);
+    return 1;
+  }
+  return 0;
+}
