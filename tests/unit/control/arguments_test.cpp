@@ -1,0 +1,253 @@
+// The word and number readers and the file-name helpers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "control/arguments.h"
+#include "control/settings.h"
+#include "platform/backend.h"
+#include "platform/graph_internal.h"
+#include "platform/keyboard.h"
+#include "screen/graph.h"
+#include "screen/graphics_setup.h"
+#include "screen/screen_state.h"
+#include "graphics_fixture.h"
+
+namespace {
+
+class ArgumentsTest : public GraphicsTest {};
+
+struct NumberCase {
+  const char* Word;
+  bool Valid;
+  double Expected;
+};
+
+const NumberCase NumberCases[] = {
+    {"10", true, 10.0},
+    {"-10", true, -10.0},
+    {"+5", true, 5.0},
+    {"0", true, 0.0},
+    {"1.5", true, 1.5},
+    {"-0.25", true, -0.25},
+    {"1E2", true, 100.0},
+    {"1e2", true, 100.0},
+    {"2.5E+1", true, 25.0},
+    {"5E-1", true, 0.5},
+    {"007", true, 7.0},
+    {"-0:30", true, -0.5},
+    {"10:30", true, 10.5},
+    {"10:30:36", true, 10.51},
+    {"10:", true, 10.0},
+    {"10:30:", true, 10.5},
+    {"-10:30", true, -10.5},
+    {"10:-30", true, 9.5},
+    {"0:0:36", true, 0.01},
+    {"1.5:30", true, 2.0},
+    {"+10:+30", true, 10.5},
+    {"3.4E38", true, 3.4e38},
+    {"1E-60", true, 0.0},  // below the single range: nothing left of it
+    {"1E-99999999999999999999", true, 0.0},
+    {":30", false, 0},
+    {"-:30", false, 0},
+    {".5", false, 0},
+    {"5.", false, 0},
+    {"abc", false, 0},
+    {"1E", false, 0},
+    {"1E+", false, 0},
+    {"E5", false, 0},
+    {"--5", false, 0},
+    {"+-5", false, 0},
+    {"-", false, 0},
+    {"+", false, 0},
+    {"5x", false, 0},
+    {"1,5", false, 0},
+    {"1.2.3", false, 0},
+    {"0x10", false, 0},
+    {"inf", false, 0},
+    {"nan", false, 0},
+    {"1E39", false, 0},  // beyond the single range
+    {"-1E39", false, 0},
+    {"1E99999999999999999999", false, 0},
+    {"10::30", false, 0},
+    {"10:30:x", false, 0},
+    {"10:30:36:", false, 0},
+    {"10:30:36:5", false, 0},
+    {"1E39:0", false, 0},
+};
+
+TEST_F(ArgumentsTest, ReadNumberTable) {
+  for (const NumberCase& c : NumberCases) {
+    SetBuffer(std::string(c.Word) + " ");
+    // An error waits for one key; "K" is it, "Z" must stay behind.
+    SetScriptKeys("KZ");
+    float value = ReadNumber();
+    uint8_t next = ReadKey();
+    if (c.Valid) {
+      EXPECT_FLOAT_EQ(value, float(c.Expected)) << "word " << c.Word;
+      EXPECT_EQ(next, 'K') << "no key may be read for " << c.Word;
+    } else {
+      EXPECT_EQ(value, NoNumber) << "word " << c.Word;
+      EXPECT_EQ(next, 'Z') << "the error wait takes one key for " << c.Word;
+    }
+  }
+}
+
+TEST_F(ArgumentsTest, ReadNumberOfNothingIsNoNumberWithoutMessage) {
+  for (const char* line : {"", "   ", "12 "}) {
+    SetBuffer(line);
+    if (std::string(line) == "12 ") {
+      EXPECT_FLOAT_EQ(ReadNumber(), 12.0f);
+    }
+    SetScriptKeys("K");
+    EXPECT_EQ(ReadNumber(), NoNumber) << "line '" << line << "'";
+    EXPECT_EQ(ReadKey(), 'K');
+  }
+}
+
+TEST_F(ArgumentsTest, ReadNumberReadsSuccessiveWords) {
+  SetBuffer("Z -10 20:30  30 40.5 ");
+  Settings.ReadPos = 2;
+  EXPECT_FLOAT_EQ(ReadNumber(), -10.0f);
+  EXPECT_FLOAT_EQ(ReadNumber(), 20.5f);
+  EXPECT_FLOAT_EQ(ReadNumber(), 30.0f);
+  EXPECT_FLOAT_EQ(ReadNumber(), 40.5f);
+  EXPECT_EQ(ReadNumber(), NoNumber);
+}
+
+struct WordCase {
+  const char* Line;
+  int Start;
+  const char* Word;
+  int After;
+};
+
+const WordCase WordCases[] = {
+    {"abc def", 1, "abc", 4},
+    {"abc def", 4, "def", 8},
+    {"   abc", 1, "abc", 7},
+    {"a,b\tc d", 1, "a,b\tc", 6},  // only blanks separate words
+    {"", 1, "", 2},
+    {"    ", 1, "", 6},
+    {"abc ", 4, "", 6},
+    {"Xname ", 2, "name", 6},
+};
+
+TEST_F(ArgumentsTest, NextWordTable) {
+  for (const WordCase& c : WordCases) {
+    SetBuffer(c.Line);
+    Settings.ReadPos = int16_t(c.Start);
+    String255 word = NextWord();
+    EXPECT_EQ(word.Str(), c.Word) << "line '" << c.Line << "' from " << c.Start;
+    EXPECT_EQ(Settings.ReadPos, c.After) << "line '" << c.Line << "' from " << c.Start;
+  }
+}
+
+TEST_F(ArgumentsTest, NextWordOnFullBufferEndsAtItsEnd) {
+  std::string line = "X " + std::string(200, 'a') + " " + std::string(52, 'b');
+  ASSERT_EQ(line.size(), 255u);
+  SetBuffer(line);
+  Settings.ReadPos = 2;
+  EXPECT_EQ(NextWord().Str(), std::string(200, 'a'));
+  EXPECT_EQ(NextWord().Str(), std::string(52, 'b'));
+  EXPECT_EQ(Settings.ReadPos, 256);
+  EXPECT_TRUE(NextWord().Empty());
+  // However often an empty word is asked for, the position stays in range.
+  for (int i = 0; i < 40000; ++i) NextWord();
+  EXPECT_GT(Settings.ReadPos, 255);
+  EXPECT_LT(Settings.ReadPos, 300);
+}
+
+TEST_F(ArgumentsTest, ReadArgumentFromBufferIsCutToMaximum) {
+  struct Case {
+    const char* Line;
+    int Max;
+    const char* Text;
+  } cases[] = {
+      {"L world.lst ", 63, "world.lst"},
+      {"L world.lst ", 5, "world"},
+      {"P ORTHOGRAPHIC 45 10 ", 1, "O"},
+      {"C 123 ", 2, "12"},
+      {"X ", 63, ""},
+      {"L   ", 63, ""},
+  };
+  for (const Case& c : cases) {
+    SetBuffer(c.Line);
+    Settings.ReadPos = 2;
+    String255 text = "junk";
+    EXPECT_TRUE(ReadArgument(text, c.Max)) << c.Line;
+    EXPECT_EQ(text.Str(), c.Text) << c.Line << " max " << c.Max;
+  }
+}
+
+TEST_F(ArgumentsTest, ReadArgumentKeepsCase) {
+  SetBuffer("X MixedCase.Cmd ");
+  Settings.ReadPos = 2;
+  String255 text;
+  ASSERT_TRUE(ReadArgument(text, 63));
+  EXPECT_EQ(text.Str(), "MixedCase.Cmd");
+}
+
+TEST(TextHelpers, TrimUpper) {
+  struct Case {
+    const char* In;
+    const char* Out;
+  } cases[] = {
+      {"  world.lst  ", "WORLD.LST"},
+      {"abcxyz", "ABCXYZ"},
+      {"ABC", "ABC"},
+      {"", ""},
+      {"    ", ""},
+      {"a b", "A B"},
+      {"\tab", "\tAB"},        // only blanks are trimmed
+      {"\xe4z{}", "\xe4Z{}"},  // only a to z change
+  };
+  for (const Case& c : cases) {
+    String63 s = c.In;
+    TrimUpper(s);
+    EXPECT_EQ(s.Str(), c.Out) << "'" << c.In << "'";
+    EXPECT_EQ(TrimmedUpper(c.In).Str(), c.Out);
+  }
+}
+
+TEST(TextHelpers, PlaceInDirectory) {
+  struct Case {
+    const char* Dir;
+    const char* Name;
+    const char* Out;
+  } cases[] = {
+      {"C:\\MAPS\\", "A:\\OLD\\WORLD.CMD", "C:\\MAPS\\WORLD.CMD"},
+      {"C:\\MAPS\\", "WORLD.CMD", "C:\\MAPS\\WORLD.CMD"},
+      {"C:\\MAPS\\", "A:WORLD.CMD", "C:\\MAPS\\WORLD.CMD"},
+      {"C:\\MAPS\\", "..\\X\\Y\\Z.LST", "C:\\MAPS\\Z.LST"},
+      {"C:\\MAPS\\", "OLD/WORLD.CMD", "C:\\MAPS\\WORLD.CMD"},
+      {"", "A:\\OLD\\WORLD.CMD", "WORLD.CMD"},
+      {"D:\\", "DIR\\", "D:\\"},
+      {"D:\\", "", "D:\\"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PlaceInDirectory(c.Dir, c.Name).Str(), c.Out) << c.Dir << " + " << c.Name;
+  }
+  // The result is cut at 255 characters.
+  EXPECT_EQ(PlaceInDirectory(std::string(200, 'D'), std::string(100, 'N')).Length(), 255);
+}
+
+TEST(TextHelpers, HasExtension) {
+  struct Case {
+    const char* Name;
+    bool Has;
+  } cases[] = {
+      {"..\\DIR\\NAME", false}, {"NAME.X", true},    {"NAME", false},
+      {"A:\\D.X\\NAME", false}, {"C:\\D\\N.", true}, {"", false},
+      {"../dir/name", false},   {".\\NAME.CMD", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HasExtension(c.Name), c.Has) << c.Name;
+}
+
+TEST(Settings, TitleAndCreditLine) {
+  EXPECT_STREQ(TitleText, "GLOBRIX 2.0");
+  EXPECT_EQ(std::string(CreditLine).size(), 58u);
+}
+
+}  // namespace
