@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "mapdata/map_types.h"
 #include "projection/mercator.h"
 #include "projection/orthographic.h"
@@ -66,8 +68,13 @@ inline std::string Mp3Bytes(const FixtureBounds& b, const std::vector<FixturePoi
 
 inline int Hundredths(double degrees) { return int(std::lround(degrees * 100.0)); }
 
+// A compact record starts a line only at a latitude of 0 or more; a test
+// that asks for a start further south has made a fixture the format cannot hold.
 inline std::string Mp0Bytes(const FixtureBounds& b, const std::vector<FixturePoint>& points) {
   std::string bytes;
+  for (const FixturePoint& p : points) {
+    if (p.StartsLine && p.Lat < 0) ADD_FAILURE() << "no compact line start at latitude " << p.Lat;
+  }
   PutInt16(bytes, Hundredths(b.West));
   PutInt16(bytes, Hundredths(b.South));
   PutInt16(bytes, Hundredths(b.East));

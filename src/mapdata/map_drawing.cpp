@@ -1,0 +1,113 @@
+// The drawing loop: window test, projection of the visible points from the
+// values the reader cached, segments between consecutive visible points.
+#include "mapdata/map_drawing.h"
+
+#include <cmath>
+
+#include "control/settings.h"
+#include "mapdata/map_reader.h"
+#include "projection/azimuthal.h"
+#include "projection/lambert.h"
+#include "projection/orthographic.h"
+#include "projection/projection_state.h"
+#include "projection/window.h"
+#include "screen/console.h"
+#include "screen/graph.h"
+#include "screen/graphics_setup.h"
+#include "screen/screen_state.h"
+
+namespace {
+
+constexpr float HiddenDepth = -0.00001f;
+constexpr uint16_t FinalColour = 15;
+
+// Projects a point that passed the window test; false when the projection
+// itself hides it (beyond 85 degrees in Mercator, far side of the globe).
+bool ProjectMapPoint(const MapPoint& point, float& x, float& y) {
+  switch (Projection.Projection) {
+    case None:
+      x = point.Lon;
+      y = point.Lat;
+      return true;
+    case Mercator:
+      x = point.Lon;
+      y = point.MercatorY;
+      return std::fabs(point.Lat) <= MercatorLatLimit;
+    case Orthographic: {
+      float depth = 0;
+      RotateToView(point.SphereX, point.SphereY, point.SphereZ, x, y, depth);
+      return depth > HiddenDepth;
+    }
+    case Lambert:
+      LambertFromMercator(point.Lon, point.MercatorY, x, y);
+      return true;
+    case AzimuthalNorth:
+      AzimuthalXY(point.Lon, point.Lat, x, y);
+      return true;
+    case AzimuthalSouth:
+      AzimuthalXY(float(180.0 - point.Lon), -point.Lat, x, y);
+      return true;
+  }
+  return false;
+}
+
+bool FileOutsideWindow(float west, float south, float east, float north) {
+  const MapWindow& w = Projection.Window;
+  return west > w.East || east < w.West || south > w.North || north < w.South;
+}
+
+void DrawPoints(bool blink) {
+  const MapWindow& w = Projection.Window;
+  MapPoint point = {};
+  int16_t screenX = 0, screenY = 0, prevX = 0, prevY = 0;
+  bool prevVisible = false;
+  uint8_t counter = 0;
+  ReadMapPoint(point);
+  while (!Settings.MapReader.EndOfData) {
+    counter++;
+    bool visible = w.West < point.Lon && point.Lon < w.East && w.South < point.Lat && point.Lat < w.North;
+    if (visible) {
+      float x = 0, y = 0;
+      visible = ProjectMapPoint(point, x, y);
+      screenX = ScreenX(x);
+      screenY = ScreenY(y);
+      if (point.StartsLine == 0 && prevVisible && visible) Line(prevX, prevY, screenX, screenY);
+    }
+    if (counter == 0 && blink) BusyIndicator(IndicatorToggle);
+    prevX = screenX;
+    prevY = screenY;
+    prevVisible = visible;
+    Settings.Interrupted = CheckQuitKey();
+    if (Settings.Interrupted) break;
+    ReadMapPoint(point);
+  }
+}
+
+}  // namespace
+
+void DrawMapFile(String255 name, bool blink) {
+  SetColor(Screen.DrawColour);
+  if (!OpenMapFile(name)) {
+    String255 message = "Map file ";
+    message.Append(name);
+    message.Append(" not found");
+    ShowError(message);
+    return;
+  }
+  float west = 0, south = 0, east = 0, north = 0;
+  ReadMapBounds(west, south, east, north);
+  if (!FileOutsideWindow(west, south, east, north)) DrawPoints(blink);
+  CloseMapFile();
+  SetColor(FinalColour);
+}
+
+void LimitMercatorWindow(float& savedSouth, float& savedNorth) {
+  MapWindow& w = Projection.Window;
+  savedSouth = w.South;
+  savedNorth = w.North;
+  if (Projection.Projection == Mercator) {
+    w.South = MaxSingle(w.South, -MercatorLatLimit);
+    w.North = MinSingle(w.North, MercatorLatLimit);
+  }
+  if (std::fabs(double(w.North) - w.South) < 0.00001) w.North = float(w.North + 1.0);
+}

@@ -1,0 +1,302 @@
+// The map reader: the three formats, the block reading and the file search.
+#include <sys/stat.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "control/settings.h"
+#include "mapdata/map_reader.h"
+#include "mapdata_fixture.h"
+#include "projection/mercator.h"
+#include "projection/orthographic.h"
+#include "projection/projection.h"
+
+namespace {
+
+using testkit::FixturePoint;
+
+class MapReaderTest : public MapdataTest {
+ protected:
+  struct Bounds {
+    float West, South, East, North;
+  };
+
+  // Opens name, reads its bounds and all its points.
+  bool ReadAll(const std::string& name, Bounds& bounds, std::vector<MapPoint>& points) {
+    points.clear();
+    if (!OpenMapFile(String255(name))) return false;
+    ReadMapBounds(bounds.West, bounds.South, bounds.East, bounds.North);
+    for (;;) {
+      MapPoint point = {};
+      ReadMapPoint(point);
+      if (Settings.MapReader.EndOfData) break;
+      points.push_back(point);
+      if (points.size() > 100000) break;
+    }
+    CloseMapFile();
+    return true;
+  }
+};
+
+TEST_F(MapReaderTest, CompactExampleFileGivesBoundsAndOneLine) {
+  const unsigned char bytes[] = {0x18, 0xFC, 0xAC, 0x0D, 0xB8, 0x0B, 0x70, 0x17, 0xF4, 0x01,
+                                 0xA8, 0x61, 0x58, 0x02, 0xEC, 0x13, 0xBC, 0x02, 0x50, 0x14};
+  testkit::WriteFile(Dir + "/EXAMPLE.MP0", std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
+  Bounds b;
+  std::vector<MapPoint> points;
+  ASSERT_TRUE(ReadAll("EXAMPLE.MP0", b, points));
+  EXPECT_EQ(Settings.MapReader.Kind, CompactRecords);
+  EXPECT_FLOAT_EQ(b.West, -10);
+  EXPECT_FLOAT_EQ(b.South, 35);
+  EXPECT_FLOAT_EQ(b.East, 30);
+  EXPECT_FLOAT_EQ(b.North, 60);
+  ASSERT_EQ(points.size(), 3u);
+  const float lon[] = {5, 6, 7}, lat[] = {50, 51, 52};
+  for (int i = 0; i < 3; i++) {
+    EXPECT_EQ(points[i].StartsLine != 0, i == 0) << i;
+    EXPECT_FLOAT_EQ(points[i].Lon, lon[i]) << i;
+    EXPECT_FLOAT_EQ(points[i].Lat, lat[i]) << i;
+  }
+}
+
+TEST_F(MapReaderTest, CompactPointWordsDecodeByTheLineStartRule) {
+  struct Case {
+    int A, B;
+    bool Starts;
+    float Lon, Lat;
+  };
+  const Case cases[] = {
+      {0, 20000, true, 0, 0},         {0, 32767, true, 0, 127.67f}, {0, 19999, false, 0, 199.99f},
+      {0, -1, false, 0, -0.01f},      {-18000, 0, false, -180, 0},  {12345, -9000, false, 123.45f, -90},
+  };
+  std::string bytes;
+  testkit::PutInt16(bytes, -18000);
+  testkit::PutInt16(bytes, -9000);
+  testkit::PutInt16(bytes, 18000);
+  testkit::PutInt16(bytes, 9000);
+  for (const Case& c : cases) {
+    testkit::PutInt16(bytes, c.A);
+    testkit::PutInt16(bytes, c.B);
+  }
+  testkit::WriteFile(Dir + "/WORDS.MP0", bytes);
+  Bounds b;
+  std::vector<MapPoint> points;
+  ASSERT_TRUE(ReadAll("WORDS.MP0", b, points));
+  ASSERT_EQ(points.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); i++) {
+    EXPECT_EQ(points[i].StartsLine != 0, cases[i].Starts) << "B = " << cases[i].B;
+    EXPECT_FLOAT_EQ(points[i].Lon, cases[i].Lon) << "A = " << cases[i].A;
+    EXPECT_FLOAT_EQ(points[i].Lat, cases[i].Lat) << "B = " << cases[i].B;
+  }
+}
+
+TEST_F(MapReaderTest, CompactFileOfTwoBlocksGivesEveryPointOnce) {
+  std::vector<FixturePoint> in;
+  for (int i = 0; i < CompactRecordsPerBlock; i++) {
+    in.push_back({i % 97 == 0, (i % 36000) * 0.01 - 180, (i % 1800) * 0.01});
+  }
+  std::string bytes = testkit::Mp0Bytes(testkit::BoundsOf(in), in);
+  ASSERT_EQ(bytes.size(), size_t(9252 * 4));
+  bytes += "\x01\x02\x03";  // a part-record at the end is ignored
+  testkit::WriteFile(Dir + "/BIG.MP0", bytes);
+  Bounds b;
+  std::vector<MapPoint> points;
+  ASSERT_TRUE(ReadAll("BIG.MP0", b, points));
+  ASSERT_EQ(points.size(), in.size());
+  for (size_t i = 0; i < in.size(); i++) {
+    ASSERT_EQ(points[i].StartsLine != 0, in[i].StartsLine) << i;
+    ASSERT_FLOAT_EQ(points[i].Lon, float(in[i].Lon)) << i;
+    ASSERT_FLOAT_EQ(points[i].Lat, float(in[i].Lat)) << i;
+  }
+}
+
+TEST_F(MapReaderTest, FullRecordsAreCopiedWithTheirDerivedFields) {
+  std::vector<FixturePoint> in;
+  for (int i = 0; i < FullRecordsPerBlock + 5; i++) in.push_back({i % 10 == 0, -170 + i * 0.2, -60 + i * 0.05});
+  testkit::FixtureBounds fb = {-175.5, -61.25, 178.75, 88.5};
+  testkit::WriteFile(Dir + "/FULL.MP3", testkit::Mp3Bytes(fb, in));
+  // The reader takes the derived fields from the file whatever the projection.
+  Projection.Projection = None;
+  Bounds b;
+  std::vector<MapPoint> points;
+  ASSERT_TRUE(ReadAll("FULL.MP3", b, points));
+  EXPECT_EQ(Settings.MapReader.Kind, FullRecords);
+  EXPECT_FLOAT_EQ(b.West, -175.5f);
+  EXPECT_FLOAT_EQ(b.South, -61.25f);
+  EXPECT_FLOAT_EQ(b.East, 178.75f);
+  EXPECT_FLOAT_EQ(b.North, 88.5f);
+  ASSERT_EQ(points.size(), in.size());
+  for (size_t i = 0; i < in.size(); i++) {
+    MapPoint expected = testkit::FullRecord(in[i]);
+    ASSERT_EQ(std::memcmp(&points[i], &expected, sizeof expected), 0) << i;
+  }
+}
+
+TEST_F(MapReaderTest, FullFileOfOnlyAHeaderHasBoundsAndNoPoint) {
+  testkit::WriteFile(Dir + "/HEAD.MP3", testkit::Mp3Bytes({1, 2, 3, 4}, {}));
+  Bounds b;
+  std::vector<MapPoint> points;
+  ASSERT_TRUE(ReadAll("HEAD.MP3", b, points));
+  EXPECT_FLOAT_EQ(b.West, 1);
+  EXPECT_FLOAT_EQ(b.North, 4);
+  EXPECT_TRUE(points.empty());
+}
+
+TEST_F(MapReaderTest, EmptyOrShortFilesYieldNoPoint) {
+  const char* names[] = {"EMPTY.MP3", "EMPTY.MP0", "EMPTY.MP1", "SHORT.MP3", "SHORT.MP0"};
+  testkit::WriteFile(Dir + "/EMPTY.MP3", "");
+  testkit::WriteFile(Dir + "/EMPTY.MP0", "");
+  testkit::WriteFile(Dir + "/EMPTY.MP1", "");
+  testkit::WriteFile(Dir + "/SHORT.MP3", std::string(24, '\x7F'));
+  testkit::WriteFile(Dir + "/SHORT.MP0", std::string(6, '\x01'));
+  for (const char* name : names) {
+    Bounds b;
+    std::vector<MapPoint> points;
+    ASSERT_TRUE(ReadAll(name, b, points)) << name;
+    EXPECT_TRUE(points.empty()) << name;
+  }
+}
+
+TEST_F(MapReaderTest, TextExampleFileGivesTwoLines) {
+  testkit::WriteFile(Dir + "/TEXT.MP1", "51.5 -0.12\r\n48:51:24 2:21\r\n\r\n10 20\r\n10.5 20.5\r\n-11 21\r\n");
+  Bounds b;
+  std::vector<MapPoint> points;
+  ASSERT_TRUE(ReadAll("TEXT.MP1", b, points));
+  EXPECT_EQ(Settings.MapReader.Kind, TextLines);
+  EXPECT_FLOAT_EQ(b.West, -180);
+  EXPECT_FLOAT_EQ(b.South, -90);
+  EXPECT_FLOAT_EQ(b.East, 180);
+  EXPECT_FLOAT_EQ(b.North, 90);
+  const bool starts[] = {true, false, true, false, false};
+  const float lat[] = {51.5f, float(48 + 51 / 60.0 + 24 / 3600.0), 10, 10.5f, -11};
+  const float lon[] = {-0.12f, 2.35f, 20, 20.5f, 21};
+  ASSERT_EQ(points.size(), 5u);
+  for (int i = 0; i < 5; i++) {
+    EXPECT_EQ(points[i].StartsLine != 0, starts[i]) << i;
+    EXPECT_NEAR(points[i].Lat, lat[i], 1e-5) << i;
+    EXPECT_NEAR(points[i].Lon, lon[i], 1e-5) << i;
+  }
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(MapReaderTest, TextLinesBreakOnceForAnyRunOfEmptyLines) {
+  // Leading empty lines, blank-only lines, three empty lines in a row, a
+  // missing number, an ignored third word, a last line without CR LF.
+  testkit::WriteFile(Dir + "/RUNS.MP1", "\r\n   \r\n1 2\r\n\r\n\r\n  \r\n3 4\r\n45\r\n-10:30 5:15:36 X\r\n  7 8");
+  Bounds b;
+  std::vector<MapPoint> points;
+  ASSERT_TRUE(ReadAll("RUNS.MP1", b, points));
+  ASSERT_EQ(points.size(), 5u);
+  const bool starts[] = {true, true, false, false, false};
+  const float lat[] = {1, 3, 45, -10.5f, 7};
+  const float lon[] = {2, 4, NoNumber, float(5 + 15 / 60.0 + 36 / 3600.0), 8};
+  for (int i = 0; i < 5; i++) {
+    EXPECT_EQ(points[i].StartsLine != 0, starts[i]) << i;
+    EXPECT_NEAR(points[i].Lat, lat[i], 1e-4) << i;
+    EXPECT_NEAR(points[i].Lon, lon[i], 1e-4) << i;
+  }
+  EXPECT_TRUE(Messages().empty());  // a missing number is silent
+}
+
+TEST_F(MapReaderTest, TextEndsAtCtrlZAndReportsBadNumbers) {
+  testkit::WriteFile(Dir + "/BAD.MP1", "1 2\r\nABC 3\r\n5 6\r\n\x1A" "7 8\r\n");
+  Bounds b;
+  std::vector<MapPoint> points;
+  ASSERT_TRUE(ReadAll("BAD.MP1", b, points));
+  ASSERT_EQ(points.size(), 3u);
+  EXPECT_FLOAT_EQ(points[1].Lat, NoNumber);
+  EXPECT_FLOAT_EQ(points[1].Lon, 3);
+  EXPECT_FLOAT_EQ(points[2].Lat, 5);
+  EXPECT_TRUE(SawMessage("ERROR: real number expected"));
+}
+
+TEST_F(MapReaderTest, DerivedFieldsFollowTheProjectionInForce) {
+  testkit::WriteFile(Dir + "/D.MP0", testkit::Mp0Bytes({10, 20, 30, 40}, {{true, 12.34, 56.78}}));
+  testkit::WriteFile(Dir + "/D.MP1", "56.78 12.34\r\n");
+  const ProjectionKind kinds[] = {Mercator, Lambert, Orthographic};
+  for (const char* name : {"D.MP0", "D.MP1"}) {
+    for (ProjectionKind kind : kinds) {
+      Projection.MidLatitude = 45;
+      SetProjection(kind);
+      Bounds b;
+      std::vector<MapPoint> points;
+      ASSERT_TRUE(ReadAll(name, b, points));
+      ASSERT_EQ(points.size(), 1u);
+      const MapPoint& p = points[0];
+      if (kind == Orthographic) {
+        float x = 0, y = 0, z = 0;
+        ToSphere(p.Lon, p.Lat, x, y, z);
+        EXPECT_FLOAT_EQ(p.SphereX, x) << name;
+        EXPECT_FLOAT_EQ(p.SphereY, y) << name;
+        EXPECT_FLOAT_EQ(p.SphereZ, z) << name;
+      } else {
+        EXPECT_FLOAT_EQ(p.MercatorY, MercatorOrdinate(p.Lat)) << name << " " << int(kind);
+      }
+    }
+  }
+}
+
+class MapSearchTest : public MapReaderTest {
+ protected:
+  void SetUp() override {
+    MapReaderTest::SetUp();
+    ASSERT_EQ(mkdir((Dir + "/MAPS").c_str(), 0755), 0);
+    Settings.MapDirs[0] = "MAPS\\";
+    Settings.MapDirCount = 1;
+  }
+};
+
+TEST_F(MapSearchTest, NameWithoutExtensionPrefersFullRecordsInAMapDirectory) {
+  testkit::WriteFile(Dir + "/WORLD.MP0", testkit::Mp0Bytes({0, 0, 1, 1}, {}));
+  testkit::WriteFile(Dir + "/MAPS/WORLD.MP3", testkit::Mp3Bytes({0, 0, 1, 1}, {}));
+  ASSERT_TRUE(OpenMapFile("WORLD"));
+  EXPECT_EQ(Settings.MapReader.Kind, FullRecords);
+  CloseMapFile();
+  testkit::WriteFile(Dir + "/ONLY.MP1", "1 2\r\n");
+  ASSERT_TRUE(OpenMapFile("ONLY"));
+  EXPECT_EQ(Settings.MapReader.Kind, TextLines);
+  CloseMapFile();
+  EXPECT_FALSE(OpenMapFile("NOWHERE"));
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(MapSearchTest, LocateMapFileNamesTheDirectoryWhereItFoundTheFile) {
+  testkit::WriteFile(Dir + "/MAPS/COAST.MP0", "");
+  testkit::WriteFile(Dir + "/HERE.MP0", "");
+  String255 name = "COAST.MP0";
+  ASSERT_TRUE(LocateMapFile(name));
+  EXPECT_EQ(name.Str(), "MAPS\\COAST.MP0");
+  name = "HERE.MP0";
+  ASSERT_TRUE(LocateMapFile(name));
+  EXPECT_EQ(name.Str(), "HERE.MP0");
+  // A name with its own drive or directory is not looked for elsewhere.
+  name = "C:COAST.MP0";
+  EXPECT_FALSE(LocateMapFile(name));
+  name = "OTHER\\COAST.MP0";
+  EXPECT_FALSE(LocateMapFile(name));
+  EXPECT_EQ(name.Str(), "OTHER\\COAST.MP0");
+}
+
+TEST_F(MapSearchTest, ExtensionIsFourCharactersFromTheFirstDot) {
+  testkit::WriteFile(Dir + "/WORLD.MP3X", testkit::Mp3Bytes({0, 0, 1, 1}, {{true, 0.5, 0.5}}));
+  ASSERT_TRUE(OpenMapFile("WORLD.MP3X"));
+  EXPECT_EQ(Settings.MapReader.Kind, FullRecords);
+  CloseMapFile();
+  EXPECT_TRUE(Messages().empty());
+
+  for (const char* name : {"OLD.MAP\\WORLD.MP3", "world.mp3", "WORLD.MAP"}) {
+    EXPECT_FALSE(OpenMapFile(name)) << name;
+    EXPECT_TRUE(SawMessage(std::string("Illegal map file extension ") + name)) << name;
+  }
+}
+
+TEST_F(MapSearchTest, DottedDirectoryFailsAllThreeExtensions) {
+  EXPECT_FALSE(OpenMapFile("OLD.DIR\\WORLD"));
+  std::vector<std::string> expected = {"Illegal map file extension OLD.DIR\\WORLD.MP3",
+                                       "Illegal map file extension OLD.DIR\\WORLD.MP0",
+                                       "Illegal map file extension OLD.DIR\\WORLD.MP1"};
+  EXPECT_EQ(Messages(), expected);
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+// A graphics screen, a fresh projection state and a temporary current
+// directory for the map data tests.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "control/settings.h"
+#include "platform/backend.h"
+#include "platform/graph_internal.h"
+#include "platform/transcript.h"
+#include "projection/projection.h"
+#include "projection/projection_state.h"
+#include "screen/graph.h"
+#include "screen/graphics_setup.h"
+#include "screen/screen_state.h"
+#include "testkit/maps.h"
+#include "testkit/testkit.h"
+
+class MapdataTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    SelectAdapter(VGA);
+    InitScreenState();
+    StartGraphics();
+  }
+  static void TearDownTestSuite() { StopGraphics(); }
+
+  void SetUp() override {
+    ResetKeyboard();
+    InitProjectionState();
+    Settings.Interactive = false;
+    Settings.PromptShown = false;
+    Settings.Interrupted = false;
+    Settings.MapDirCount = 0;
+    Settings.ListDir.Clear();
+    Settings.SingleMapFile = false;
+    Settings.GridOn = false;
+    Settings.BorderColour = 15;
+    Settings.GridColour = -15;
+    Settings.LonGridInterval = 20;
+    Settings.LatGridInterval = 20;
+    Screen.DrawColour = Screen.MaxColour;
+    Dir = testkit::MakeTempDir("mapdata");
+    ASSERT_FALSE(Dir.empty());
+    ASSERT_EQ(chdir(Dir.c_str()), 0);
+    TranscriptPath = Dir + "/transcript.txt";
+    ASSERT_TRUE(TranscriptOpen(TranscriptPath));
+    ClearScreen();
+  }
+
+  void TearDown() override {
+    TranscriptClose();
+    if (chdir("/") != 0) std::perror("chdir");
+    std::string command = "rm -rf '" + Dir + "'";
+    if (std::system(command.c_str()) != 0) std::perror("rm");
+  }
+
+  static void ClearScreen() {
+    SetViewPort(0, 0, Screen.MaxX, Screen.MaxY, true);
+    ClearDevice();
+  }
+
+  // Messages put on the message line so far, in order.
+  std::vector<std::string> Messages() {
+    TranscriptClose();
+    std::vector<std::string> messages;
+    for (const std::string& line : testkit::ReadLines(TranscriptPath)) {
+      if (line.rfind("message: ", 0) == 0) messages.push_back(line.substr(9));
+    }
+    TranscriptOpen(TranscriptPath);
+    return messages;
+  }
+
+  bool SawMessage(const std::string& text) {
+    for (const std::string& m : Messages()) {
+      if (m == text) return true;
+    }
+    return false;
+  }
+
+  std::string Dir;
+  std::string TranscriptPath;
+};
