@@ -237,7 +237,9 @@ ClipBox ClippedRect(int x1, int y1, int x2, int y2) {
 
 // Steps of a line along its major axis that keep the minor coordinate
 // t(i) = floor((2 i db + da) / (2 da)) within [tLo, tHi]; t rises from 0 at
-// i = 0 to db at i = da.
+// i = 0 to db at i = da. Int is int64_t when the products cannot overflow it,
+// the 128-bit type otherwise.
+template <typename Int>
 void MinorRange(int64_t da, int64_t db, int64_t tLo, int64_t tHi, int64_t& iLo, int64_t& iHi) {
   if (tHi < 0 || tLo > db) {
     iLo = 1;
@@ -247,44 +249,21 @@ void MinorRange(int64_t da, int64_t db, int64_t tLo, int64_t tHi, int64_t& iLo, 
   iLo = 0;
   iHi = da;
   if (tLo > 0) {  // db > 0 here, since tLo <= db
-    Wide n = Wide(da) * (2 * Wide(tLo) - 1);
-    iLo = int64_t((n + 2 * Wide(db) - 1) / (2 * Wide(db)));
+    Int n = Int(da) * (2 * Int(tLo) - 1);
+    iLo = int64_t((n + 2 * Int(db) - 1) / (2 * Int(db)));
   }
   if (tHi < db) {  // and tHi >= 0, so db > 0
-    Wide n = 2 * Wide(da) * (Wide(tHi) + 1) - Wide(da) - 1;
-    iHi = int64_t(n / (2 * Wide(db)));
+    Int n = 2 * Int(da) * (Int(tHi) + 1) - Int(da) - 1;
+    iHi = int64_t(n / (2 * Int(db)));
   }
 }
 
-// Draws the absolute line from (a1, b1) along the major axis; "a" is x when
-// xMajor. Pixel i is at a1 + sa i, b1 + sb t(i), for the steps inside the clip.
-void TraceLine(int64_t a1, int64_t b1, int64_t da, int64_t db, int sa, int sb, bool xMajor,
-               uint8_t colour) {
-  const ClipBox& c = Graph.Clip;
-  int64_t aLo = xMajor ? c.Left : c.Top, aHi = xMajor ? c.Right : c.Bottom;
-  int64_t bLo = xMajor ? c.Top : c.Left, bHi = xMajor ? c.Bottom : c.Right;
-  int64_t iLo = sa > 0 ? aLo - a1 : a1 - aHi;
-  int64_t iHi = sa > 0 ? aHi - a1 : a1 - aLo;
-  iLo = std::max<int64_t>(iLo, 0);
-  iHi = std::min(iHi, da);
-  int64_t jLo, jHi;
-  MinorRange(da, db, sb > 0 ? bLo - b1 : b1 - bHi, sb > 0 ? bHi - b1 : b1 - bLo, jLo, jHi);
-  iLo = std::max(iLo, jLo);
-  iHi = std::min(iHi, jHi);
-  if (iLo > iHi) return;
-
-  Wide start = 2 * Wide(iLo) * db + da;
-  int64_t t = int64_t(start / (2 * Wide(da)));
-  int64_t e = int64_t(start % (2 * Wide(da)));
-  int64_t x = xMajor ? a1 + sa * iLo : b1 + sb * t;
-  int64_t y = xMajor ? b1 + sb * t : a1 + sa * iLo;
-  int64_t width = Graph.Width;
-  int64_t at = y * width + x;
-  int64_t majorStep = xMajor ? sa : sa * width;
-  int64_t minorStep = xMajor ? sb * width : sb;
-  int64_t rise = 2 * db, run = 2 * da;
+// Sets count + 1 pixels from index at: each step moves along the major axis
+// and, when the error term e passes run, along the minor one.
+inline void Walk(int64_t at, int64_t count, int64_t e, int64_t rise, int64_t run, int64_t majorStep,
+                 int64_t minorStep, uint8_t colour) {
   uint8_t* pixels = Graph.Pixels;
-  for (int64_t n = iHi - iLo; n >= 0; --n) {
+  for (int64_t n = count; n >= 0; --n) {
     pixels[at] = colour;
     at += majorStep;
     e += rise;
@@ -293,6 +272,43 @@ void TraceLine(int64_t a1, int64_t b1, int64_t da, int64_t db, int sa, int sb, b
       at += minorStep;
     }
   }
+}
+
+// Draws the absolute line from (a1, b1) along the major axis; "a" is x when
+// xMajor. Pixel i is at a1 + sa i, b1 + sb t(i), for the steps inside the clip.
+void TraceLine(int64_t a1, int64_t b1, int64_t da, int64_t db, int sa, int sb, bool xMajor,
+               bool inside, uint8_t colour) {
+  int64_t width = Graph.Width;
+  int64_t majorStep = xMajor ? sa : sa * width;
+  int64_t minorStep = xMajor ? sb * width : sb;
+  if (inside) {  // the common case: no clipping to work out
+    int64_t at = xMajor ? b1 * width + a1 : a1 * width + b1;
+    Walk(at, da, da, 2 * db, 2 * da, majorStep, minorStep, colour);
+    return;
+  }
+  const ClipBox& c = Graph.Clip;
+  int64_t aLo = xMajor ? c.Left : c.Top, aHi = xMajor ? c.Right : c.Bottom;
+  int64_t bLo = xMajor ? c.Top : c.Left, bHi = xMajor ? c.Bottom : c.Right;
+  int64_t iLo = std::max<int64_t>(sa > 0 ? aLo - a1 : a1 - aHi, 0);
+  int64_t iHi = std::min(sa > 0 ? aHi - a1 : a1 - aLo, da);
+  int64_t tLo = sb > 0 ? bLo - b1 : b1 - bHi, tHi = sb > 0 ? bHi - b1 : b1 - bLo;
+  constexpr int64_t Small = int64_t(1) << 30;
+  bool small = da < Small && b1 > -Small && b1 < Small;
+  int64_t jLo, jHi;
+  if (small)
+    MinorRange<int64_t>(da, db, tLo, tHi, jLo, jHi);
+  else
+    MinorRange<Wide>(da, db, tLo, tHi, jLo, jHi);
+  iLo = std::max(iLo, jLo);
+  iHi = std::min(iHi, jHi);
+  if (iLo > iHi) return;
+
+  Wide first = 2 * Wide(iLo) * db + da;
+  int64_t t = int64_t(first / (2 * Wide(da)));
+  int64_t e = int64_t(first % (2 * Wide(da)));
+  int64_t x = xMajor ? a1 + sa * iLo : b1 + sb * t;
+  int64_t y = xMajor ? b1 + sb * t : a1 + sa * iLo;
+  Walk(y * width + x, iHi - iLo, e, 2 * db, 2 * da, majorStep, minorStep, colour);
 }
 
 void DrawText(int64_t x, int64_t y, std::string_view text) {
@@ -618,10 +634,12 @@ void Line(int x1, int y1, int x2, int y2) {
       Graph.Pixels[ay1 * Graph.Width + ax1] = Graph.Colour;
     return;
   }
+  bool inside = std::min(ax1, ax2) >= c.Left && std::max(ax1, ax2) <= c.Right &&
+                std::min(ay1, ay2) >= c.Top && std::max(ay1, ay2) <= c.Bottom;
   if (dx >= dy)
-    TraceLine(ax1, ay1, dx, dy, sx, sy, true, Graph.Colour);
+    TraceLine(ax1, ay1, dx, dy, sx, sy, true, inside, Graph.Colour);
   else
-    TraceLine(ay1, ax1, dy, dx, sy, sx, false, Graph.Colour);
+    TraceLine(ay1, ax1, dy, dx, sy, sx, false, inside, Graph.Colour);
 }
 
 // Fills the rectangle with the fill pattern: its set pixels in the fill
