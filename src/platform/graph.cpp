@@ -339,7 +339,7 @@ void DrawText(int64_t x, int64_t y, std::string_view text) {
 
 int RowBytes(int colours, int64_t width) {
   int64_t bytes = colours == 16 ? 4 * ((width + 7) / 8) : colours == 4 ? (width + 3) / 4 : (width + 7) / 8;
-  return int(std::min<int64_t>(bytes, INT_MAX));
+  return int(std::clamp<int64_t>(bytes, 0, INT_MAX));
 }
 
 int CurrentColours() {
