@@ -422,7 +422,7 @@ void InitGraph(int16_t& graphDriver, int16_t& graphMode, std::string_view /*driv
   }
   Graph.Result = error;
   if (error != grOk) {
-    graphDriver = error;  // as the classic library reports a failed start
+    graphDriver = error;  // a failed start leaves its code in the driver variable too
     return;
   }
   Graph.Initialised = true;
@@ -759,10 +759,10 @@ void PutImage(int x, int y, const void* block, int op) {
   uint8_t mask = Graph.ColourMask;
   for (int64_t r = rLo; r <= rHi; ++r) {
     const uint8_t* src = in + r * rowBytes;
-    uint8_t* dst = Graph.Pixels + (ay0 + r) * Graph.Width + ax0;
+    int64_t rowStart = (ay0 + r) * Graph.Width + ax0;  // may lie off the screen; index rowStart + i does not
     for (int64_t i = iLo; i <= iHi; ++i) {
       uint8_t v = PixelOfRow(src, int(i), planeBytes, colours);
-      uint8_t& d = dst[i];
+      uint8_t& d = Graph.Pixels[rowStart + i];
       switch (op) {
         case NormalPut: d = v; break;
         case XorPut: d = uint8_t(d ^ v); break;
