@@ -17,6 +17,28 @@ constexpr uint8_t PrinterOutOfPaper = 0x20;
 constexpr uint8_t PrinterAcknowledge = 0x40;
 constexpr uint8_t PrinterNotBusy = 0x80;
 
+constexpr uint16_t PrinterPortCount = 4;
+
 // One call of the service: function in AH, byte in AL, port in DX.
-// Returns the status (AH after the call).
+// Returns the status (AH after the call). A port whose file or device cannot
+// be opened or written answers with time-out and I/O error; so does a port
+// number above 3.
 uint8_t BiosPrinter(uint8_t function, uint8_t byte, uint16_t port);
+
+// The runtime's pending input/output error of the printer ports: the IOResult
+// code of the last host open or write that failed, 0 for none. Reading
+// clears it.
+int16_t PrinterIoResult();
+
+// --- For the machine and the tests -----------------------------------------
+// Every port stops accepting bytes once bytes more bytes have been printed
+// (counted over all ports from this call on): from then on each print and
+// status call reports time-out and I/O error, as an off-line printer does.
+// 0 makes the printer off-line at once; -1 switches the fault off.
+// GLOBRIX_PRINTER_FAIL_AFTER=N in the environment sets it at the first call.
+void SetPrinterFailAfter(int64_t bytes);
+// Where a port writes, in place of --printer and the default; nullptr goes
+// back to them. Closes the port.
+void SetPrinterPortPath(uint16_t port, const char* path);
+// Closes every port and forgets overrides, fault plan and pending error.
+void ResetPrinterPorts();

@@ -1,5 +1,208 @@
-// Stub until picture files land.
+// Picture files: the N and S commands. The program only writes these files;
+// of an existing file it reads the first header alone, to see that the new
+// screens come from the same driver.
 #include "screen/picture_files.h"
 
-void ScreenFileCommand() {}
-void SaveScreenCommand() {}
+#include <cstdint>
+#include <string_view>
+
+#include "control/arguments.h"
+#include "control/settings.h"
+#include "platform/dos_files.h"
+#include "platform/keyboard.h"
+#include "platform/pstring.h"
+#include "platform/runtime.h"
+#include "screen/console.h"
+#include "screen/graph.h"
+#include "screen/screen_state.h"
+
+namespace {
+
+// The work area of a save whose strip does not fit the first strip's buffer:
+// one row of up to 4096 pixels in 16 colours, with the two size words.
+constexpr int RowAreaBytes = 4 + 4 * (4096 / 8);
+
+struct SaveState {
+  bool Failed;                   // a write of this save failed; later writes do nothing
+  uint8_t RowArea[RowAreaBytes]; // one captured row
+};
+
+SaveState Save;
+
+void PutWord(uint8_t* at, uint16_t value) {
+  at[0] = uint8_t(value & 0xFF);
+  at[1] = uint8_t(value >> 8);
+}
+
+uint16_t GetWord(const uint8_t* at) { return uint16_t(at[0] | at[1] << 8); }
+
+void WriteBytes(DosFile& file, const void* bytes, int32_t count) {
+  if (Save.Failed) return;
+  if (FileWrite(file, bytes, count) != IoOk) Save.Failed = true;
+}
+
+// The image block of columns left..right, the whole height, written row by
+// row through the small work area; it is the same block GetImage gives.
+void WriteRows(DosFile& file, int left, int right) {
+  uint8_t sizes[4];
+  PutWord(sizes, uint16_t(right - left));
+  PutWord(sizes + 2, uint16_t(Screen.MaxY));
+  WriteBytes(file, sizes, 4);
+  for (int y = 0; y <= Screen.MaxY && !Save.Failed; ++y) {
+    uint16_t size = ImageSize(left, y, right, y);
+    if (size < 4 || size > RowAreaBytes) {
+      Save.Failed = true;
+      return;
+    }
+    GetImage(left, y, right, y, Save.RowArea);
+    WriteBytes(file, Save.RowArea + 4, int32_t(size) - 4);
+  }
+}
+
+// One strip record. The capture goes into the first strip's buffer when it
+// exists and is large enough (with every buffer obtained it always is).
+void WriteStrip(DosFile& file, const StripHeader& header, int right) {
+  if (header.ImageBytes == 0) Save.Failed = true;  // no block can hold the strip
+  uint8_t bytes[StripHeaderBytes];
+  PackStripHeader(header, bytes);
+  WriteBytes(file, bytes, StripHeaderBytes);
+  const PictureStrip& first = Screen.Strips[0];
+  if (Screen.StripCount > 0 && first.Buffer != nullptr && first.Size >= header.ImageBytes) {
+    if (Save.Failed) return;
+    GetImage(header.Left, 0, right, Screen.MaxY, first.Buffer);
+    WriteBytes(file, first.Buffer, header.ImageBytes);
+  } else {
+    WriteRows(file, header.Left, right);
+  }
+}
+
+// Strips of the division of the screen by StripCount.
+int DivisionStrips(int width) {
+  int strips = 0;
+  for (int last = -1; last < Screen.MaxX;) {
+    int x = last + 1;
+    last = x + width < Screen.MaxX ? x + width : Screen.MaxX;
+    ++strips;
+  }
+  return strips;
+}
+
+void CheckFatal(int16_t code) {
+  if (code != IoOk) RunError(code);
+}
+
+bool HasChar(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
+
+}  // namespace
+
+void PackStripHeader(const StripHeader& header, uint8_t bytes[StripHeaderBytes]) {
+  bytes[0] = header.Tag;
+  bytes[1] = header.StripsFollowing;
+  PutWord(bytes + 2, uint16_t(header.Driver));
+  PutWord(bytes + 4, uint16_t(header.Mode));
+  PutWord(bytes + 6, header.ImageBytes);
+  PutWord(bytes + 8, uint16_t(header.Left));
+  PutWord(bytes + 10, uint16_t(header.Top));
+}
+
+StripHeader UnpackStripHeader(const uint8_t bytes[StripHeaderBytes]) {
+  StripHeader header;
+  header.Tag = bytes[0];
+  header.StripsFollowing = bytes[1];
+  header.Driver = int16_t(GetWord(bytes + 2));
+  header.Mode = int16_t(GetWord(bytes + 4));
+  header.ImageBytes = GetWord(bytes + 6);
+  header.Left = int16_t(GetWord(bytes + 8));
+  header.Top = int16_t(GetWord(bytes + 10));
+  return header;
+}
+
+void WriteScreenToFile(DosFile& file) {
+  int32_t start = 0;
+  CheckFatal(FilePos(file, &start));
+  SetViewPort(0, 0, Screen.MaxX, Screen.MaxY, true);
+  int width = Screen.MaxX / (Screen.StripCount > 0 ? Screen.StripCount : 1);
+  // The records of one screen count down to 0 whatever the division gives.
+  int strips = DivisionStrips(width);
+  Save.Failed = false;
+  int last = -1;
+  int i = 0;
+  do {
+    ++i;
+    int x = last + 1;
+    last = x + width < Screen.MaxX ? x + width : Screen.MaxX;
+    StripHeader header = {StripTag, uint8_t(strips - i), Screen.GraphDriver, Screen.GraphMode,
+                          ImageSize(x, 0, last, Screen.MaxY), int16_t(x), 0};
+    WriteStrip(file, header, last);
+  } while (last < Screen.MaxX);
+  if (!Save.Failed) return;
+  // A partial screen would leave every later screen unreadable: the file
+  // keeps the screens it had before this save.
+  CheckFatal(FileSeek(file, start));
+  CheckFatal(FileTruncate(file));
+  ShowMessage("Some I/O error occurred - save may have gone awry!");
+  ReadKey();
+  ClearMessage();
+}
+
+void OpenScreenFile(std::string_view name) {
+  if (Settings.ScreenFileOpen) {
+    Settings.ScreenFileOpen = false;
+    CheckFatal(FileClose(Settings.ScreenFile));
+  }
+  DosFile& file = Settings.ScreenFile;
+  int16_t code = FileOpen(file, name, OpenReadWrite);
+  if (code != IoOk) {
+    // Only a missing file is created: an existing one is never emptied.
+    bool missing = code == IoFileNotFound || code == IoPathNotFound;
+    if (missing && FileOpen(file, name, OpenCreate) == IoOk) {
+      Settings.ScreenFileOpen = true;
+    } else {
+      String255 text = "Cannot open file ";
+      text.Append(name);
+      text.Append(" for screen saves");
+      ShowError(text);
+    }
+  } else {
+    uint8_t bytes[StripHeaderBytes];
+    int32_t got = 0;
+    CheckFatal(FileRead(file, bytes, StripHeaderBytes, &got));
+    if (got == 0) {
+      Settings.ScreenFileOpen = true;
+    } else if (got == StripHeaderBytes && UnpackStripHeader(bytes).Driver == Screen.GraphDriver) {
+      int32_t size = 0;
+      CheckFatal(FileSize(file, &size));
+      CheckFatal(FileSeek(file, size));
+      Settings.ScreenFileOpen = true;
+    } else {
+      CheckFatal(FileClose(file));
+      String255 text = "File ";
+      text.Append(name);
+      text.Append(" has illegal format");
+      ShowError(text);
+    }
+  }
+  if (Settings.ScreenFileOpen) Settings.ScreenFileName = name;
+}
+
+void ScreenFileCommand() {
+  if (Settings.Interactive) ShowMessage("Enter name of file to save screens to:");
+  String255 name;
+  while (!ReadArgument(name, 63)) {
+  }
+  ClearMessage();
+  TrimUpper(name);
+  if (name.Empty()) return;
+  if (!HasChar(name, '.')) name.Append(".PIC");
+  if (!HasChar(name, ':') && !HasChar(name, '\\')) {
+    String255 placed = Settings.PictureDir;
+    placed.Append(name);
+    name = placed;
+  }
+  OpenScreenFile(name);
+}
+
+void SaveScreenCommand() {
+  if (!Settings.ScreenFileOpen) OpenScreenFile(Settings.ScreenFileName);
+  if (Settings.ScreenFileOpen) WriteScreenToFile(Settings.ScreenFile);
+}
