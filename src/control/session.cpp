@@ -169,6 +169,6 @@ void OnProgramExit() {
   farewell.Append("  --  ");
   farewell.Append(CreditLine);
   StdoutWriteLn(farewell.View());
-  StdoutWriteLn();
+  StdoutWriteLn("");
   StdoutWriteLn("Thanks for calling.");
 }
