@@ -6,10 +6,10 @@
 #include "control/arguments.h"
 #include "control/commands.h"
 #include "control/settings.h"
+#include "control/status_help.h"
 #include "platform/dos_files.h"
 #include "platform/text_screen.h"
 #include "screen/console.h"
-#include "screen/graph.h"
 #include "screen/graphics_setup.h"
 
 namespace {
@@ -27,8 +27,7 @@ struct CommandFileState {
 CommandFileState CommandFiles;
 
 void ListCommandFiles() {
-  PreserveScreen();
-  RestoreCrtMode();
+  EnterTextScreen();
   TextWriteLn("Available command files:");
   ListMatchingFiles("*.CMD");
   if (!Settings.CommandDir.Empty()) {

@@ -206,9 +206,14 @@ String255 FormatDegrees(float angle) {
   return text;
 }
 
-void ShowStatus() {
+void EnterTextScreen() {
   PreserveScreen();
   RestoreCrtMode();
+  ClrScr();
+}
+
+void ShowStatus() {
+  EnterTextScreen();
   TextWrite(TitleText);
   TextWriteLn(" (coprocessor version)");
   TextWriteLn();
@@ -222,8 +227,7 @@ void ShowStatus() {
 }
 
 void ShowHelp() {
-  PreserveScreen();
-  RestoreCrtMode();
+  EnterTextScreen();
   if (TextOpen(Help.File, HelpFileName) == IoOk) {
     ShowHelpFile();
   } else {

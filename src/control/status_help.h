@@ -10,6 +10,9 @@ constexpr const char* HelpFileName = "GLOBRIX.HLP";
 // rounded from single-precision minutes; 60 of them carry into the minutes,
 // and 60 minutes into the degrees, so 52.3 gives 52:18:00.
 String255 FormatDegrees(float angle);
+// PreserveScreen, then the text screen, empty with the cursor at the top as
+// after the adapter's mode switch.
+void EnterTextScreen();
 // The M command: every current setting on the text screen.
 void ShowStatus();
 // The ? command: GLOBRIX.HLP page by page.
