@@ -186,4 +186,45 @@ TEST(Spine, RefusedImageEndsWithExitCodeOne) {
   EXPECT_TRUE(Messages(run.Transcript).empty()) << "no prompt was shown";
 }
 
+TEST(Spine, CommandLineFileRunsBeforeTheFirstKey) {
+  struct Case {
+    const char* Name;     // as given on the command line
+    const char* Content;  // of RUN.CMD
+    std::vector<std::string> Messages;
+  } cases[] = {
+      // q in a file quits without a question and without reading a key.
+      {"RUN.CMD", "q\r\n", {}},
+      {"run", "Q\r\n", {}},
+      // Without a quit the interactive loop follows, with Interactive back on
+      // (the used-up script then reads Esc, and Esc answers the question).
+      {"RUN", "; nothing but a comment\r\n", {Prompt, Question}},
+  };
+  for (const Case& c : cases) {
+    std::string dir = testkit::MakeTempDir("spine-cmdline");
+    testkit::WriteFile(dir + "/RUN.CMD", c.Content);
+    // No scripted keys: the file polls the keyboard after every line, and
+    // a waiting key would pause it.
+    RunResult result = testkit::RunGlobrix({"--transcript", dir + "/t.txt", c.Name}, dir);
+    ASSERT_FALSE(result.TimedOut) << c.Name;
+    EXPECT_EQ(result.ExitCode, 0) << c.Name;
+    EXPECT_EQ(result.Stdout, Farewell) << c.Name;
+    EXPECT_EQ(Messages(testkit::ReadLines(dir + "/t.txt")), c.Messages) << c.Name;
+  }
+}
+
+TEST(Spine, MissingCommandLineFileIsReportedAndTheLoopStarts) {
+  std::string dir = testkit::MakeTempDir("spine-nofile");
+  RunResult result = testkit::RunGlobrix({"--transcript", dir + "/t.txt", "NOSUCH"}, dir);
+  ASSERT_FALSE(result.TimedOut);
+  EXPECT_EQ(result.ExitCode, 0);
+  EXPECT_EQ(result.Stdout, Farewell);
+  std::vector<std::string> messages = Messages(testkit::ReadLines(dir + "/t.txt"));
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(messages[0].rfind("message: Command file ", 0), 0u) << messages[0];
+  EXPECT_NE(messages[0].find("NOSUCH"), std::string::npos) << messages[0];
+  EXPECT_TRUE(EndsWith(messages[0], " not found")) << messages[0];
+  EXPECT_EQ(messages[1], Prompt);
+  EXPECT_EQ(messages[2], Question);
+}
+
 }  // namespace
