@@ -15,6 +15,7 @@
 #include "mapdata/map_types.h"
 #include "projection/mercator.h"
 #include "projection/orthographic.h"
+#include "projection/projection_state.h"
 #include "testkit/testkit.h"
 
 namespace testkit {
@@ -41,7 +42,10 @@ inline void PutInt16(std::string& bytes, int value) {
   bytes.push_back(char(u >> 8));
 }
 
+// Needs the projection module's constants (InitProjectionState) and the
+// exact functions (FastTrig off), as the viewer has them for ".MP3" files.
 inline MapPoint FullRecord(const FixturePoint& p) {
+  if (Projection.DegToRad == 0 || Projection.FastTrig) ADD_FAILURE() << "the projection state is not initialised";
   MapPoint point = {};
   point.StartsLine = p.StartsLine ? 1 : 0;
   point.Lon = float(p.Lon);

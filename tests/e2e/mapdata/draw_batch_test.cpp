@@ -116,6 +116,7 @@ TEST_P(DrawBatchTest, ScreenshotShowsTheMapInItsProjection) {
   std::string dir = testkit::MakeTempDir("drawbatch");
   ASSERT_FALSE(dir.empty());
   std::vector<FixturePoint> globe = Globe();
+  InitProjectionState();
   testkit::WriteMapFile(dir, "GLOBE", c.Format, globe);
   testkit::WriteFile(dir + "/WORLD.LST", "; the test globe\r\nGLOBE 14\r\n");
   testkit::WriteFile(dir + "/DEMO.CMD", std::string(c.ProjectionLine) + "\r\n" + ZLine(c.Window) +
