@@ -12,6 +12,8 @@ String255 NextWord();
 // False only when a cursor key was pressed on an empty console line.
 bool ReadArgument(String255& text, int maxLength);
 // A number, decimal or degrees:minutes[:seconds]; NoNumber when none was read.
+// A magnitude beyond the single range is "ERROR: real number expected"; one
+// below the smallest single reads as 0.
 float ReadNumber();
 // "Hit any key to continue... " at column 50 of row 25; sets Interrupted for Q, Esc, Ctrl-C.
 void HitAnyKey();

@@ -19,7 +19,8 @@ void BusyIndicator(uint8_t mode);
 
 // Measures the screen of the mode now in force and builds its five images
 // and picture strips again; for a mode chosen after the start (MOD key),
-// whose size or colours may differ from the detected one's.
+// whose size or colours may differ from the detected one's. Aspect is the
+// mode's own again: the start-up applies AspectFactor after the configuration.
 void RebuildScreenForMode();
 // True when all five small images got their memory.
 bool ScreenImagesComplete();
