@@ -6,10 +6,14 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // --- Keyboard ---------------------------------------------------------------
 // Replaces the scripted keys (already decoded) that come before any real key.
 void SetScriptKeys(std::string_view keys);
+// Positions in the script where {Idle} stood: the keys from there on are
+// typed only once the program waits for a key with none typed ahead.
+void SetScriptHolds(const std::vector<size_t>& holds);
 // Queues a key code that a real keyboard delivered.
 void PushKey(uint8_t code);
 // Reads of Esc past the end of the script after which a headless run stops.

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/runtime.h"
@@ -18,6 +19,8 @@ constexpr uint64_t PumpGapMs = 15;
 struct KeyboardState {
   std::string Script;             // decoded --keys, in order
   size_t ScriptPos = 0;           // next unread script key
+  std::vector<size_t> Holds;      // script positions held back until the program idles ({Idle})
+  size_t NextHold = 0;            // first hold not yet released
   uint8_t Queue[QueueSize] = {};  // keys from the window, oldest at Head
   int Head = 0;                   // next key to read
   int Count = 0;                  // keys waiting
@@ -28,8 +31,19 @@ struct KeyboardState {
 KeyboardState Keys;
 volatile std::sig_atomic_t PendingSignal = 0;  // set by the signal handler only
 
+// Script keys up to the next unreleased hold are typed; the rest waits.
+size_t ScriptVisibleEnd() {
+  return Keys.NextHold < Keys.Holds.size() ? Keys.Holds[Keys.NextHold] : Keys.Script.size();
+}
+
+// A blocking read with nothing typed ahead releases the keys after a hold.
+void ReleaseHeldKeys() {
+  while (Keys.NextHold < Keys.Holds.size() && Keys.Holds[Keys.NextHold] <= Keys.ScriptPos)
+    ++Keys.NextHold;
+}
+
 bool PopKey(uint8_t& code) {
-  if (Keys.ScriptPos < Keys.Script.size()) {
+  if (Keys.ScriptPos < ScriptVisibleEnd()) {
     code = uint8_t(Keys.Script[Keys.ScriptPos++]);
     return true;
   }
@@ -40,14 +54,21 @@ bool PopKey(uint8_t& code) {
   return true;
 }
 
-bool KeyWaiting() { return Keys.ScriptPos < Keys.Script.size() || Keys.Count > 0; }
+bool KeyWaiting() { return Keys.ScriptPos < ScriptVisibleEnd() || Keys.Count > 0; }
 
 }  // namespace
 
 void SetScriptKeys(std::string_view keys) {
   Keys.Script.assign(keys.data(), keys.size());
   Keys.ScriptPos = 0;
+  Keys.Holds.clear();
+  Keys.NextHold = 0;
   ResetHeadlessKeys();
+}
+
+void SetScriptHolds(const std::vector<size_t>& holds) {
+  Keys.Holds = holds;
+  Keys.NextHold = 0;
 }
 
 void PushKey(uint8_t code) {
@@ -75,6 +96,7 @@ void CheckTerminationSignal() {
 uint8_t ReadKey() {
   CheckTerminationSignal();
   uint8_t code = 0;
+  if (!KeyWaiting()) ReleaseHeldKeys();
   if (PopKey(code)) return code;
   if (!WindowActive()) return HeadlessKeyAfterScript();
   for (;;) {

@@ -110,6 +110,7 @@ void StartMachine(int argc, char** argv) {
   SelectAdapter(Options.Adapter >= 0 ? Options.Adapter : VGA);
   SetHeapBudget(Options.HeapKiB * 1024u);
   SetScriptKeys(Options.Keys);
+  SetScriptHolds(Options.KeyHolds);
   OpenDisplay();
   InstallSignalHandlers();
   Machine.PreviousExit = GetExitProc();

@@ -141,7 +141,9 @@ bool ApplyValue(std::string_view name, std::string_view value, MachineOptions& o
   long number = 0;
   if (name == "--keys") {
     std::string keys;
-    if (!DecodeKeyScript(value, keys, error)) return false;
+    std::vector<size_t> holds;
+    if (!DecodeKeyScript(value, keys, error, &holds)) return false;
+    for (size_t h : holds) options.KeyHolds.push_back(options.Keys.size() + h);
     options.Keys += keys;
   } else if (name == "--keys-file") {
     std::string text;
@@ -152,10 +154,12 @@ bool ApplyValue(std::string_view name, std::string_view value, MachineOptions& o
     // A key file usually ends with a line end that its writer did not mean as a key.
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     std::string keys;
-    if (!DecodeKeyScript(text, keys, error)) {
+    std::vector<size_t> holds;
+    if (!DecodeKeyScript(text, keys, error, &holds)) {
       error = std::string(value) + ": " + error;
       return false;
     }
+    for (size_t h : holds) options.KeyHolds.push_back(options.Keys.size() + h);
     options.Keys += keys;
   } else if (name == "--adapter") {
     int16_t driver = AdapterFromName(std::string(value));
@@ -203,13 +207,18 @@ bool TakesValue(std::string_view name) {
 
 }  // namespace
 
-bool DecodeKeyScript(std::string_view text, std::string& keys, std::string& error) {
+bool DecodeKeyScript(std::string_view text, std::string& keys, std::string& error,
+                     std::vector<size_t>* holds) {
   keys.clear();
+  if (holds) holds->clear();
   size_t i = 0;
   while (i < text.size()) {
     char c = text[i];
     if (c == '\\') {
       if (!DecodeEscape(text, i, keys, error)) return false;
+    } else if (text.substr(i, 6) == "{Idle}") {
+      if (holds) holds->push_back(keys.size());
+      i += 6;
     } else if (c == '{') {
       if (!DecodeNamedKey(text, i, keys, error)) return false;
     } else {

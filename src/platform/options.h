@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 #include <string_view>
 
 struct MachineOptions {
   bool Headless = false;         // --headless: no window even when a display exists
   std::string Keys;              // scripted keys, escapes already decoded
+  std::vector<size_t> KeyHolds;  // positions in Keys where {Idle} stood
   int16_t Adapter = -1;          // --adapter as a driver number, -1 for the default
   std::string Screenshot;        // --screenshot FILE, empty when not asked for
   std::string Transcript;        // --transcript FILE, empty when not asked for
@@ -26,7 +28,8 @@ extern MachineOptions Options;
 
 // Decodes a --keys text (\e \r \b \\ \xNN, {Up} ... {C-Right}) into key codes.
 // False with a message in error for malformed input.
-bool DecodeKeyScript(std::string_view text, std::string& keys, std::string& error);
+bool DecodeKeyScript(std::string_view text, std::string& keys, std::string& error,
+                     std::vector<size_t>* holds = nullptr);
 
 // Parses argv into options. False with a message in error for a bad option or
 // value. A --keys-file is read here.
