@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/graph_internal.h"
+#include "platform/text_screen.h"
 #include "screen/graph.h"
 
 namespace {
@@ -473,10 +474,13 @@ void SetGraphMode(int16_t mode) {
 
 int16_t GetGraphMode() { return Graph.Current != nullptr ? Graph.Current->Mode : -1; }
 
+// Switching the adapter to text mode clears the text screen and homes its
+// cursor, as the mode switch does on the real machine.
 void RestoreCrtMode() {
   if (!Graph.Initialised) return;
   Graph.GraphicsOn = false;
   ++Graph.Generation;
+  ClrScr();
 }
 
 void CloseGraph() {
