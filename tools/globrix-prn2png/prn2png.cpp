@@ -7,6 +7,8 @@
 // shape. Other bit-image densities are placed at their position on that
 // raster; line spacings that are not a multiple of 1/72 inch are rounded
 // down to it. Overprinted passes (after CR) add their dots to those there.
+// The page starts where the paper stands when the stream begins, so the line
+// feed that follows ESC "3" 24 leaves 8 blank rows above the first band.
 //
 // Understood: CR, LF (also back to the left margin), FF (to the next 11-inch
 // page), ESC "3" n, ESC "A" n, ESC "0", ESC "1", ESC "2", ESC "J" n, ESC "@",
