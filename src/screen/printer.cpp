@@ -88,6 +88,7 @@ void Hardcopy(uint8_t printerNumber, uint8_t passes) {
   if (columns > MaxPrintColumns) columns = MaxPrintColumns;
   if (columns < 1 || rows < 1) return;
   SetViewPort(0, 0, Screen.MaxX, Screen.MaxY, true);
+  PrinterIoResult();  // an error of an earlier printout is not this one's
 
   Job.PrintingOn = PrinterReady();
   if (!Job.PrintingOn) return;

@@ -193,6 +193,24 @@ TEST_F(PicturesE2E, PrinterPreviewShowsTheScreen) {
   EXPECT_GT(inked, 1000);
 }
 
+TEST_F(PicturesE2E, PrinterPreviewAddsOverprintedPasses) {
+  // Two columns, printed twice over after CR, then a second band 8 pins lower.
+  const std::string stream("\x1b\x33\x18\x1b\x2a\x06\x02\x00\x80\x00\x0d\x1b\x2a\x06\x02\x00\x01\x40\x0a"
+                           "\x1b\x2a\x06\x01\x00\x10\x0a\x1b\x32", 29);
+  testkit::WriteFile(Dir + "/two.prn", stream);
+  testkit::RunResult tool = Tool("globrix-prn2png", {"two.prn", "two.png"});
+  ASSERT_EQ(tool.ExitCode, 0) << tool.Stderr;
+  Image page = Png(Dir + "/two.png");
+  ASSERT_EQ(page.Width, 2);
+  ASSERT_EQ(page.Height, 16);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 2; ++x) {
+      bool dot = (x == 0 && (y == 0 || y == 7 || y == 11)) || (x == 1 && y == 1);
+      EXPECT_EQ(page.At(x, y), dot ? 0x000000u : 0xFFFFFFu) << "at " << x << "," << y;
+    }
+  }
+}
+
 TEST_F(PicturesE2E, PrinterPreviewRefusesAnUnknownEscape) {
   testkit::WriteFile(Dir + "/odd.prn", std::string("\x1b\x33\x18\x1b\x2a\x06\x02\x00\xff\x81\x0d\x0a\x1b\x7e\x01", 15));
   testkit::RunResult tool = Tool("globrix-prn2png", {"odd.prn", "odd.png"});
