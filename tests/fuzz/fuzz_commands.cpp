@@ -1,0 +1,91 @@
+// A whole command file run non-interactively on a small screen: arbitrary
+// P, Z, G, C, D, A, E, L, M, W and comment lines over a small world map of
+// our own. Lines of other commands become comments, so that the run writes
+// no picture or printer files and runs no further command files.
+#include <string>
+
+#include "control/commands.h"
+#include "control/settings.h"
+#include "fuzz_kit.h"
+#include "platform/graph_internal.h"
+#include "projection/projection.h"
+#include "screen/graph.h"
+#include "screen/screen_state.h"
+
+namespace {
+
+constexpr int MaxLines = 48;
+constexpr const char* Allowed = "PZGCDAELMWpzgcdaelmw;";
+
+// A map of a few lines across the world, as the drawing commands find it.
+const char WorldMap[] =
+    "0 -180\r\n0 -90\r\n0 0\r\n0 90\r\n0 180\r\n\r\n"
+    "-60 -170\r\n-20 -120\r\n10 -60\r\n50 0\r\n80 60\r\n89.99 179.99\r\n\r\n"
+    "45:30 10:15\r\n-45:30:30 -10:15:15\r\n";
+const char WorldList[] = "WORLD.MP1 14\r\nMISSING 3\r\nWORLD.MP1 $F\r\n";
+
+void ResetSession() {
+  InitProjectionState();
+  Projection.Window = MapWindow{-180, 180, -90, 90};
+  SetProjection(None);
+  Settings.ListFileName = "WORLD.LST";
+  Settings.SingleMapFile = false;
+  Settings.GridOn = true;
+  Settings.LonGridInterval = 20;
+  Settings.LatGridInterval = 20;
+  Settings.GridColour = -3;
+  Settings.BorderColour = 3;
+  Settings.AdaptiveScaling = false;
+  Settings.LongitudePending = false;
+  Settings.PromptShown = true;
+  Settings.QuitRequested = false;
+  Settings.Interrupted = false;
+  Settings.MapDirCount = 0;
+  Settings.CommandDir.Clear();
+  Settings.ListDir.Clear();
+  Screen.DrawColour = Screen.MaxColour;
+}
+
+// The input's lines with every line of a command outside Allowed commented out.
+std::string Filtered(const uint8_t* data, size_t size) {
+  std::string out;
+  int lines = 0;
+  bool lineStart = true;
+  for (size_t i = 0; i < size && lines < MaxLines; ++i) {
+    char c = char(data[i]);
+    if (c == '\x1a') c = ' ';  // the file's end is ours to decide
+    if (lineStart && c != '\r' && c != '\n') {
+      bool allowed = false;
+      for (const char* a = Allowed; *a; ++a) allowed = allowed || *a == c;
+      if (!allowed) out += ';';
+    }
+    out += c;
+    lineStart = c == '\n';
+    if (lineStart) ++lines;
+  }
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzkit::StartScreen(CGA);
+  fuzzkit::EnterScratchDirectory();
+  static bool filesMade = false;
+  if (!filesMade) {
+    fuzzkit::WriteScratchFile("WORLD.MP1", reinterpret_cast<const uint8_t*>(WorldMap), sizeof WorldMap - 1);
+    fuzzkit::WriteScratchFile("WORLD.LST", reinterpret_cast<const uint8_t*>(WorldList), sizeof WorldList - 1);
+    filesMade = true;
+  }
+  std::string commands = Filtered(data, size);
+  fuzzkit::WriteScratchFile("FUZZ.CMD", reinterpret_cast<const uint8_t*>(commands.data()), commands.size());
+  ResetSession();
+  Settings.CommandBuffer = "X FUZZ";
+  Settings.ReadPos = 1;
+  Settings.Interactive = false;
+  DispatchCommand();
+  Settings.Interactive = true;
+  fuzzkit::Require(Screen.MaxX == GetMaxX() && Screen.MaxY == GetMaxY(), "screen measures out of date");
+  fuzzkit::Require(GraphFramebuffer().GraphicsOn, "text mode left on after the command file");
+  return 0;
+}
