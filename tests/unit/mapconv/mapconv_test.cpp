@@ -1,0 +1,493 @@
+// The map converter: its readers and filters, and the three formats it
+// writes, checked by reading them back through the viewer's own map reader.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "control/settings.h"
+#include "mapconv.h"
+#include "mapdata/map_reader.h"
+#include "platform/graph_internal.h"
+#include "projection/mercator.h"
+#include "projection/orthographic.h"
+#include "projection/projection.h"
+#include "projection/projection_state.h"
+#include "screen/graph.h"
+#include "screen/graphics_setup.h"
+#include "screen/screen_state.h"
+#include "testkit/testkit.h"
+
+namespace {
+
+GeoLine Line(std::vector<GeoPoint> points) { return GeoLine{std::move(points)}; }
+
+GeoData DataOf(std::vector<GeoLine> lines) {
+  GeoData data;
+  for (const GeoLine& l : lines) data.PointsIn += long(l.Points.size());
+  data.LinesIn = long(lines.size());
+  data.Lines = std::move(lines);
+  return data;
+}
+
+struct ReadBack {
+  float West = 0, South = 0, East = 0, North = 0;
+  std::vector<MapPoint> Points;
+};
+
+class MapconvTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    SelectAdapter(VGA);
+    InitScreenState();
+    StartGraphics();
+  }
+  static void TearDownTestSuite() { StopGraphics(); }
+
+  void SetUp() override {
+    InitProjectionState();
+    Settings.Interactive = false;
+    Settings.MapDirCount = 0;
+    Dir = testkit::MakeTempDir("mapconv");
+    ASSERT_FALSE(Dir.empty());
+    ASSERT_EQ(chdir(Dir.c_str()), 0);
+  }
+  void TearDown() override {
+    if (chdir("/") != 0) std::perror("chdir");
+    std::string command = "rm -rf '" + Dir + "'";
+    if (std::system(command.c_str()) != 0) std::perror("rm");
+  }
+
+  // Encodes data, writes NAME with the format's extension and reads it back
+  // through the viewer's reader with the given projection in force.
+  ReadBack EncodeAndRead(MapFormat format, const GeoData& data, EncodeSummary& summary,
+                         ProjectionKind projection = Mercator) {
+    std::string bytes, error;
+    ReadBack back;
+    EXPECT_TRUE(EncodeMap(format, data, bytes, summary, error)) << error;
+    std::string name = std::string("MAP") + FormatExtension(format);
+    testkit::WriteFile(Dir + "/" + name, bytes);
+    InitProjectionState();
+    SetProjection(projection);
+    EXPECT_TRUE(OpenMapFile(String255(name)));
+    ReadMapBounds(back.West, back.South, back.East, back.North);
+    for (int guard = 0; guard < 100000; guard++) {
+      MapPoint point = {};
+      ReadMapPoint(point);
+      if (Settings.MapReader.EndOfData) break;
+      back.Points.push_back(point);
+    }
+    CloseMapFile();
+    return back;
+  }
+
+  bool ReadGmt(const std::string& text, GeoData& data, std::string& error) {
+    std::string path = Dir + "/in.txt";
+    testkit::WriteFile(path, text);
+    return ReadGmtText(path, data, error);
+  }
+
+  std::string Dir;
+};
+
+uint32_t Bits(float value) {
+  uint32_t bits = 0;
+  std::memcpy(&bits, &value, 4);
+  return bits;
+}
+
+// --- GMT text ---
+
+TEST_F(MapconvTest, GmtTextSplitsSegmentsAndSkipsComments) {
+  GeoData data;
+  std::string error;
+  ASSERT_TRUE(ReadGmt("# a comment\n> Shore Bin # 0, Level 1\n10\t20\n11 21 extra\n"
+                      ">\n-5,-6\r\n-7,-8\r\n\n30 40\n31 41\nNaN NaN\n50 60\n51 61\n",
+                      data, error))
+      << error;
+  ASSERT_EQ(data.Lines.size(), 4u);
+  std::vector<size_t> sizes;
+  for (const GeoLine& l : data.Lines) sizes.push_back(l.Points.size());
+  EXPECT_EQ(sizes, (std::vector<size_t>{2, 2, 2, 2}));
+  EXPECT_DOUBLE_EQ(data.Lines[0].Points[1].Lon, 11);
+  EXPECT_DOUBLE_EQ(data.Lines[0].Points[1].Lat, 21);
+  EXPECT_DOUBLE_EQ(data.Lines[1].Points[0].Lon, -5);
+  EXPECT_DOUBLE_EQ(data.Lines[1].Points[1].Lat, -8);
+  EXPECT_DOUBLE_EQ(data.Lines[3].Points[0].Lon, 50);
+  EXPECT_EQ(data.PointsIn, 8);
+  EXPECT_EQ(data.LinesIn, 4);
+}
+
+TEST_F(MapconvTest, DamagedGmtTextIsRefusedNamingTheLine) {
+  struct Case {
+    std::string Text;
+    std::string Expected;  // part of the message
+  } cases[] = {
+      {"10 20\nabc def\n", "line 2"},
+      {"10\n", "line 1: expected longitude and latitude"},
+      {"10 20x\n", "line 1"},
+      {"> seg\n10 95\n", "line 2: latitude"},
+      {"5000000 10\n", "longitude"},
+      {"inf 10\n", "line 1"},
+      {std::string("10 20\n\0\x01\x02 binary\n", 18), "binary data"},
+  };
+  for (const Case& c : cases) {
+    GeoData data;
+    std::string error;
+    EXPECT_FALSE(ReadGmt(c.Text, data, error)) << c.Expected;
+    EXPECT_NE(error.find(c.Expected), std::string::npos) << "got: " << error;
+  }
+}
+
+// --- filters ---
+
+TEST_F(MapconvTest, WindowBreaksLinesWhereTheyLeaveIt) {
+  GeoData data = DataOf({Line({{0, 0}, {10, 10}, {50, 10}, {20, 20}, {30, 30}, {-10, 5}})});
+  GeoWindow window;
+  window.On = true;
+  window.West = 0;
+  window.East = 30;
+  window.South = 0;
+  window.North = 30;
+  ClipToWindow(data, window);
+  ASSERT_EQ(data.Lines.size(), 2u);
+  EXPECT_EQ(data.Lines[0].Points.size(), 2u);  // limits count as inside
+  ASSERT_EQ(data.Lines[1].Points.size(), 2u);
+  EXPECT_DOUBLE_EQ(data.Lines[1].Points[0].Lon, 20);
+  EXPECT_DOUBLE_EQ(data.Lines[1].Points[1].Lon, 30);
+}
+
+TEST_F(MapconvTest, DouglasPeuckerKeepsOnlyPointsBeyondTheTolerance) {
+  // A straight line with wiggles of 0.1 and one bump of 1 degree.
+  std::vector<GeoPoint> base = {{0, 0}, {1, 0.1}, {2, -0.1}, {3, 1.0}, {4, 0.1}, {5, 0}};
+  struct Case {
+    double Tolerance;
+    std::vector<double> KeptLons;
+  } cases[] = {
+      {0.0, {0, 1, 2, 3, 4, 5}},
+      {0.05, {0, 1, 2, 3, 4, 5}},
+      {0.5, {0, 2, 3, 5}},  // (2, -0.1) is 0.73 from the chord to the bump
+      {0.8, {0, 3, 5}},
+      {2.0, {0, 5}},
+  };
+  for (const Case& c : cases) {
+    std::vector<GeoPoint> points = base;
+    SimplifyLine(points, c.Tolerance);
+    std::vector<double> lons;
+    for (const GeoPoint& p : points) lons.push_back(p.Lon);
+    EXPECT_EQ(lons, c.KeptLons) << "tolerance " << c.Tolerance;
+  }
+  // A closed ring keeps its far side: the chord between its ends is a point.
+  std::vector<GeoPoint> ring = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
+  SimplifyLine(ring, 0.1);
+  EXPECT_GE(ring.size(), 3u);
+  EXPECT_DOUBLE_EQ(ring.front().Lon, ring.back().Lon);
+}
+
+// --- full records ---
+
+TEST_F(MapconvTest, FullRecordsCarryTheReadersDerivedFieldsAndBounds) {
+  GeoData data = DataOf({Line({{-10.25, 35.5}, {5.125, 50.75}, {179.9, 86.0}}),
+                         Line({{-170.5, -89.5}, {20.0, -45.3}}), Line({{7, 7}})});
+  EncodeSummary summary;
+  ReadBack back = EncodeAndRead(MapFormat::Mp3, data, summary, None);
+  EXPECT_EQ(summary.LinesOut, 2);  // the one-point line is dropped
+  ASSERT_EQ(back.Points.size(), 5u);
+  EXPECT_EQ(back.West, -170.5f);
+  EXPECT_EQ(back.East, 179.9f);
+  EXPECT_EQ(back.South, -89.5f);
+  EXPECT_EQ(back.North, 86.0f);
+  InitProjectionState();  // exact values, no fast table
+  std::vector<GeoPoint> flat;
+  for (const GeoLine& l : data.Lines)
+    if (l.Points.size() >= 2) flat.insert(flat.end(), l.Points.begin(), l.Points.end());
+  for (size_t i = 0; i < flat.size(); i++) {
+    const MapPoint& p = back.Points[i];
+    float lon = float(flat[i].Lon), lat = float(flat[i].Lat);
+    float x = 0, y = 0, z = 0;
+    ToSphere(lon, lat, x, y, z);
+    EXPECT_EQ(p.StartsLine != 0, i == 0 || i == 3) << i;
+    EXPECT_EQ(Bits(p.Lon), Bits(lon)) << i;
+    EXPECT_EQ(Bits(p.Lat), Bits(lat)) << i;
+    EXPECT_EQ(Bits(p.MercatorY), Bits(MercatorOrdinate(lat))) << i;
+    EXPECT_EQ(Bits(p.SphereX), Bits(x)) << i;
+    EXPECT_EQ(Bits(p.SphereY), Bits(y)) << i;
+    EXPECT_EQ(Bits(p.SphereZ), Bits(z)) << i;
+  }
+  // Beyond 85 degrees the ordinate is the latitude itself, as the reader has it.
+  EXPECT_EQ(back.Points[2].MercatorY, 86.0f);
+}
+
+TEST_F(MapconvTest, NoLineLeftIsAnErrorForEveryFormat) {
+  GeoData data = DataOf({Line({{1, 1}}), Line({})});
+  for (MapFormat format : {MapFormat::Mp3, MapFormat::Mp0, MapFormat::Mp1}) {
+    std::string bytes, error;
+    EncodeSummary summary;
+    EXPECT_FALSE(EncodeMap(format, data, bytes, summary, error));
+    EXPECT_NE(error.find("nothing to write"), std::string::npos) << error;
+  }
+}
+
+// --- compact records ---
+
+TEST_F(MapconvTest, CompactLinesStartingSouthAreTurnedRoundOrLedInOffTheMap) {
+  GeoData data = DataOf({
+      Line({{10, -20}, {11, -5}, {12, 15}}),     // ends north: turned round
+      Line({{130, -30}, {140, -35}, {150, -25}}),  // all south: off-map lead
+      Line({{1, 0.0}, {2, -1}}),                 // starts on the equator: as it is
+  });
+  EncodeSummary summary;
+  ReadBack back = EncodeAndRead(MapFormat::Mp0, data, summary);
+  EXPECT_EQ(summary.ReversedLines, 1);
+  EXPECT_EQ(summary.OffMapStarts, 1);
+  EXPECT_EQ(summary.PointsOut, 8);  // the off-map point is not counted
+  struct Expected {
+    bool Starts;
+    float Lon, Lat;
+  } expected[] = {
+      {true, 12, 15},  {false, 11, -5},  {false, 10, -20},
+      {true, 327.67f, 127.67f}, {false, 130, -30}, {false, 140, -35}, {false, 150, -25},
+      {true, 1, 0},    {false, 2, -1},
+  };
+  ASSERT_EQ(back.Points.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); i++) {
+    EXPECT_EQ(back.Points[i].StartsLine != 0, expected[i].Starts) << i;
+    EXPECT_NEAR(back.Points[i].Lon, expected[i].Lon, 1e-4) << i;
+    EXPECT_NEAR(back.Points[i].Lat, expected[i].Lat, 1e-4) << i;
+  }
+  // The off-map point lies outside the viewer's default window and far
+  // beyond Mercator's 85 degrees, so it is never drawn.
+  EXPECT_GT(back.Points[3].Lon, 200.0f);
+  EXPECT_GT(back.Points[3].Lat, 85.0f);
+  // Bounds are those of the real points only.
+  EXPECT_NEAR(back.West, 1, 1e-4);
+  EXPECT_NEAR(back.East, 150, 1e-4);
+  EXPECT_NEAR(back.South, -35, 1e-4);
+  EXPECT_NEAR(back.North, 15, 1e-4);
+}
+
+TEST_F(MapconvTest, CompactRoundingErrorIsTheLargestChangeOfACoordinate) {
+  struct Case {
+    std::vector<GeoPoint> Points;
+    double Error;
+  } cases[] = {
+      {{{10, 20}, {11, 21}}, 0.0},
+      {{{10.004, 20}, {11, 21.001}}, 0.004},
+      {{{0.125, 20}, {11, 21}}, 0.005},    // ties to even: 12, not 13
+      {{{-3.3349, 45}, {-3.0, 46.00}}, 0.0049},
+  };
+  for (const Case& c : cases) {
+    EncodeSummary summary;
+    std::string bytes, error;
+    ASSERT_TRUE(EncodeMp0(DataOf({Line(c.Points)}), bytes, summary, error)) << error;
+    EXPECT_NEAR(summary.MaxRoundingError, c.Error, 2e-6) << c.Points[0].Lon;
+  }
+  std::string bytes, error;
+  EncodeSummary summary;
+  ASSERT_TRUE(EncodeMp0(DataOf({Line({{0.125, 0.135}, {1, 1}})}), bytes, summary, error));
+  ASSERT_GE(bytes.size(), 12u);
+  auto word = [&](size_t at) { return int16_t(uint8_t(bytes[at]) | (uint8_t(bytes[at + 1]) << 8)); };
+  EXPECT_EQ(word(8), 12);              // 12.5 hundredths go to the even 12
+  EXPECT_EQ(word(10), 20000 + 14);     // 13.5 go to 14, plus the line-start marker
+}
+
+TEST_F(MapconvTest, CompactFormatRefusesLongitudesItCannotHold) {
+  std::string bytes, error;
+  EncodeSummary summary;
+  EXPECT_FALSE(EncodeMp0(DataOf({Line({{330, 10}, {331, 11}})}), bytes, summary, error));
+  EXPECT_NE(error.find("longitude"), std::string::npos) << error;
+}
+
+TEST_F(MapconvTest, CompactPointsThatRoundOntoTheirPredecessorGo) {
+  EncodeSummary summary;
+  ReadBack back = EncodeAndRead(
+      MapFormat::Mp0, DataOf({Line({{1, 1}, {1.001, 1.001}, {2, 2}}), Line({{5, 5}, {5.001, 5}})}),
+      summary);
+  EXPECT_EQ(summary.LinesOut, 1);
+  EXPECT_EQ(back.Points.size(), 2u);
+}
+
+// --- text lines ---
+
+TEST_F(MapconvTest, TextLinesReadBackAsTheSameSingles) {
+  GeoData data = DataOf({Line({{12.345678901, -0.000123456}, {179.99999, 89.99999}}),
+                         Line({{-0.1, 1e-7}, {-359.5, -45.000001}, {0, 0}})});
+  EncodeSummary summary;
+  ReadBack back = EncodeAndRead(MapFormat::Mp1, data, summary, Orthographic);
+  ASSERT_EQ(back.Points.size(), 5u);
+  size_t i = 0;
+  for (size_t l = 0; l < data.Lines.size(); l++) {
+    for (size_t k = 0; k < data.Lines[l].Points.size(); k++, i++) {
+      EXPECT_EQ(back.Points[i].StartsLine != 0, k == 0) << i;
+      EXPECT_EQ(Bits(back.Points[i].Lon), Bits(float(data.Lines[l].Points[k].Lon))) << i;
+      EXPECT_EQ(Bits(back.Points[i].Lat), Bits(float(data.Lines[l].Points[k].Lat))) << i;
+    }
+  }
+}
+
+// --- list files ---
+
+TEST_F(MapconvTest, ListFileGetsTheMapBeforeEndAndReplacesAnOlderLine) {
+  std::string list = Dir + "/WORLD.LST";
+  std::string error;
+  ASSERT_TRUE(AddToListFile(list, "COAST.MP3", 3, error)) << error;
+  EXPECT_EQ(testkit::ReadFile(list), "COAST.MP3 3\r\n");
+  testkit::WriteFile(list, "; maps\r\ncoast.mp3 5\r\nRIVERS\r\nEND\r\nOLD 2\r\n");
+  ASSERT_TRUE(AddToListFile(list, "BORDER.MP3", -1, error)) << error;
+  ASSERT_TRUE(AddToListFile(list, "COAST.MP3", 11, error)) << error;
+  EXPECT_EQ(testkit::ReadFile(list),
+            "; maps\r\nCOAST.MP3 11\r\nRIVERS\r\nBORDER.MP3\r\nEND\r\nOLD 2\r\n");
+}
+
+// --- the program ---
+
+struct ToolRun {
+  int ExitCode;
+  std::string Out, Err;
+};
+
+ToolRun RunMapconv(const std::vector<std::string>& args, const std::string& cwd) {
+  testkit::RunResult r = testkit::RunProgram(testkit::ToolPath("globrix-mapconv"), args, cwd, 60);
+  return ToolRun{r.ExitCode, r.Stdout, r.Stderr};
+}
+
+std::vector<std::string> FilesIn(const std::string& dir) {
+  testkit::RunResult r = testkit::RunProgram("/bin/ls", {"-A", dir}, dir, 10);
+  std::vector<std::string> names;
+  size_t start = 0;
+  while (start < r.Stdout.size()) {
+    size_t end = r.Stdout.find('\n', start);
+    if (end == std::string::npos) end = r.Stdout.size();
+    if (end > start) names.push_back(r.Stdout.substr(start, end - start));
+    start = end + 1;
+  }
+  return names;
+}
+
+TEST_F(MapconvTest, DamagedOrEmptyInputLeavesTheOldMapUntouched) {
+  struct Case {
+    std::string Input, Bytes, Expected;
+  } cases[] = {
+      {"empty.txt", "", "no lines in the input"},
+      {"comments.txt", "# nothing\n>\n", "no lines in the input"},
+      {"bad.txt", "10 20\n11 21\n12 x\n", "line 3"},
+      {"bad.geojson", "{\"type\": \"FeatureCollection\", \"features\": [ {\"type\": ", "bad.geojson"},
+      {"empty.geojson", "", "empty.geojson"},
+      {"junk.shp", std::string(200, '\x7f'), "junk.shp"},
+      {"missing.shp", "", "cannot open"},
+  };
+  for (const Case& c : cases) {
+    std::string dir = testkit::MakeTempDir("mapconv-bad");
+    if (c.Input != "missing.shp") testkit::WriteFile(dir + "/" + c.Input, c.Bytes);
+    testkit::WriteFile(dir + "/OUT.MP3", "old map");
+    ToolRun run = RunMapconv({c.Input, "-o", "OUT.MP3"}, dir);
+    EXPECT_NE(run.ExitCode, 0) << c.Input;
+    EXPECT_NE(run.Err.find(c.Expected), std::string::npos) << c.Input << ": " << run.Err;
+    EXPECT_EQ(testkit::ReadFile(dir + "/OUT.MP3"), "old map") << c.Input;
+    std::vector<std::string> files = FilesIn(dir);
+    EXPECT_EQ(files.size(), c.Input == "missing.shp" ? 1u : 2u) << c.Input;  // no leftovers
+    std::system(("rm -rf '" + dir + "'").c_str());
+  }
+}
+
+TEST_F(MapconvTest, SummaryCountsLinesAndPointsAndTheRoundingError) {
+  testkit::WriteFile(Dir + "/in.txt", "> a\n10.004 -20\n11 -5\n12 15\n> b\n1 1\n");
+  ToolRun run = RunMapconv({"in.txt", "-f", "MP0", "-o", "OUT"}, Dir);
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_TRUE(testkit::FileExists(Dir + "/OUT.MP0"));
+  EXPECT_NE(run.Out.find("OUT.MP0: 1 lines, 3 points written (read 2 lines, 4 points)"),
+            std::string::npos)
+      << run.Out;
+  EXPECT_NE(run.Out.find("1 lines turned round, 0 lines led in off the map; largest rounding "
+                         "error 0.004000 degrees"),
+            std::string::npos)
+      << run.Out;
+}
+
+bool HaveOgr2Ogr() { return std::system("command -v ogr2ogr >/dev/null 2>&1") == 0; }
+
+const char* const LinesGeoJson = R"({"type": "FeatureCollection", "features": [
+ {"type": "Feature", "properties": {"name": "a"},
+  "geometry": {"type": "LineString", "coordinates": [[-10.5, 40.25], [-9.75, 41.125], [-8.0, 42.0]]}},
+ {"type": "Feature", "properties": {"name": "b"},
+  "geometry": {"type": "MultiLineString", "coordinates": [[[100.0, -10.0], [101.5, -11.25]],
+                                                          [[102.0, -12.0], [103.0, -13.0], [104.5, -12.5]]]}},
+ {"type": "Feature", "properties": {"name": "c"},
+  "geometry": {"type": "LineString", "coordinates": [[179.5, 60.0], [-179.5, 61.0]]}}
+]})";
+
+TEST_F(MapconvTest, GeoJsonAndShapefileOfTheSameLinesGiveTheSameMapFiles) {
+  if (!OgrAvailable()) GTEST_SKIP() << "built without GDAL";
+  if (!HaveOgr2Ogr()) GTEST_SKIP() << "ogr2ogr not installed";
+  testkit::WriteFile(Dir + "/lines.geojson", LinesGeoJson);
+  testkit::RunResult made = testkit::RunProgram(
+      "/bin/sh", {"-c", "ogr2ogr -f 'ESRI Shapefile' lines.shp lines.geojson"}, Dir, 60);
+  ASSERT_EQ(made.ExitCode, 0) << made.Stderr;
+  for (const char* format : {"MP3", "MP0", "MP1"}) {
+    std::string ext = std::string(".") + format;
+    ToolRun a = RunMapconv({"lines.geojson", "-o", std::string("J") + ext}, Dir);
+    ToolRun b = RunMapconv({"lines.shp", "-o", std::string("S") + ext}, Dir);
+    ASSERT_EQ(a.ExitCode, 0) << a.Err;
+    ASSERT_EQ(b.ExitCode, 0) << b.Err;
+    std::string fromJson = testkit::ReadFile(Dir + "/J" + ext);
+    EXPECT_FALSE(fromJson.empty());
+    EXPECT_EQ(fromJson, testkit::ReadFile(Dir + "/S" + ext)) << format;
+  }
+  // Four parts: the line, the two parts of the multi-line, the last line.
+  EncodeSummary summary;
+  GeoData data;
+  std::string error;
+  ASSERT_TRUE(ReadOgrData(Dir + "/lines.shp", "", data, error)) << error;
+  EXPECT_EQ(data.Lines.size(), 4u);
+  EXPECT_EQ(data.PointsIn, 10);
+}
+
+TEST_F(MapconvTest, PolygonRingsAndMultiPartsEachBecomeALine) {
+  if (!OgrAvailable()) GTEST_SKIP() << "built without GDAL";
+  testkit::WriteFile(Dir + "/shapes.geojson", R"({"type": "FeatureCollection", "features": [
+ {"type": "Feature", "properties": {}, "geometry": {"type": "MultiPolygon", "coordinates": [
+   [[[0, 0], [10, 0], [10, 10], [0, 10], [0, 0]], [[2, 2], [2, 4], [4, 4], [2, 2]]],
+   [[[20, 20], [25, 20], [25, 25], [20, 20]]]]}},
+ {"type": "Feature", "properties": {}, "geometry": {"type": "GeometryCollection", "geometries": [
+   {"type": "Point", "coordinates": [5, 5]},
+   {"type": "LineString", "coordinates": [[30, 30], [31, 31]]}]}},
+ {"type": "Feature", "properties": {}, "geometry": null}
+]})");
+  GeoData data;
+  std::string error;
+  ASSERT_TRUE(ReadOgrData(Dir + "/shapes.geojson", "", data, error)) << error;
+  std::vector<size_t> sizes;
+  for (const GeoLine& l : data.Lines) sizes.push_back(l.Points.size());
+  EXPECT_EQ(sizes, (std::vector<size_t>{5, 4, 4, 2}));
+  EXPECT_EQ(data.SkippedGeometries, 1);
+  // Rings stay closed, so the drawn outline is closed too.
+  EXPECT_DOUBLE_EQ(data.Lines[1].Points.front().Lon, data.Lines[1].Points.back().Lon);
+  EXPECT_DOUBLE_EQ(data.Lines[1].Points[1].Lat, 4);
+}
+
+TEST_F(MapconvTest, ProjectedLayersComeBackToLongitudeAndLatitude) {
+  if (!OgrAvailable()) GTEST_SKIP() << "built without GDAL";
+  if (!HaveOgr2Ogr()) GTEST_SKIP() << "ogr2ogr not installed";
+  testkit::WriteFile(Dir + "/lines.geojson", LinesGeoJson);
+  testkit::RunResult made = testkit::RunProgram(
+      "/bin/sh", {"-c", "ogr2ogr -f GPKG -t_srs EPSG:3857 merc.gpkg lines.geojson"}, Dir, 60);
+  ASSERT_EQ(made.ExitCode, 0) << made.Stderr;
+  GeoData projected, plain;
+  std::string error;
+  ASSERT_TRUE(ReadOgrData(Dir + "/merc.gpkg", "", projected, error)) << error;
+  ASSERT_TRUE(ReadOgrData(Dir + "/lines.geojson", "", plain, error)) << error;
+  ASSERT_EQ(projected.Lines.size(), plain.Lines.size());
+  for (size_t l = 0; l < plain.Lines.size(); l++) {
+    ASSERT_EQ(projected.Lines[l].Points.size(), plain.Lines[l].Points.size());
+    for (size_t k = 0; k < plain.Lines[l].Points.size(); k++) {
+      EXPECT_NEAR(projected.Lines[l].Points[k].Lon, plain.Lines[l].Points[k].Lon, 1e-7);
+      EXPECT_NEAR(projected.Lines[l].Points[k].Lat, plain.Lines[l].Points[k].Lat, 1e-7);
+    }
+  }
+}
+
+}  // namespace
