@@ -50,7 +50,12 @@ MapPoint FullPoint(float lon, float lat, bool startsLine) {
   point.Lon = lon;
   point.Lat = lat;
   point.MercatorY = MercatorOrdinate(lat);
-  ToSphere(lon, lat, point.SphereX, point.SphereY, point.SphereZ);
+  // The record is packed: its fields cannot be bound to references.
+  float x = 0, y = 0, z = 0;
+  ToSphere(lon, lat, x, y, z);
+  point.SphereX = x;
+  point.SphereY = y;
+  point.SphereZ = z;
   return point;
 }
 

@@ -219,7 +219,7 @@ TEST_F(MapconvTest, FullRecordsCarryTheReadersDerivedFieldsAndBounds) {
     EXPECT_EQ(Bits(p.SphereZ), Bits(z)) << i;
   }
   // Beyond 85 degrees the ordinate is the latitude itself, as the reader has it.
-  EXPECT_EQ(back.Points[2].MercatorY, 86.0f);
+  EXPECT_EQ(float(back.Points[2].MercatorY), 86.0f);
 }
 
 TEST_F(MapconvTest, NoLineLeftIsAnErrorForEveryFormat) {
@@ -261,8 +261,8 @@ TEST_F(MapconvTest, CompactLinesStartingSouthAreTurnedRoundOrLedInOffTheMap) {
   }
   // The off-map point lies outside the viewer's default window and far
   // beyond Mercator's 85 degrees, so it is never drawn.
-  EXPECT_GT(back.Points[3].Lon, 200.0f);
-  EXPECT_GT(back.Points[3].Lat, 85.0f);
+  EXPECT_GT(float(back.Points[3].Lon), 200.0f);
+  EXPECT_GT(float(back.Points[3].Lat), 85.0f);
   // Bounds are those of the real points only.
   EXPECT_NEAR(back.West, 1, 1e-4);
   EXPECT_NEAR(back.East, 150, 1e-4);
@@ -317,7 +317,7 @@ TEST_F(MapconvTest, TextLinesReadBackAsTheSameSingles) {
   GeoData data = DataOf({Line({{12.345678901, -0.000123456}, {179.99999, 89.99999}}),
                          Line({{-0.1, 1e-7}, {-359.5, -45.000001}, {0, 0}})});
   EncodeSummary summary;
-  ReadBack back = EncodeAndRead(MapFormat::Mp1, data, summary, Orthographic);
+  ReadBack back = EncodeAndRead(MapFormat::Mp1, data, summary, None);
   ASSERT_EQ(back.Points.size(), 5u);
   size_t i = 0;
   for (size_t l = 0; l < data.Lines.size(); l++) {
