@@ -37,9 +37,15 @@ void FillDerivedFields(MapPoint& point) {
     case Lambert:
       point.MercatorY = MercatorOrdinate(point.Lat);
       break;
-    case Orthographic:
-      ToSphere(point.Lon, point.Lat, point.SphereX, point.SphereY, point.SphereZ);
+    case Orthographic: {
+      // The record is packed: its fields cannot be bound to references.
+      float x = 0.0f, y = 0.0f, z = 0.0f;
+      ToSphere(point.Lon, point.Lat, x, y, z);
+      point.SphereX = x;
+      point.SphereY = y;
+      point.SphereZ = z;
       break;
+    }
     default:
       break;
   }

@@ -51,7 +51,11 @@ inline MapPoint FullRecord(const FixturePoint& p) {
   point.Lon = float(p.Lon);
   point.Lat = float(p.Lat);
   point.MercatorY = MercatorOrdinate(point.Lat);
-  ToSphere(point.Lon, point.Lat, point.SphereX, point.SphereY, point.SphereZ);
+  float x = 0.0f, y = 0.0f, z = 0.0f;  // the packed record's fields can't bind to references
+  ToSphere(point.Lon, point.Lat, x, y, z);
+  point.SphereX = x;
+  point.SphereY = y;
+  point.SphereZ = z;
   return point;
 }
 
