@@ -21,8 +21,17 @@ namespace {
 constexpr float HiddenDepth = -0.00001f;
 constexpr uint16_t FinalColour = 15;
 
+// Strictly inside the window. Quiet comparisons: a damaged record's NaN is
+// simply outside and raises no invalid-operation flag.
+bool InsideWindow(const MapPoint& point) {
+  const MapWindow& w = Projection.Window;
+  return std::isless(w.West, point.Lon) && std::isless(point.Lon, w.East) && std::isless(w.South, point.Lat) &&
+         std::isless(point.Lat, w.North);
+}
+
 // Projects a point that passed the window test; false when the projection
-// itself hides it (beyond 85 degrees in Mercator, far side of the globe).
+// itself hides it (beyond 85 degrees in Mercator, far side of the globe) or
+// when the cached values of a damaged ".MP3" record give no finite point.
 bool ProjectMapPoint(const MapPoint& point, float& x, float& y) {
   switch (Projection.Projection) {
     case None:
@@ -32,15 +41,15 @@ bool ProjectMapPoint(const MapPoint& point, float& x, float& y) {
     case Mercator:
       x = point.Lon;
       y = point.MercatorY;
-      return std::fabs(point.Lat) <= MercatorLatLimit;
+      return std::fabs(point.Lat) <= MercatorLatLimit && std::isfinite(y);
     case Orthographic: {
       float depth = 0;
       RotateToView(point.SphereX, point.SphereY, point.SphereZ, x, y, depth);
-      return depth > HiddenDepth;
+      return std::isgreater(depth, HiddenDepth) && std::isfinite(x) && std::isfinite(y);
     }
     case Lambert:
       LambertFromMercator(point.Lon, point.MercatorY, x, y);
-      return true;
+      return std::isfinite(point.MercatorY) && std::isfinite(x) && std::isfinite(y);
     case AzimuthalNorth:
       AzimuthalXY(point.Lon, point.Lat, x, y);
       return true;
@@ -53,11 +62,11 @@ bool ProjectMapPoint(const MapPoint& point, float& x, float& y) {
 
 bool FileOutsideWindow(float west, float south, float east, float north) {
   const MapWindow& w = Projection.Window;
-  return west > w.East || east < w.West || south > w.North || north < w.South;
+  return std::isgreater(west, w.East) || std::isless(east, w.West) || std::isgreater(south, w.North) ||
+         std::isless(north, w.South);
 }
 
 void DrawPoints(bool blink) {
-  const MapWindow& w = Projection.Window;
   MapPoint point = {};
   int16_t screenX = 0, screenY = 0, prevX = 0, prevY = 0;
   bool prevVisible = false;
@@ -65,7 +74,7 @@ void DrawPoints(bool blink) {
   ReadMapPoint(point);
   while (!Settings.MapReader.EndOfData) {
     counter++;
-    bool visible = w.West < point.Lon && point.Lon < w.East && w.South < point.Lat && point.Lat < w.North;
+    bool visible = InsideWindow(point);
     if (visible) {
       float x = 0, y = 0;
       visible = ProjectMapPoint(point, x, y);

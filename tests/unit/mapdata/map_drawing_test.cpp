@@ -1,6 +1,9 @@
 // Drawing one map file: window test, projection, line breaks, the quit key
 // and the busy indicator, on the framebuffer.
+#include <fenv.h>
+
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -209,6 +212,58 @@ TEST_F(MapDrawingTest, FileWhoseBoundsMissTheWindowIsNotRead) {
   for (const Case& c : cases) {
     testkit::WriteFile(Dir + "/B.MP0", testkit::Mp0Bytes(c.Bounds, inside));
     EXPECT_EQ(LitPixels(Drawn("B.MP0")) > 0, c.Drawn) << c.Bounds.West << " " << c.Bounds.South;
+  }
+}
+
+// A damaged full-record file: values that are no numbers or infinite, in
+// the coordinates or in the cached fields the projection reads, leave their
+// point undrawn, break the line, and raise no floating-point flag.
+TEST_F(MapDrawingTest, NonFiniteRecordsAreNotDrawn) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Damage {
+    const char* Name;
+    float MapPoint::*Field;
+    float Value;
+  };
+  const Damage damages[] = {
+      {"Lon NaN", &MapPoint::Lon, nan},          {"Lat NaN", &MapPoint::Lat, nan},
+      {"Lon +Inf", &MapPoint::Lon, inf},         {"Lat -Inf", &MapPoint::Lat, -inf},
+      {"MercatorY NaN", &MapPoint::MercatorY, nan}, {"MercatorY +Inf", &MapPoint::MercatorY, inf},
+      {"MercatorY -Inf", &MapPoint::MercatorY, -inf}, {"SphereX NaN", &MapPoint::SphereX, nan},
+      {"SphereY -Inf", &MapPoint::SphereY, -inf},  {"SphereZ +Inf", &MapPoint::SphereZ, inf},
+  };
+  const std::vector<FixturePoint> good = {{true, -20, -10}, {false, -10, 0}, {false, 0, 0},
+                                          {false, 10, 0}, {false, 20, 10}};
+  // Which cached fields each projection reads besides Lon and Lat.
+  auto reads = [](ProjectionKind kind, float MapPoint::*field) {
+    if (field == &MapPoint::Lon || field == &MapPoint::Lat) return true;
+    if (field == &MapPoint::MercatorY) return kind == Mercator || kind == Lambert;
+    return kind == Orthographic;
+  };
+  const ProjectionKind kinds[] = {None, Mercator, Orthographic, Lambert, AzimuthalNorth};
+  for (ProjectionKind kind : kinds) {
+    Frame(kind, {-60, 60, -40, 70}, 0, kind == Lambert ? 30.0f : 20.0f);
+    int segments = 0;
+    const std::vector<uint8_t> whole = ExpectedPicture(good, segments);
+    ASSERT_EQ(segments, 4) << int(kind);
+    // A damaged middle point breaks the line as a point outside the window does.
+    std::vector<FixturePoint> broken = good;
+    broken[2] = {false, 999, 0};
+    const std::vector<uint8_t> split = ExpectedPicture(broken, segments);
+    ASSERT_EQ(segments, 2) << int(kind);
+    for (const Damage& d : damages) {
+      std::string bytes = testkit::Mp3Bytes({-60, -40, 60, 70}, good);
+      MapPoint damaged = testkit::FullRecord(good[2]);
+      damaged.*(d.Field) = d.Value;
+      bytes.replace(25 * 3, 25, reinterpret_cast<const char*>(&damaged), 25);
+      testkit::WriteFile(Dir + "/BAD.MP3", bytes);
+      feclearexcept(FE_ALL_EXCEPT);
+      std::vector<uint8_t> drawn = Drawn("BAD.MP3");
+      const bool raised = fetestexcept(FE_INVALID | FE_OVERFLOW | FE_DIVBYZERO) != 0;
+      EXPECT_FALSE(raised) << d.Name << " projection " << int(kind);
+      EXPECT_TRUE(drawn == (reads(kind, d.Field) ? split : whole)) << d.Name << " projection " << int(kind);
+    }
   }
 }
 
