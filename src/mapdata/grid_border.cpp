@@ -73,7 +73,6 @@ bool OnWindow(float lon, float lat) {
 // visible where it lies inside the window.
 void TraceLimb(Polyline& upper, Polyline& lower) {
   float t = -1;
-  const float step = float(2.0 / 99);
   for (int i = 1; i <= CurvedPoints; i++) {
     double s = 1 - double(t) * t;
     float root = s > 0 ? float(std::sqrt(s)) : 0.0f;
@@ -86,7 +85,7 @@ void TraceLimb(Polyline& upper, Polyline& lower) {
     lower.X[i] = t;
     lower.Y[i] = -root;
     lower.Visible[i] = OnWindow(lon, lat) ? 1 : 0;
-    t = float(t + double(step));
+    t = float(t + 2.0 / 99);
   }
   upper.Count = CurvedPoints;
   lower.Count = CurvedPoints;

@@ -296,6 +296,27 @@ TEST_F(GridBorderTest, OrthographicBorderIsTheLimbInsideTheWindow) {
   EXPECT_TRUE(LitNear(60, 30));
 }
 
+// The limb is traced at t = -1, -1 + 2/99, ... with each sum held as a
+// single, s = sqrt(1 - t^2) (0 where that is not positive), in two halves.
+TEST_F(GridBorderTest, LimbPointsStepThroughSingles) {
+  Select(Orthographic, {-180, 180, -90, 90}, 0, 0);
+  Polyline upper, lower;
+  ComputeProjectedBounds(upper, lower, false);
+  ASSERT_EQ(upper.Count, 100);
+  ASSERT_EQ(lower.Count, 100);
+  float t = -1;
+  for (int i = 1; i <= 100; i++) {
+    const double s = 1 - double(t) * t;
+    const float root = s > 0 ? float(std::sqrt(s)) : 0.0f;
+    EXPECT_EQ(upper.X[i], t) << i;
+    EXPECT_EQ(upper.Y[i], root) << i;
+    EXPECT_EQ(lower.X[i], t) << i;
+    EXPECT_EQ(lower.Y[i], -root) << i;
+    EXPECT_TRUE(upper.Visible[i] && lower.Visible[i]) << i;
+    t = float(t + 2.0 / 99);
+  }
+}
+
 TEST_F(GridBorderTest, OrthographicWindowOnTheHiddenSideDrawsNothing) {
   Select(Orthographic, {160, 200, -20, 20}, 0, 0);
   ClearScreen();
