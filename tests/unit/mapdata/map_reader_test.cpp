@@ -1,4 +1,5 @@
 // The map reader: the three formats, the block reading and the file search.
+#include <fenv.h>
 #include <sys/stat.h>
 
 #include <cmath>
@@ -209,6 +210,31 @@ TEST_F(MapReaderTest, TextEndsAtCtrlZAndReportsBadNumbers) {
   EXPECT_FLOAT_EQ(points[1].Lon, 3);
   EXPECT_FLOAT_EQ(points[2].Lat, 5);
   EXPECT_TRUE(SawMessage("ERROR: real number expected"));
+}
+
+// Words beyond the single range are no numbers: 9999.9 with the message,
+// never an infinity, and no floating-point flag on the way.
+TEST_F(MapReaderTest, TextNumbersBeyondTheSingleRangeGiveNoNumber) {
+  testkit::WriteFile(Dir + "/BIG.MP1",
+                     "1e39 5\r\n5 -1e39\r\n3.4e38:1e38 5\r\n"
+                     "99999999999999999999999999999999999999999 1\r\n1e-50 2\r\n");
+  const float expected[][2] = {{NoNumber, 5}, {5, NoNumber}, {NoNumber, 5}, {NoNumber, 1}, {0, 2}};
+  for (ProjectionKind kind : {None, Mercator, Orthographic}) {
+    SetProjection(kind);
+    feclearexcept(FE_ALL_EXCEPT);
+    Bounds b;
+    std::vector<MapPoint> points;
+    ASSERT_TRUE(ReadAll("BIG.MP1", b, points));
+    EXPECT_EQ(fetestexcept(FE_INVALID | FE_OVERFLOW | FE_DIVBYZERO), 0) << int(kind);
+    ASSERT_EQ(points.size(), 5u);
+    for (size_t i = 0; i < points.size(); i++) {
+      EXPECT_EQ(points[i].Lat, expected[i][0]) << i;
+      EXPECT_EQ(points[i].Lon, expected[i][1]) << i;
+    }
+  }
+  int reported = 0;
+  for (const std::string& m : Messages()) reported += m == "ERROR: real number expected";
+  EXPECT_EQ(reported, 3 * 4);
 }
 
 TEST_F(MapReaderTest, DerivedFieldsFollowTheProjectionInForce) {
