@@ -3,15 +3,29 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "control/settings.h"
 #include "mapdata/map_reader.h"
 #include "mapdata_fixture.h"
+#include "platform/heap.h"
 #include "projection/mercator.h"
 #include "projection/orthographic.h"
 #include "projection/projection.h"
+
+// Host allocations made by this test program, so that a test can tell
+// that a stretch of code made none.
+static unsigned long HostAllocations = 0;
+void* operator new(std::size_t size) {
+  HostAllocations++;
+  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+  throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 
@@ -235,6 +249,53 @@ TEST_F(MapReaderTest, TextNumbersBeyondTheSingleRangeGiveNoNumber) {
   int reported = 0;
   for (const std::string& m : Messages()) reported += m == "ERROR: real number expected";
   EXPECT_EQ(reported, 3 * 4);
+}
+
+int HeapRequests = 0;
+ShortageAnswer CountRequest(uint32_t) {
+  HeapRequests++;
+  return ShortageAnswer::Fail;
+}
+
+// Points come out of the one fixed buffer: neither the budgeted heap nor the
+// host is asked for memory while a file of any format is read, in any
+// projection.
+TEST_F(MapReaderTest, ReadingPointsAllocatesNothing) {
+  std::vector<FixturePoint> points;
+  for (int i = 0; i < 3000; i++) points.push_back({i % 50 == 0, (i % 360) - 180.0, (i % 170) - 85.0 + 0.25});
+  for (MapFileKind kind : {FullRecords, CompactRecords, TextLines}) {
+    if (kind == CompactRecords) {
+      for (FixturePoint& p : points) p.StartsLine = p.StartsLine && p.Lat >= 0;
+    }
+    testkit::WriteMapFile(Dir, "A", kind, points);
+  }
+  ASSERT_GT(HostAllocations, 0u) << "the counter sees the fixtures being written";
+  for (ProjectionKind projection : {None, Mercator, Orthographic, Lambert}) {
+    Projection.MidLatitude = 40;
+    SetProjection(projection);
+    for (const char* name : {"A.MP3", "A.MP0", "A.MP1"}) {
+      ASSERT_TRUE(OpenMapFile(String255(name)));
+      float west = 0, south = 0, east = 0, north = 0;
+      ReadMapBounds(west, south, east, north);
+      HeapRequests = 0;
+      SetShortageHook(CountRequest);
+      SetAllocFailure(1);  // the next GetMem, if any, reaches the hook
+      const unsigned long hostBefore = HostAllocations;
+      int read = 0;
+      MapPoint point = {};
+      for (;;) {
+        ReadMapPoint(point);
+        if (Settings.MapReader.EndOfData || ++read > 5000) break;
+      }
+      const unsigned long hostAfter = HostAllocations;
+      SetAllocFailure(0);
+      SetShortageHook(nullptr);
+      CloseMapFile();
+      EXPECT_EQ(read, 3000) << name;
+      EXPECT_EQ(HeapRequests, 0) << name;
+      EXPECT_EQ(hostAfter, hostBefore) << name << " projection " << int(projection);
+    }
+  }
 }
 
 TEST_F(MapReaderTest, DerivedFieldsFollowTheProjectionInForce) {
