@@ -109,6 +109,36 @@ TEST_F(ListFilesTest, ListIsFoundThroughListDir) {
   EXPECT_EQ(Settings.ListFileName.Str(), "LISTS\\FAR.LST");
 }
 
+// The current directory comes first, then ListDir, which is tried even for
+// a name with its own directory; map-file extensions are never list files.
+TEST_F(ListFilesTest, ListSearchOrder) {
+  ASSERT_EQ(mkdir((Dir + "/LISTS").c_str(), 0755), 0);
+  for (const char* name : {"/BOTH.LST", "/LISTS/BOTH.LST", "/LISTS/FAR.LST", "/MPLIST", "/LISTS/W.MP3", "/X.MPL"})
+    testkit::WriteFile(Dir + name, "\r\n");
+  struct Case {
+    const char* Name;
+    const char* ListDir;
+    bool Found;
+    const char* Result;
+  };
+  const Case cases[] = {
+      {"BOTH.LST", "LISTS\\", true, "BOTH.LST"},
+      {"FAR.LST", "LISTS\\", true, "LISTS\\FAR.LST"},
+      {"ELSEWHERE\\FAR.LST", "LISTS\\", true, "LISTS\\FAR.LST"},
+      {"FAR.LST", "", false, "FAR.LST"},
+      {"MPLIST", "", false, "MPLIST"},
+      {"X.MPL", "", false, "X.MPL"},
+      {"W.MP3", "LISTS\\", false, "W.MP3"},
+      {"NONE.LST", "LISTS\\", false, "NONE.LST"},
+  };
+  for (const Case& c : cases) {
+    Settings.ListDir = c.ListDir;
+    String255 name = c.Name;
+    EXPECT_EQ(LocateListFile(name), c.Found) << c.Name;
+    EXPECT_EQ(name.Str(), c.Result) << c.Name;
+  }
+}
+
 TEST_F(ListFilesTest, EmptyListDrawsBorderAndGridOnly) {
   List("");
   Settings.ListFileName = "WORLD.LST";
