@@ -67,3 +67,7 @@ void WindowPump();
 void WindowPresent();
 // Waits up to milliseconds for a window event.
 void WindowWait(int milliseconds);
+// DOS codes of a key press (SDL key symbol and modifiers): 1 code, 2 for an
+// extended key (0 and the scan code), or 0 when the key gives none itself
+// (printable keys come as text input instead).
+int DosKeyForKeyDown(int32_t keySym, uint16_t modifiers, uint8_t codes[2]);

@@ -1,0 +1,177 @@
+// A private virtual X server for the window tests, with helpers to start
+// programs on it, drive them with xdotool, take screenshots and ask the
+// window to close as a window manager would (WM_DELETE_WINDOW). Every wait
+// has a time limit, so a broken window fails a test instead of hanging it.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "testkit/testkit.h"
+
+namespace xsession {
+
+inline bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string candidate = dirs.substr(start, end - start) + "/" + program;
+    if (access(candidate.c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// Starts program with args, DISPLAY set, output to files; returns its pid.
+// The child leads its own process group, so that killing it takes its
+// children along.
+inline pid_t Spawn(const std::vector<std::string>& args, const std::string& display,
+                   const std::string& cwd, const std::string& out, const std::string& err) {
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  setpgid(0, 0);
+  if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+  int in = open("/dev/null", O_RDONLY);
+  int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (in < 0 || o < 0 || e < 0 || (!cwd.empty() && chdir(cwd.c_str()) != 0)) _exit(126);
+  dup2(in, 0);
+  dup2(o, 1);
+  dup2(e, 2);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  _exit(127);
+}
+
+// Waits for pid up to seconds; the exit code (128 + signal when killed by
+// one), or -1 after killing it because it took too long.
+inline int WaitFor(pid_t pid, int seconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    int status = 0;
+    pid_t got = waitpid(pid, &status, WNOHANG);
+    if (got == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (got < 0) return -1;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(-pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+inline void Pause(int milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// Asks the window (an X window id in decimal) to close, as a window
+// manager's close button does; false when the request could not be sent.
+bool SendDeleteWindow(const std::string& display, const std::string& windowId);
+
+// A test with its own X server at a display number nobody uses, and a
+// temporary directory that every program started here runs in.
+class XTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool not installed";
+    Dir = testkit::MakeTempDir("window");
+    ASSERT_FALSE(Dir.empty());
+    for (int n = 77 + int(getpid() % 50); n < 400 && DisplayName.empty(); ++n) {
+      std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+      std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
+      if (access(lock.c_str(), F_OK) != 0 && access(sock.c_str(), F_OK) != 0) {
+        DisplayName = ":" + std::to_string(n);
+        Socket = sock;
+      }
+    }
+    ASSERT_FALSE(DisplayName.empty());
+    Server = Spawn({"Xvfb", DisplayName, "-screen", "0", "1600x1200x24", "-nolisten", "tcp"}, "",
+                   Dir, Dir + "/xvfb.out", Dir + "/xvfb.err");
+    for (int i = 0; i < 200 && access(Socket.c_str(), F_OK) != 0; ++i) Pause(50);
+    ASSERT_EQ(access(Socket.c_str(), F_OK), 0) << "Xvfb did not start";
+  }
+  void TearDown() override {
+    if (Program > 0) {
+      kill(-Program, SIGKILL);
+      WaitFor(Program, 5);
+    }
+    if (Server > 0) {
+      kill(-Server, SIGTERM);
+      WaitFor(Server, 5);
+    }
+  }
+
+  // Starts globrix in the window back-end.
+  void StartGlobrix(const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> args = {GLOBRIX_BINARY};
+    args.insert(args.end(), extra.begin(), extra.end());
+    Program = Spawn(args, DisplayName, Dir, Dir + "/out.txt", Dir + "/err.txt");
+  }
+
+  // Waits for globrix to end; its exit code, -1 when it had to be killed.
+  int WaitForGlobrix(int seconds = 20) {
+    int code = WaitFor(Program, seconds);
+    Program = -1;
+    return code;
+  }
+
+  // Runs a program on the display; its standard output.
+  std::string Run(const std::vector<std::string>& args, int seconds = 20) {
+    pid_t pid = Spawn(args, DisplayName, Dir, Dir + "/run.out", Dir + "/run.err");
+    WaitFor(pid, seconds);
+    return testkit::ReadFile(Dir + "/run.out");
+  }
+
+  std::string XDo(const std::vector<std::string>& args, int seconds = 20) {
+    std::vector<std::string> all = {"xdotool"};
+    all.insert(all.end(), args.begin(), args.end());
+    return Run(all, seconds);
+  }
+
+  // The id of the shown globrix window, empty when it did not appear in time.
+  std::string FindWindow() {
+    std::string out =
+        XDo({"search", "--sync", "--onlyvisible", "--name", "^GLOBRIX 2\\.0$"}, 20);
+    size_t end = out.find('\n');
+    return end == std::string::npos ? out : out.substr(0, end);
+  }
+
+  // Sends keys (xdotool names) to the window one by one.
+  void Keys(const std::string& window, const std::vector<std::string>& keys, int gapMs = 150) {
+    for (const std::string& key : keys) {
+      XDo({"key", "--window", window, key});
+      Pause(gapMs);
+    }
+  }
+
+  // The whole X screen as an image; false when it could not be taken.
+  bool Screenshot(testkit::Image& image) {
+    std::string path = Dir + "/xshot.png";
+    unlink(path.c_str());
+    Run({"import", "-window", "root", path}, 30);
+    return testkit::ReadPng(path, image);
+  }
+
+  std::vector<std::string> Stdout() { return testkit::ReadLines(Dir + "/out.txt"); }
+
+  std::string Dir, DisplayName, Socket;
+  pid_t Server = -1, Program = -1;
+};
+
+}  // namespace xsession
