@@ -3,6 +3,7 @@
 // lines, the dotted line and the title screen.
 #include "screen/console.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/clock.h"
@@ -153,6 +154,13 @@ void DrawDottedLine(int x1, int y1, int x2, int y2, bool& phase) {
   int64_t dx = x2 >= x1 ? int64_t(x2) - x1 : int64_t(x1) - x2;
   int64_t dy = y2 >= y1 ? int64_t(y2) - y1 : int64_t(y1) - y2;
   int64_t err = dx == 0 ? -1 : 0;
+  // A walk that never comes near the screen plots nothing: only the dot
+  // phase moves on, by one for each of its dx + dy steps.
+  if (std::max(x1, x2) < 0 || std::min(x1, x2) > Screen.MaxX || std::max(y1, y2) < 0 ||
+      std::min(y1, y2) > Screen.MaxY) {
+    if ((dx + dy) % 2 != 0) phase = !phase;
+    return;
+  }
   int x = x1;
   int y = y1;
   while (x != x2 || y != y2) {
