@@ -138,3 +138,25 @@ TEST(SessionExit, MemoryLineComesBeforeTheFarewell) {
 }
 
 }  // namespace
+
+namespace {
+
+// A graphics start that fails ends with exit code 1, and the exit handler,
+// already installed, still writes the farewell after the error.
+TEST(SessionExit, GraphicsErrorIsFollowedByTheFarewell) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        SelectAdapter(99);
+        InitScreenState();
+        InitialiseSession();
+        Halt(0);
+      },
+      ::testing::ExitedWithCode(1),
+      "Graphics error:No graphics adapter found\n"
+      "GLOBRIX 2.0  --  World maps in six projections, on screen, file and printer\n\n"
+      "Thanks for calling.\n$");
+}
+
+}  // namespace
