@@ -8,6 +8,7 @@
 #include "control/settings.h"
 #include "platform/backend.h"
 #include "platform/keyboard.h"
+#include "projection/projection_state.h"
 #include "screen/screen_state.h"
 #include "unit/control/graphics_fixture.h"
 
@@ -91,6 +92,28 @@ TEST_F(CommandsTest, AdaptiveScalingToggles) {
   EXPECT_TRUE(Settings.AdaptiveScaling);
   Run("a");
   EXPECT_FALSE(Settings.AdaptiveScaling);
+}
+
+// Switching adaptive scaling on widens the window at once; switching it off
+// leaves the window as it is.
+TEST_F(CommandsTest, AdaptiveScalingOnAdaptsTheWindowOnce) {
+  const ProjectionKind saved = Projection.Projection;
+  const MapWindow savedWindow = Projection.Window;
+  Projection.Projection = None;
+  Projection.Window = MapWindow{-100.0f, 100.0f, -10.0f, 10.0f};
+  Run("A");
+  ASSERT_TRUE(Settings.AdaptiveScaling);
+  const MapWindow adapted = Projection.Window;
+  EXPECT_FLOAT_EQ(adapted.West, -100.0f);
+  EXPECT_FLOAT_EQ(adapted.East, 100.0f);
+  EXPECT_LT(adapted.South, -10.0f);
+  EXPECT_FLOAT_EQ(adapted.North, -adapted.South);
+  Run("A");
+  EXPECT_FALSE(Settings.AdaptiveScaling);
+  EXPECT_FLOAT_EQ(Projection.Window.South, adapted.South);
+  EXPECT_FLOAT_EQ(Projection.Window.North, adapted.North);
+  Projection.Projection = saved;
+  Projection.Window = savedWindow;
 }
 
 TEST_F(CommandsTest, BufferGetsOneBlankUnlessFull) {
