@@ -8,6 +8,8 @@ option(GLOBRIX_FUZZ "Build libFuzzer binaries of the fuzz targets (clang only)" 
 
 set(GLOBRIX_FUZZ_DIR ${CMAKE_CURRENT_SOURCE_DIR}/fuzz)
 file(GLOB GLOBRIX_FUZZ_TARGETS CONFIGURE_DEPENDS ${GLOBRIX_FUZZ_DIR}/fuzz_*.cpp)
+# fuzz_kit.cpp is the targets' shared helper, not a target.
+list(FILTER GLOBRIX_FUZZ_TARGETS EXCLUDE REGEX "/fuzz_kit\\.cpp$")
 
 set(GLOBRIX_LIBFUZZER OFF)
 if(GLOBRIX_FUZZ)
