@@ -65,6 +65,9 @@ bool WindowActive();  // true while the window back-end runs
 void WindowPump();
 // Shows the framebuffer or the text screen when either has changed.
 void WindowPresent();
+// The text cursor is lit for this long, then dark for as long, from clock
+// time 0 on: a VGA cursor changes every 16 frames at 70 Hz.
+constexpr uint64_t TextCursorBlinkMs = 230;
 // Waits up to milliseconds for a window event.
 void WindowWait(int milliseconds);
 // DOS codes of a key press (SDL key symbol and modifiers): 1 code, 2 for an

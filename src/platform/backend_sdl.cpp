@@ -17,8 +17,8 @@ namespace {
 constexpr int TextCellWidth = 8;
 constexpr int TextCellHeight = 16;
 constexpr int CursorFirstRow = TextCellHeight - 2;  // the underline fills the cell's last two rows
-constexpr uint64_t CursorBlinkMs = 230;             // a VGA cursor changes every 16 frames at 70 Hz
 constexpr int MaxDefaultScale = 4;
+constexpr uint64_t ResizeSettleMs = 250;
 
 // The 16 colours of the text screen's attributes (the CGA/VGA text palette).
 constexpr uint32_t TextPalette[16] = {
@@ -39,6 +39,7 @@ struct WindowState {
   uint32_t ShownGeneration = 0;     // generation of what the texture holds
   bool ShownCursor = false;         // the texture holds the text cursor
   bool Stale = true;                // the window needs drawing whatever the generations say
+  uint64_t RedrawUntilMs = 0;       // after a resize: draw every frame until then
   uint16_t KeyDownMod = 0;          // modifiers of the last key down, for its text event
   bool KeyDownGaveCode = false;     // the last key down was delivered as a code already
   std::vector<uint32_t> Pixels;     // staging buffer for the texture
@@ -70,8 +71,12 @@ bool FitTexture(int width, int height) {
   Win.TextureWidth = width;
   Win.TextureHeight = height;
   Win.Pixels.assign(size_t(width) * size_t(height), 0);
-  if ((SDL_GetWindowFlags(Win.Window) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)) == 0)
+  if ((SDL_GetWindowFlags(Win.Window) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)) == 0) {
     SDL_SetWindowSize(Win.Window, width * Win.Scale, height * Win.Scale);
+    // The drawing surface follows the new size only once the X server has
+    // resized the window; frames drawn before that come out cut off.
+    Win.RedrawUntilMs = MonotonicMilliseconds() + ResizeSettleMs;
+  }
   return true;
 }
 
@@ -287,9 +292,10 @@ void WindowPresent() {
   FramebufferView view = GraphFramebuffer();
   bool graphics = view.GraphicsOn && view.Pixels != nullptr && view.Width > 0 && view.Height > 0;
   uint32_t generation = graphics ? view.Generation : TextScreenGeneration();
-  bool cursor = !graphics && (MonotonicMilliseconds() / CursorBlinkMs) % 2 == 0;
+  uint64_t now = MonotonicMilliseconds();
+  bool cursor = !graphics && (now / TextCursorBlinkMs) % 2 == 0;
   if (!Win.Stale && graphics == Win.ShownGraphics && generation == Win.ShownGeneration &&
-      cursor == Win.ShownCursor)
+      cursor == Win.ShownCursor && now >= Win.RedrawUntilMs)
     return;
   int width = graphics ? view.Width : TextColumns * TextCellWidth;
   int height = graphics ? view.Height : TextRows * TextCellHeight;

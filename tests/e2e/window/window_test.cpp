@@ -1,162 +1,82 @@
-// The window back-end under a virtual X server: the window appears with its
-// title, real key presses reach the program, and every ending runs the exit
-// chain (farewell on standard output).
+// The viewer in its window under a virtual X server, driven as a user
+// drives it: typed lines reach the commands, the text screens look right,
+// the picture matches a headless run's, and every ending (quit, closing
+// the window, a signal) runs the exit chain (farewell on standard output).
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "testkit/testkit.h"
+#include "platform/graph_internal.h"
+#include "x_session.h"
 
 namespace {
 
-bool OnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    std::string candidate = dirs.substr(start, end - start) + "/" + program;
-    if (access(candidate.c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
+constexpr int Scale = 2;
+constexpr uint32_t Grey = 0xAAAAAA;
 
-// Starts program with args, DISPLAY set, output to files; returns its pid.
-pid_t Spawn(const std::vector<std::string>& args, const std::string& display,
-            const std::string& cwd, const std::string& out, const std::string& err) {
-  pid_t pid = fork();
-  if (pid != 0) return pid;
-  setpgid(0, 0);
-  if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
-  int in = open("/dev/null", O_RDONLY);
-  int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (in < 0 || o < 0 || e < 0 || (!cwd.empty() && chdir(cwd.c_str()) != 0)) _exit(126);
-  dup2(in, 0);
-  dup2(o, 1);
-  dup2(e, 2);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  execvp(argv[0], argv.data());
-  _exit(127);
-}
-
-// Waits for pid up to seconds; the exit code, or -1 after killing it.
-int WaitFor(pid_t pid, int seconds) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  for (;;) {
-    int status = 0;
-    pid_t got = waitpid(pid, &status, WNOHANG);
-    if (got == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(-pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-}
-
-class WindowTest : public ::testing::Test {
+class WindowTest : public xsession::XTest {
  protected:
-  void SetUp() override {
-    if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool not installed";
-    Dir = testkit::MakeTempDir("window");
-    ASSERT_FALSE(Dir.empty());
-    // A display number nobody uses: no lock file and no socket.
-    for (int n = 77; n < 200 && Display.empty(); ++n) {
-      std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-      std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
-      if (access(lock.c_str(), F_OK) != 0 && access(sock.c_str(), F_OK) != 0) {
-        Display = ":" + std::to_string(n);
-        Socket = sock;
-      }
-    }
-    ASSERT_FALSE(Display.empty());
-    Server = Spawn({"Xvfb", Display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, "",
-                   Dir, Dir + "/xvfb.out", Dir + "/xvfb.err");
-    for (int i = 0; i < 200 && access(Socket.c_str(), F_OK) != 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_EQ(access(Socket.c_str(), F_OK), 0) << "Xvfb did not start";
-  }
-  void TearDown() override {
-    if (Program > 0) WaitFor(Program, 1);
-    if (Server > 0) {
-      kill(-Server, SIGTERM);
-      WaitFor(Server, 5);
-    }
-  }
-
-  // Starts globrix in the window back-end.
-  void StartGlobrix(const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> args = {GLOBRIX_BINARY};
+  // Starts globrix at a known scale with a transcript; its window's id.
+  std::string StartShown(const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> args = {"--scale", std::to_string(Scale), "--transcript", "t.txt"};
     args.insert(args.end(), extra.begin(), extra.end());
-    Program = Spawn(args, Display, Dir, Dir + "/out.txt", Dir + "/err.txt");
+    StartGlobrix(args);
+    std::string window = FindWindow();
+    if (!window.empty()) XDo({"windowfocus", "--sync", window});
+    return window;
   }
 
-  // Runs xdotool with args; its standard output.
-  std::string XDo(const std::vector<std::string>& args, int seconds = 20) {
-    std::vector<std::string> all = {"xdotool"};
-    all.insert(all.end(), args.begin(), args.end());
-    pid_t pid = Spawn(all, Display, Dir, Dir + "/xdo.out", Dir + "/xdo.err");
-    WaitFor(pid, seconds);
-    return testkit::ReadFile(Dir + "/xdo.out");
+  std::vector<std::string> Transcript() { return testkit::ReadLines(Dir + "/t.txt"); }
+
+  // Waits (up to 20 s) until the transcript has a line starting with text.
+  bool WaitForTranscript(const std::string& text) {
+    for (int i = 0; i < 200; ++i) {
+      for (const std::string& line : Transcript())
+        if (line.rfind(text, 0) == 0) return true;
+      xsession::Pause(100);
+    }
+    return false;
   }
 
-  // The id of the globrix window, empty when it did not appear in time.
-  std::string FindWindow() {
-    std::string out = XDo({"search", "--sync", "--name", "^GLOBRIX 2.0$"}, 20);
-    size_t end = out.find('\n');
-    return end == std::string::npos ? out : out.substr(0, end);
+  // Where the window's picture lies on the X screen.
+  bool Locate(const std::string& window, int& x, int& y, int& width, int& height) {
+    std::string shell = XDo({"getwindowgeometry", "--shell", window});
+    auto field = [&](const std::string& name) {
+      size_t at = shell.find(name + "=");
+      return at == std::string::npos ? -1 : std::atoi(shell.c_str() + at + name.size() + 1);
+    };
+    x = field("X");
+    y = field("Y");
+    width = field("WIDTH");
+    height = field("HEIGHT");
+    return x >= 0 && y >= 0 && width > 0 && height > 0;
   }
 
-  void Key(const std::string& window, const std::string& key) {
-    XDo({"key", "--window", window, key});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  void ExpectFarewell(int code) {
+    EXPECT_EQ(code, 0) << testkit::ReadFile(Dir + "/err.txt");
+    std::vector<std::string> out = Stdout();
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), "Thanks for calling.");
   }
-
-  std::vector<std::string> Stdout() { return testkit::ReadLines(Dir + "/out.txt"); }
-
-  std::string Dir, Display, Socket;
-  pid_t Server = -1, Program = -1;
 };
 
 TEST_F(WindowTest, QuitTypedInTheWindowEndsWithTheFarewell) {
-  StartGlobrix();
-  std::string window = FindWindow();
+  std::string window = StartShown();
   ASSERT_FALSE(window.empty()) << "no window titled GLOBRIX 2.0";
   // Keys typed during the title screen's pause wait in the queue.
-  Key(window, "q");
-  Key(window, "y");
-  int code = WaitFor(Program, 20);
-  Program = -1;
-  EXPECT_EQ(code, 0) << testkit::ReadFile(Dir + "/err.txt");
-  std::vector<std::string> out = Stdout();
-  ASSERT_FALSE(out.empty());
-  EXPECT_EQ(out.back(), "Thanks for calling.");
+  XDo({"key", "q"});
+  XDo({"key", "y"});
+  ExpectFarewell(WaitForGlobrix());
 }
 
 TEST_F(WindowTest, ScriptedKeysComeFirstInTheWindowToo) {
   StartGlobrix({"--keys", "qy", "--transcript", "t.txt"});
-  int code = WaitFor(Program, 20);
-  Program = -1;
-  EXPECT_EQ(code, 0) << testkit::ReadFile(Dir + "/err.txt");
-  std::vector<std::string> out = Stdout();
-  ASSERT_FALSE(out.empty());
-  EXPECT_EQ(out.back(), "Thanks for calling.");
-  std::vector<std::string> transcript = testkit::ReadLines(Dir + "/t.txt");
+  ExpectFarewell(WaitForGlobrix());
+  std::vector<std::string> transcript = Transcript();
   ASSERT_FALSE(transcript.empty());
   EXPECT_EQ(transcript.back(), "stdout: Thanks for calling.");
 }
@@ -165,12 +85,144 @@ TEST_F(WindowTest, TerminationSignalRunsTheExitChain) {
   StartGlobrix();
   ASSERT_FALSE(FindWindow().empty());
   kill(Program, SIGTERM);
-  int code = WaitFor(Program, 20);
-  Program = -1;
+  int code = WaitForGlobrix();
   EXPECT_EQ(code, 128 + SIGTERM);
   std::vector<std::string> out = Stdout();
   ASSERT_FALSE(out.empty());
   EXPECT_EQ(out.back(), "Thanks for calling.");
+}
+
+TEST_F(WindowTest, ClosingTheWindowDuringTheTitleEndsThroughTheExitChain) {
+  std::string window = StartShown({"--screenshot", "end.png"});
+  ASSERT_FALSE(window.empty());
+  // The window appears with the title screen, during its two-second pause.
+  ASSERT_TRUE(xsession::SendDeleteWindow(DisplayName, window));
+  ExpectFarewell(WaitForGlobrix());
+  EXPECT_TRUE(testkit::FileExists(Dir + "/end.png"));
+  std::vector<std::string> transcript = Transcript();
+  ASSERT_FALSE(transcript.empty());
+  EXPECT_EQ(transcript.back(), "stdout: Thanks for calling.");
+}
+
+TEST_F(WindowTest, ClosingTheWindowOnATextScreenEndsThroughTheExitChain) {
+  std::string window = StartShown();
+  ASSERT_FALSE(window.empty());
+  XDo({"key", "m"});
+  ASSERT_TRUE(WaitForTranscript("text: GLOBRIX 2.0 (coprocessor version)"));
+  ASSERT_TRUE(xsession::SendDeleteWindow(DisplayName, window));
+  ExpectFarewell(WaitForGlobrix());
+}
+
+TEST_F(WindowTest, ATypedLineWithShiftedCharactersReachesTheCommand) {
+  std::string window = StartShown();
+  ASSERT_FALSE(window.empty());
+  XDo({"key", "x"});
+  ASSERT_TRUE(WaitForTranscript("message: Enter name of command file"));
+  // ReadLine takes 33..126; the command upper-cases the name.
+  XDo({"type", "--delay", "30", "a!B#9:z?~%"});
+  XDo({"key", "Return"});
+  ASSERT_TRUE(WaitForTranscript("message: Command file A!B#9:Z?~%.CMD not found"))
+      << testkit::ReadFile(Dir + "/t.txt");
+  XDo({"key", "Escape"});  // the error waits for a key
+  XDo({"key", "Escape"});  // Esc quits; the question takes Esc as yes
+  XDo({"key", "Escape"});
+  ExpectFarewell(WaitForGlobrix());
+}
+
+// The status screen against the transcript's lines drawn with the 8x16 font:
+// every cell of every row the status wrote, and the pause at row 25.
+TEST_F(WindowTest, StatusScreenIsDrawnInTheTextFont) {
+  std::string window = StartShown();
+  ASSERT_FALSE(window.empty());
+  XDo({"key", "m"});
+  ASSERT_TRUE(WaitForTranscript("text: Directories used for"));
+  ASSERT_TRUE(WaitForTranscript("text:     map files:"));
+  xsession::Pause(500);  // the pause text follows at once; let the window show it
+  int x = 0, y = 0, width = 0, height = 0;
+  ASSERT_TRUE(Locate(window, x, y, width, height));
+  EXPECT_EQ(width, 640 * Scale);
+  EXPECT_EQ(height, 400 * Scale);
+  testkit::Image shot;
+  ASSERT_TRUE(Screenshot(shot));
+  ASSERT_GE(shot.Width, x + 640 * Scale);
+  ASSERT_GE(shot.Height, y + 400 * Scale);
+
+  std::vector<std::string> rows;
+  for (const std::string& line : Transcript())
+    if (line.rfind("text: ", 0) == 0) rows.push_back(line.substr(6));
+  ASSERT_GE(rows.size(), 15u);
+  rows.resize(24);
+  rows.push_back(std::string(49, ' ') + "Hit any key to continue... ");
+
+  const uint8_t* font = Font8x16();
+  int wrong = 0, lit = 0;
+  for (int row = 0; row < 25; ++row) {
+    std::string text = rows[size_t(row)];
+    text.resize(80, ' ');
+    for (int col = 0; col < 80; ++col) {
+      if (row == 24 && col == 76) continue;  // the blinking cursor
+      const uint8_t* glyph = font + uint8_t(text[size_t(col)]) * 16;
+      for (int gy = 0; gy < 16; ++gy)
+        for (int gx = 0; gx < 8; ++gx) {
+          uint32_t want = (glyph[gy] & (0x80 >> gx)) ? Grey : 0;
+          uint32_t got = shot.At(x + (col * 8 + gx) * Scale, y + (row * 16 + gy) * Scale);
+          if (got == Grey) ++lit;
+          if (got != want && ++wrong <= 3)
+            ADD_FAILURE() << "row " << row + 1 << " column " << col + 1 << " ('" << text[col]
+                          << "') pixel " << gx << "," << gy;
+        }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(lit, 2000);
+  XDo({"key", "Escape"});
+  XDo({"key", "q"});
+  XDo({"key", "y"});
+  ExpectFarewell(WaitForGlobrix());
+}
+
+// A drawing in the window against the same drawing made headless: every
+// pixel below the message line, each a square block of Scale x Scale.
+TEST_F(WindowTest, TheDrawnPictureMatchesTheHeadlessScreenshot) {
+  std::string map = "40 0\r\n50 10\r\n45 20\r\n\r\n35 -5\r\n55 25\r\n";
+  testkit::WriteFile(Dir + "/TINY.MP1", map);
+  testkit::WriteFile(Dir + "/TINY.LST", "TINY 14\r\n");
+  testkit::WriteFile(Dir + "/T.CMD", "P O 45 10\r\nL TINY\r\nC 12\r\nD\r\n");
+  testkit::RunResult headless = testkit::RunGlobrix({"--screenshot", "ref.png", "T.CMD"}, Dir);
+  ASSERT_EQ(headless.ExitCode, 0) << headless.Stderr;
+  testkit::Image ref;
+  ASSERT_TRUE(testkit::ReadPng(Dir + "/ref.png", ref));
+
+  std::string window = StartShown({"T.CMD"});
+  ASSERT_FALSE(window.empty());
+  ASSERT_TRUE(WaitForTranscript("message: / /a/c/d"));
+  xsession::Pause(500);
+  int x = 0, y = 0, width = 0, height = 0;
+  ASSERT_TRUE(Locate(window, x, y, width, height));
+  EXPECT_EQ(width, ref.Width * Scale);
+  EXPECT_EQ(height, ref.Height * Scale);
+  testkit::Image shot;
+  ASSERT_TRUE(Screenshot(shot));
+  ASSERT_GE(shot.Width, x + ref.Width * Scale);
+  ASSERT_GE(shot.Height, y + ref.Height * Scale);
+  int wrong = 0;
+  std::vector<uint32_t> colours;
+  for (int py = 10; py < ref.Height; ++py)
+    for (int px = 0; px < ref.Width; ++px) {
+      uint32_t want = ref.At(px, py);
+      if (std::find(colours.begin(), colours.end(), want) == colours.end()) colours.push_back(want);
+      for (int d = 0; d < Scale * Scale; ++d) {
+        uint32_t got = shot.At(x + px * Scale + d % Scale, y + py * Scale + d / Scale);
+        if (got != want && ++wrong <= 3)
+          ADD_FAILURE() << "pixel " << px << "," << py << ": " << std::hex << got << " not "
+                        << want;
+      }
+    }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GE(colours.size(), 3u);  // background, white lines and the map's colour
+  XDo({"key", "q"});
+  XDo({"key", "y"});
+  ExpectFarewell(WaitForGlobrix());
 }
 
 }  // namespace
