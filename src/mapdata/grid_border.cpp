@@ -165,9 +165,13 @@ void DrawGrid(float lonInterval, float latInterval, int16_t colour, bool blink) 
   const bool dotted = colour < 0;
   Polyline polyline;
   // A value that no longer grows when the interval is added ends the loop,
-  // so a tiny or missing interval cannot hang the drawing.
+  // so a tiny or missing interval cannot hang the drawing. Nor can a window
+  // millions of intervals wide: past a few lines per pixel row and column a
+  // grid adds nothing to the picture, so drawing stops there.
+  const int lineLimit = 4 * (Screen.MaxX + Screen.MaxY + 2);
   if (lonInterval > 0) {
-    for (float lon = FirstMultiple(w.West, lonInterval); lon < w.East;) {
+    int lines = 0;
+    for (float lon = FirstMultiple(w.West, lonInterval); lon < w.East && lines++ < lineLimit;) {
       Blink(blink);
       BuildMeridian(lon, polyline);
       DrawPolyline(polyline, dotted);
@@ -177,7 +181,8 @@ void DrawGrid(float lonInterval, float latInterval, int16_t colour, bool blink) 
     }
   }
   if (latInterval > 0) {
-    for (float lat = FirstMultiple(w.South, latInterval); lat < w.North;) {
+    int lines = 0;
+    for (float lat = FirstMultiple(w.South, latInterval); lat < w.North && lines++ < lineLimit;) {
       Blink(blink);
       BuildParallel(lat, polyline);
       DrawPolyline(polyline, dotted);
