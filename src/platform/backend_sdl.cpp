@@ -87,26 +87,35 @@ void RenderGraphics(const FramebufferView& view) {
   for (size_t i = 0; i < count; ++i) Win.Pixels[i] = 0xFF000000u | rgb[view.Pixels[i] & 15];
 }
 
-void RenderText(bool cursor) {
-  const TextCell* cells = TextScreenCells();
-  const uint8_t* font = Font8x16();
+// Draws one cell of the text screen into the staging buffer.
+void RenderTextCell(int row, int col, bool underline) {
+  TextCell cell = TextScreenCells()[row * TextColumns + col];
+  uint32_t fg = 0xFF000000u | TextPalette[cell.Attr & 15];
+  uint32_t bg = 0xFF000000u | TextPalette[(cell.Attr >> 4) & 7];
+  const uint8_t* glyph = Font8x16() + size_t(cell.Char) * TextCellHeight;
   int stride = TextColumns * TextCellWidth;
-  int cursorRow = WhereY() - 1, cursorColumn = WhereX() - 1;
-  for (int row = 0; row < TextRows; ++row) {
-    for (int col = 0; col < TextColumns; ++col) {
-      TextCell cell = cells[row * TextColumns + col];
-      uint32_t fg = 0xFF000000u | TextPalette[cell.Attr & 15];
-      uint32_t bg = 0xFF000000u | TextPalette[(cell.Attr >> 4) & 7];
-      const uint8_t* glyph = font + size_t(cell.Char) * TextCellHeight;
-      bool underline = cursor && row == cursorRow && col == cursorColumn;
-      for (int y = 0; y < TextCellHeight; ++y) {
-        uint32_t* out = &Win.Pixels[size_t((row * TextCellHeight + y) * stride +
-                                           col * TextCellWidth)];
-        uint8_t bits = (underline && y >= CursorFirstRow) ? uint8_t(0xFF) : glyph[y];
-        for (int x = 0; x < TextCellWidth; ++x) out[x] = (bits & (0x80 >> x)) ? fg : bg;
-      }
-    }
+  for (int y = 0; y < TextCellHeight; ++y) {
+    uint32_t* out =
+        &Win.Pixels[size_t((row * TextCellHeight + y) * stride + col * TextCellWidth)];
+    uint8_t bits = (underline && y >= CursorFirstRow) ? uint8_t(0xFF) : glyph[y];
+    for (int x = 0; x < TextCellWidth; ++x) out[x] = (bits & (0x80 >> x)) ? fg : bg;
   }
+}
+
+void RenderText(bool cursor) {
+  int cursorRow = WhereY() - 1, cursorColumn = WhereX() - 1;
+  for (int row = 0; row < TextRows; ++row)
+    for (int col = 0; col < TextColumns; ++col)
+      RenderTextCell(row, col, cursor && row == cursorRow && col == cursorColumn);
+}
+
+// Only the cursor blinked: redraw and upload its cell alone.
+void UpdateCursorCell(bool cursor) {
+  int row = WhereY() - 1, col = WhereX() - 1;
+  RenderTextCell(row, col, cursor);
+  SDL_Rect cell = {col * TextCellWidth, row * TextCellHeight, TextCellWidth, TextCellHeight};
+  const uint32_t* first = &Win.Pixels[size_t(cell.y * Win.TextureWidth + cell.x)];
+  SDL_UpdateTexture(Win.Texture, &cell, first, Win.TextureWidth * int(sizeof(uint32_t)));
 }
 
 // The picture at the largest whole factor that fits the window, centred, so
@@ -294,9 +303,15 @@ void WindowPresent() {
   uint32_t generation = graphics ? view.Generation : TextScreenGeneration();
   uint64_t now = MonotonicMilliseconds();
   bool cursor = !graphics && (now / TextCursorBlinkMs) % 2 == 0;
-  if (!Win.Stale && graphics == Win.ShownGraphics && generation == Win.ShownGeneration &&
-      cursor == Win.ShownCursor && now >= Win.RedrawUntilMs)
+  bool same = !Win.Stale && graphics == Win.ShownGraphics &&
+              generation == Win.ShownGeneration && now >= Win.RedrawUntilMs;
+  if (same && cursor == Win.ShownCursor) return;
+  if (same && !graphics) {
+    UpdateCursorCell(cursor);
+    CopyToWindow();
+    Win.ShownCursor = cursor;
     return;
+  }
   int width = graphics ? view.Width : TextColumns * TextCellWidth;
   int height = graphics ? view.Height : TextRows * TextCellHeight;
   if (!FitTexture(width, height)) return;

@@ -92,19 +92,17 @@ class XTest : public ::testing::Test {
     if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool not installed";
     Dir = testkit::MakeTempDir("window");
     ASSERT_FALSE(Dir.empty());
-    for (int n = 77 + int(getpid() % 50); n < 400 && DisplayName.empty(); ++n) {
-      std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-      std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
-      if (access(lock.c_str(), F_OK) != 0 && access(sock.c_str(), F_OK) != 0) {
-        DisplayName = ":" + std::to_string(n);
-        Socket = sock;
-      }
+    // The server picks a free display itself and writes its number to its
+    // standard output, so tests running side by side never share one.
+    Server = Spawn({"Xvfb", "-displayfd", "1", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"},
+                   "", Dir, Dir + "/xvfb.out", Dir + "/xvfb.err");
+    for (int i = 0; i < 200 && DisplayName.empty(); ++i) {
+      std::string out = testkit::ReadFile(Dir + "/xvfb.out");
+      if (out.find('\n') != std::string::npos) DisplayName = ":" + out.substr(0, out.find('\n'));
+      if (DisplayName.empty()) Pause(50);
     }
-    ASSERT_FALSE(DisplayName.empty());
-    Server = Spawn({"Xvfb", DisplayName, "-screen", "0", "1600x1200x24", "-nolisten", "tcp"}, "",
-                   Dir, Dir + "/xvfb.out", Dir + "/xvfb.err");
-    for (int i = 0; i < 200 && access(Socket.c_str(), F_OK) != 0; ++i) Pause(50);
-    ASSERT_EQ(access(Socket.c_str(), F_OK), 0) << "Xvfb did not start";
+    ASSERT_FALSE(DisplayName.empty()) << "Xvfb did not start: "
+                                      << testkit::ReadFile(Dir + "/xvfb.err");
   }
   void TearDown() override {
     if (Program > 0) {
@@ -170,7 +168,7 @@ class XTest : public ::testing::Test {
 
   std::vector<std::string> Stdout() { return testkit::ReadLines(Dir + "/out.txt"); }
 
-  std::string Dir, DisplayName, Socket;
+  std::string Dir, DisplayName;
   pid_t Server = -1, Program = -1;
 };
 
