@@ -17,7 +17,9 @@ namespace {
 constexpr int TextCellWidth = 8;
 constexpr int TextCellHeight = 16;
 constexpr int CursorFirstRow = TextCellHeight - 2;  // the underline fills the cell's last two rows
-constexpr int MaxDefaultScale = 4;
+// Larger desktops often scale their windows already (HiDPI), so the default
+// stays at 2; --scale gives more.
+constexpr int MaxDefaultScale = 2;
 constexpr uint64_t ResizeSettleMs = 250;
 
 // The 16 colours of the text screen's attributes (the CGA/VGA text palette).
@@ -48,7 +50,7 @@ struct WindowState {
 WindowState Win;
 
 // The largest whole factor (at most MaxDefaultScale) at which a 640x480
-// screen and room for the window frame fit the desktop: 2 on a full-HD one.
+// screen and room for the window frame fit the desktop: 2 from 1344x1056 on.
 int ChooseScale(int requested) {
   if (requested > 0) return requested;
   SDL_DisplayMode mode;

@@ -14,7 +14,9 @@ namespace {
 
 constexpr int QueueSize = 256;    // a BIOS buffer holds far fewer; this is plenty
 constexpr int PollEvery = 64;     // KeyPressed calls between clock checks
-constexpr uint64_t PumpGapMs = 15;
+constexpr uint64_t PumpGapMs = 15;     // window events are handled this often during work
+constexpr uint64_t PresentGapMs = 40;  // and the picture shown this often: a scaled
+                                       // frame can take several ms on a software renderer
 
 struct KeyboardState {
   std::string Script;             // decoded --keys, in order
@@ -26,6 +28,7 @@ struct KeyboardState {
   int Count = 0;                  // keys waiting
   unsigned PollCalls = 0;         // KeyPressed calls, to space out clock checks
   uint64_t LastPumpMs = 0;        // when the window was last pumped
+  uint64_t LastPresentMs = 0;     // when KeyPressed last showed the picture
 };
 
 KeyboardState Keys;
@@ -119,6 +122,9 @@ bool KeyPressed() {
   if (now - Keys.LastPumpMs < PumpGapMs) return false;
   Keys.LastPumpMs = now;
   WindowPump();
-  WindowPresent();
+  if (now - Keys.LastPresentMs >= PresentGapMs) {
+    Keys.LastPresentMs = now;
+    WindowPresent();
+  }
   return KeyWaiting();
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,46 @@ class WindowTest : public xsession::XTest {
     return x >= 0 && y >= 0 && width > 0 && height > 0;
   }
 
+  // Compares the X screen with a picture placed at (x, y), each of its
+  // pixels a scale x scale block, from row firstRow down; the wrong pixels,
+  // the first of them described in first.
+  static int ComparePicture(const testkit::Image& shot, const testkit::Image& ref, int x, int y,
+                            int scale, int firstRow, std::string& first) {
+    if (x < 0 || y < 0 || shot.Width < x + ref.Width * scale ||
+        shot.Height < y + ref.Height * scale) {
+      first = "the picture does not lie on the screen";
+      return -1;
+    }
+    int wrong = 0;
+    for (int py = firstRow; py < ref.Height; ++py)
+      for (int px = 0; px < ref.Width; ++px)
+        for (int d = 0; d < scale * scale; ++d) {
+          uint32_t got = shot.At(x + px * scale + d % scale, y + py * scale + d / scale);
+          if (got != ref.At(px, py) && wrong++ == 0) {
+            std::ostringstream text;
+            text << "pixel " << px << "," << py << " is " << std::hex << got << ", not "
+                 << ref.At(px, py);
+            first = text.str();
+          }
+        }
+    return wrong;
+  }
+
+  // Takes screenshots until the picture is there (the window may still be
+  // catching up with an event), at most ten; the wrong pixels of the last.
+  int WrongPixelsSoon(const testkit::Image& ref, int x, int y, int scale) {
+    std::string first;
+    int wrong = -1;
+    for (int attempt = 0; attempt < 10 && wrong != 0; ++attempt) {
+      if (attempt > 0) xsession::Pause(300);
+      testkit::Image shot;
+      if (!Screenshot(shot)) continue;
+      wrong = ComparePicture(shot, ref, x, y, scale, 10, first);
+    }
+    EXPECT_EQ(wrong, 0) << first;
+    return wrong;
+  }
+
   void ExpectFarewell(int code) {
     EXPECT_EQ(code, 0) << testkit::ReadFile(Dir + "/err.txt");
     std::vector<std::string> out = Stdout();
@@ -79,6 +120,18 @@ TEST_F(WindowTest, ScriptedKeysComeFirstInTheWindowToo) {
   std::vector<std::string> transcript = Transcript();
   ASSERT_FALSE(transcript.empty());
   EXPECT_EQ(transcript.back(), "stdout: Thanks for calling.");
+}
+
+TEST_F(WindowTest, TheDefaultScaleIsTwoOnALargeDesktop) {
+  StartGlobrix();  // the X screen is 1600x1200
+  std::string window = FindWindow();
+  ASSERT_FALSE(window.empty());
+  int x = 0, y = 0, width = 0, height = 0;
+  ASSERT_TRUE(Locate(window, x, y, width, height));
+  EXPECT_EQ(width, 1280);
+  EXPECT_EQ(height, 960);
+  ASSERT_TRUE(xsession::SendDeleteWindow(DisplayName, window));
+  ExpectFarewell(WaitForGlobrix());
 }
 
 TEST_F(WindowTest, TerminationSignalRunsTheExitChain) {
@@ -196,30 +249,22 @@ TEST_F(WindowTest, TheDrawnPictureMatchesTheHeadlessScreenshot) {
   std::string window = StartShown({"T.CMD"});
   ASSERT_FALSE(window.empty());
   ASSERT_TRUE(WaitForTranscript("message: / /a/c/d"));
-  xsession::Pause(500);
   int x = 0, y = 0, width = 0, height = 0;
   ASSERT_TRUE(Locate(window, x, y, width, height));
   EXPECT_EQ(width, ref.Width * Scale);
   EXPECT_EQ(height, ref.Height * Scale);
-  testkit::Image shot;
-  ASSERT_TRUE(Screenshot(shot));
-  ASSERT_GE(shot.Width, x + ref.Width * Scale);
-  ASSERT_GE(shot.Height, y + ref.Height * Scale);
-  int wrong = 0;
+  WrongPixelsSoon(ref, x, y, Scale);
   std::vector<uint32_t> colours;
-  for (int py = 10; py < ref.Height; ++py)
-    for (int px = 0; px < ref.Width; ++px) {
-      uint32_t want = ref.At(px, py);
-      if (std::find(colours.begin(), colours.end(), want) == colours.end()) colours.push_back(want);
-      for (int d = 0; d < Scale * Scale; ++d) {
-        uint32_t got = shot.At(x + px * Scale + d % Scale, y + py * Scale + d / Scale);
-        if (got != want && ++wrong <= 3)
-          ADD_FAILURE() << "pixel " << px << "," << py << ": " << std::hex << got << " not "
-                        << want;
-      }
-    }
-  EXPECT_EQ(wrong, 0);
+  for (uint32_t c : ref.Pixels)
+    if (std::find(colours.begin(), colours.end(), c) == colours.end()) colours.push_back(c);
   EXPECT_GE(colours.size(), 3u);  // background, white lines and the map's colour
+
+  // A window made smaller by hand shows the picture at scale 1, centred.
+  XDo({"windowsize", "--sync", window, "1000", "700"});
+  ASSERT_TRUE(Locate(window, x, y, width, height));
+  ASSERT_EQ(width, 1000);
+  ASSERT_EQ(height, 700);
+  WrongPixelsSoon(ref, x + (1000 - ref.Width) / 2, y + (700 - ref.Height) / 2, 1);
   XDo({"key", "q"});
   XDo({"key", "y"});
   ExpectFarewell(WaitForGlobrix());
