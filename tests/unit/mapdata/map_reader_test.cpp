@@ -19,6 +19,9 @@
 // Host allocations made by this test program, so that a test can tell
 // that a stretch of code made none.
 static unsigned long HostAllocations = 0;
+// The replacements pair malloc with free themselves; GCC cannot see that
+// through the inlined new-expressions of the test.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
   HostAllocations++;
   if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
