@@ -1,5 +1,5 @@
 // A private virtual X server for the window tests, with helpers to start
-// programs on it, drive them with xdotool, take screenshots and ask the
+// programs on it, drive them with xdotool, read the screen and ask the
 // window to close as a window manager would (WM_DELETE_WINDOW). Every wait
 // has a time limit, so a broken window fails a test instead of hanging it.
 #pragma once
@@ -83,6 +83,9 @@ inline void Pause(int milliseconds) {
 // Asks the window (an X window id in decimal) to close, as a window
 // manager's close button does; false when the request could not be sent.
 bool SendDeleteWindow(const std::string& display, const std::string& windowId);
+// The whole X screen (a 24-bit TrueColor one) as an image; false when it
+// could not be read.
+bool GrabScreen(const std::string& display, testkit::Image& image);
 
 // A test with its own X server at a display number nobody uses, and a
 // temporary directory that every program started here runs in.
@@ -159,12 +162,7 @@ class XTest : public ::testing::Test {
   }
 
   // The whole X screen as an image; false when it could not be taken.
-  bool Screenshot(testkit::Image& image) {
-    std::string path = Dir + "/xshot.png";
-    unlink(path.c_str());
-    Run({"import", "-window", "root", path}, 30);
-    return testkit::ReadPng(path, image);
-  }
+  bool Screenshot(testkit::Image& image) { return GrabScreen(DisplayName, image); }
 
   std::vector<std::string> Stdout() { return testkit::ReadLines(Dir + "/out.txt"); }
 
