@@ -98,6 +98,9 @@ void CheckTerminationSignal() {
 
 uint8_t ReadKey() {
   CheckTerminationSignal();
+  // What stands on an unfinished text line is what the user sees while asked
+  // for a key: the transcript gets it now, before anything that follows.
+  FlushTextLine();
   uint8_t code = 0;
   if (!KeyWaiting()) ReleaseHeldKeys();
   if (PopKey(code)) return code;

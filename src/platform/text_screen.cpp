@@ -120,6 +120,7 @@ void ClrScr() {
 }
 
 void StdoutWriteLn(std::string_view text) {
+  FlushTextLine();
   if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);

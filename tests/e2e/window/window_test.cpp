@@ -201,8 +201,10 @@ TEST_F(WindowTest, StatusScreenIsDrawnInTheTextFont) {
   ASSERT_GE(shot.Height, y + 400 * Scale);
 
   std::vector<std::string> rows;
+  // The pause stands at row 25, not after the last line.
   for (const std::string& line : Transcript())
-    if (line.rfind("text: ", 0) == 0) rows.push_back(line.substr(6));
+    if (line.rfind("text: ", 0) == 0 && line.find("Hit any key") == std::string::npos)
+      rows.push_back(line.substr(6));
   ASSERT_GE(rows.size(), 15u);
   rows.resize(24);
   rows.push_back(std::string(49, ' ') + "Hit any key to continue... ");
