@@ -3,6 +3,8 @@
 #include <fenv.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -221,24 +223,29 @@ TEST_F(MapDrawingTest, FileWhoseBoundsMissTheWindowIsNotRead) {
 TEST_F(MapDrawingTest, NonFiniteRecordsAreNotDrawn) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
+  // Fields by their offset: the record is packed, so no float pointer or
+  // reference may point into it.
   struct Damage {
     const char* Name;
-    float MapPoint::*Field;
+    size_t Field;
     float Value;
   };
+  const size_t lonAt = offsetof(MapPoint, Lon), latAt = offsetof(MapPoint, Lat),
+               mercatorAt = offsetof(MapPoint, MercatorY);
   const Damage damages[] = {
-      {"Lon NaN", &MapPoint::Lon, nan},          {"Lat NaN", &MapPoint::Lat, nan},
-      {"Lon +Inf", &MapPoint::Lon, inf},         {"Lat -Inf", &MapPoint::Lat, -inf},
-      {"MercatorY NaN", &MapPoint::MercatorY, nan}, {"MercatorY +Inf", &MapPoint::MercatorY, inf},
-      {"MercatorY -Inf", &MapPoint::MercatorY, -inf}, {"SphereX NaN", &MapPoint::SphereX, nan},
-      {"SphereY -Inf", &MapPoint::SphereY, -inf},  {"SphereZ +Inf", &MapPoint::SphereZ, inf},
+      {"Lon NaN", lonAt, nan},          {"Lat NaN", latAt, nan},
+      {"Lon +Inf", lonAt, inf},         {"Lat -Inf", latAt, -inf},
+      {"MercatorY NaN", mercatorAt, nan}, {"MercatorY +Inf", mercatorAt, inf},
+      {"MercatorY -Inf", mercatorAt, -inf}, {"SphereX NaN", offsetof(MapPoint, SphereX), nan},
+      {"SphereY -Inf", offsetof(MapPoint, SphereY), -inf},
+      {"SphereZ +Inf", offsetof(MapPoint, SphereZ), inf},
   };
   const std::vector<FixturePoint> good = {{true, -20, -10}, {false, -10, 0}, {false, 0, 0},
                                           {false, 10, 0}, {false, 20, 10}};
   // Which cached fields each projection reads besides Lon and Lat.
-  auto reads = [](ProjectionKind kind, float MapPoint::*field) {
-    if (field == &MapPoint::Lon || field == &MapPoint::Lat) return true;
-    if (field == &MapPoint::MercatorY) return kind == Mercator || kind == Lambert;
+  auto reads = [&](ProjectionKind kind, size_t field) {
+    if (field == lonAt || field == latAt) return true;
+    if (field == mercatorAt) return kind == Mercator || kind == Lambert;
     return kind == Orthographic;
   };
   const ProjectionKind kinds[] = {None, Mercator, Orthographic, Lambert, AzimuthalNorth};
@@ -255,7 +262,7 @@ TEST_F(MapDrawingTest, NonFiniteRecordsAreNotDrawn) {
     for (const Damage& d : damages) {
       std::string bytes = testkit::Mp3Bytes({-60, -40, 60, 70}, good);
       MapPoint damaged = testkit::FullRecord(good[2]);
-      damaged.*(d.Field) = d.Value;
+      std::memcpy(reinterpret_cast<char*>(&damaged) + d.Field, &d.Value, sizeof d.Value);
       bytes.replace(25 * 3, 25, reinterpret_cast<const char*>(&damaged), 25);
       testkit::WriteFile(Dir + "/BAD.MP3", bytes);
       feclearexcept(FE_ALL_EXCEPT);

@@ -245,8 +245,10 @@ TEST_F(MapReaderTest, TextNumbersBeyondTheSingleRangeGiveNoNumber) {
     EXPECT_EQ(fetestexcept(FE_INVALID | FE_OVERFLOW | FE_DIVBYZERO), 0) << int(kind);
     ASSERT_EQ(points.size(), 5u);
     for (size_t i = 0; i < points.size(); i++) {
-      EXPECT_EQ(points[i].Lat, expected[i][0]) << i;
-      EXPECT_EQ(points[i].Lon, expected[i][1]) << i;
+      // Copies: the packed record's floats cannot bind to references.
+      const float lat = points[i].Lat, lon = points[i].Lon;
+      EXPECT_EQ(lat, expected[i][0]) << i;
+      EXPECT_EQ(lon, expected[i][1]) << i;
     }
   }
   int reported = 0;
