@@ -10,13 +10,12 @@
 #include "control/settings.h"
 #include "mapdata/grid_border.h"
 #include "mapdata/map_drawing.h"
-#include "platform/graph_internal.h"
 #include "projection/projection.h"
 #include "projection/window.h"
 #include "screen/graph.h"
-#include "screen/graphics_setup.h"
 #include "screen/screen_state.h"
 #include "testkit/maps.h"
+#include "testkit/screen.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -63,15 +62,8 @@ std::string ZLine(const MapWindow& w) {
   return line;
 }
 
-class DrawBatchTest : public ::testing::TestWithParam<BatchCase> {
+class DrawBatchTest : public testkit::VgaScreenTest<::testing::TestWithParam<BatchCase>> {
  protected:
-  static void SetUpTestSuite() {
-    SelectAdapter(VGA);
-    InitScreenState();
-    StartGraphics();
-  }
-  static void TearDownTestSuite() { StopGraphics(); }
-
   // The screen points the map must light, from the same projection and
   // scales as the run.
   std::vector<std::pair<int, int>> ExpectedPoints(const BatchCase& c, const std::vector<FixturePoint>& points) {

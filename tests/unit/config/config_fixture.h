@@ -11,22 +11,14 @@
 
 #include "control/settings.h"
 #include "platform/backend.h"
-#include "platform/graph_internal.h"
 #include "platform/text_screen.h"
 #include "screen/graph.h"
-#include "screen/graphics_setup.h"
 #include "screen/screen_state.h"
+#include "testkit/screen.h"
 #include "testkit/testkit.h"
 
-class ConfigTest : public ::testing::Test {
+class ConfigTest : public testkit::VgaScreenTest<> {
  protected:
-  static void SetUpTestSuite() {
-    SelectAdapter(VGA);
-    InitScreenState();
-    StartGraphics();
-  }
-  static void TearDownTestSuite() { StopGraphics(); }
-
   void SetUp() override {
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);

@@ -7,18 +7,10 @@
 
 #include "control/settings.h"
 #include "platform/backend.h"
-#include "platform/graph_internal.h"
-#include "screen/graph.h"
-#include "screen/graphics_setup.h"
+#include "testkit/screen.h"
 
-class GraphicsTest : public ::testing::Test {
+class GraphicsTest : public testkit::VgaScreenTest<> {
  protected:
-  static void SetUpTestSuite() {
-    SelectAdapter(VGA);
-    InitScreenState();
-    StartGraphics();
-  }
-  static void TearDownTestSuite() { StopGraphics(); }
   void SetUp() override {
     ResetKeyboard();
     Settings.Interactive = false;

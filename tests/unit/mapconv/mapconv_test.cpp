@@ -12,14 +12,12 @@
 #include "control/settings.h"
 #include "mapconv.h"
 #include "mapdata/map_reader.h"
-#include "platform/graph_internal.h"
 #include "projection/mercator.h"
 #include "projection/orthographic.h"
 #include "projection/projection.h"
 #include "projection/projection_state.h"
-#include "screen/graph.h"
-#include "screen/graphics_setup.h"
 #include "screen/screen_state.h"
+#include "testkit/screen.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -39,15 +37,8 @@ struct ReadBack {
   std::vector<MapPoint> Points;
 };
 
-class MapconvTest : public ::testing::Test {
+class MapconvTest : public testkit::VgaScreenTest<> {
  protected:
-  static void SetUpTestSuite() {
-    SelectAdapter(VGA);
-    InitScreenState();
-    StartGraphics();
-  }
-  static void TearDownTestSuite() { StopGraphics(); }
-
   void SetUp() override {
     InitProjectionState();
     Settings.Interactive = false;

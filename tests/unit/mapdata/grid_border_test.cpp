@@ -325,10 +325,7 @@ TEST_F(GridBorderTest, OrthographicWindowOnTheHiddenSideDrawsNothing) {
   EXPECT_FLOAT_EQ(Projection.XMin, 1e30f);
   EXPECT_FLOAT_EQ(Projection.XMax, -1e30f);
   EXPECT_LT(Projection.XScale, 0);
-  FramebufferView view = GraphFramebuffer();
-  int lit = 0;
-  for (int i = 0; i < view.Width * view.Height; i++) lit += view.Pixels[i] != 0;
-  EXPECT_EQ(lit, 0);
+  EXPECT_EQ(testkit::LitPixels(testkit::Snapshot()), 0);
 }
 
 TEST_F(GridBorderTest, EmptyExtentIsWidenedSoTheScaleStaysFinite) {

@@ -21,16 +21,8 @@ namespace {
 
 using testkit::FixturePoint;
 
-std::vector<uint8_t> Snapshot() {
-  FramebufferView view = GraphFramebuffer();
-  return std::vector<uint8_t>(view.Pixels, view.Pixels + size_t(view.Width) * size_t(view.Height));
-}
-
-int LitPixels(const std::vector<uint8_t>& pixels) {
-  int lit = 0;
-  for (uint8_t p : pixels) lit += p != 0;
-  return lit;
-}
+using testkit::LitPixels;
+using testkit::Snapshot;
 
 uint16_t PixelAt(int x, int y) { return GetPixel(x, y); }
 

@@ -10,25 +10,17 @@
 
 #include "control/settings.h"
 #include "platform/backend.h"
-#include "platform/graph_internal.h"
 #include "platform/transcript.h"
 #include "projection/projection.h"
 #include "projection/projection_state.h"
 #include "screen/graph.h"
-#include "screen/graphics_setup.h"
 #include "screen/screen_state.h"
 #include "testkit/maps.h"
+#include "testkit/screen.h"
 #include "testkit/testkit.h"
 
-class MapdataTest : public ::testing::Test {
+class MapdataTest : public testkit::VgaScreenTest<> {
  protected:
-  static void SetUpTestSuite() {
-    SelectAdapter(VGA);
-    InitScreenState();
-    StartGraphics();
-  }
-  static void TearDownTestSuite() { StopGraphics(); }
-
   void SetUp() override {
     ResetKeyboard();
     InitProjectionState();

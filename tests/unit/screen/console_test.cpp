@@ -9,26 +9,21 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/graph_internal.h"
 #include "platform/heap.h"
 #include "platform/keyboard.h"
 #include "screen/console.h"
 #include "screen/graph.h"
-#include "screen/graphics_setup.h"
 #include "screen/screen_state.h"
+#include "testkit/screen.h"
 
 namespace {
 
-std::vector<uint8_t> Snapshot() {
-  FramebufferView view = GraphFramebuffer();
-  return std::vector<uint8_t>(view.Pixels, view.Pixels + size_t(view.Width) * size_t(view.Height));
-}
+using testkit::Snapshot;
 
 // Something map-like under the console: every pixel differs from its
 // neighbours, so a misplaced put shows.
 void DrawMap() {
-  for (int y = 0; y <= Screen.MaxY; ++y)
-    for (int x = 0; x <= Screen.MaxX; ++x) PutPixel(x, y, uint16_t((x + 2 * y) % 16));
+  testkit::DrawPattern([](int x, int y) { return (x + 2 * y) % 16; });
 }
 
 std::string Keys(std::initializer_list<int> codes) {
@@ -37,14 +32,8 @@ std::string Keys(std::initializer_list<int> codes) {
   return s;
 }
 
-class ConsoleTest : public ::testing::Test {
+class ConsoleTest : public testkit::VgaScreenTest<> {
  protected:
-  static void SetUpTestSuite() {
-    SelectAdapter(VGA);
-    InitScreenState();
-    StartGraphics();
-  }
-  static void TearDownTestSuite() { StopGraphics(); }
   void SetUp() override {
     ResetKeyboard();
     ClearMessage();

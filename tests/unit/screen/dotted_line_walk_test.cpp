@@ -10,6 +10,7 @@
 #include "screen/graph.h"
 #include "screen/graphics_setup.h"
 #include "screen/screen_state.h"
+#include "testkit/screen.h"
 
 namespace {
 
@@ -36,9 +37,7 @@ void ReferenceWalk(std::vector<uint8_t>& pixels, int width, int height, int x1, 
 }
 
 TEST(DottedLineWalk, OffScreenPiecesKeepDotsAndPhase) {
-  SelectAdapter(VGA);
-  InitScreenState();
-  StartGraphics();
+  testkit::StartScreen(VGA);
   ClearDevice();
   Screen.DrawColour = 14;
   FramebufferView view = GraphFramebuffer();
@@ -54,12 +53,9 @@ TEST(DottedLineWalk, OffScreenPiecesKeepDotsAndPhase) {
                   points[i + 1][1], expectedPhase, 14);
     EXPECT_EQ(phase, expectedPhase) << "after piece " << i;
   }
-  view = GraphFramebuffer();
-  std::vector<uint8_t> got(view.Pixels, view.Pixels + expected.size());
+  std::vector<uint8_t> got = testkit::Snapshot();
   EXPECT_EQ(got, expected);
-  size_t lit = 0;
-  for (uint8_t p : got) lit += p != 0;
-  EXPECT_GT(lit, 500u);
+  EXPECT_GT(testkit::LitPixels(got), 500);
   StopGraphics();
 }
 

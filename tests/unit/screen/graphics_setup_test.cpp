@@ -16,23 +16,18 @@
 #include "screen/graph.h"
 #include "screen/graphics_setup.h"
 #include "screen/screen_state.h"
+#include "testkit/screen.h"
 
 namespace {
 
 constexpr uint32_t NormalBudget = 600u * 1024u;
 
-std::vector<uint8_t> Snapshot() {
-  FramebufferView view = GraphFramebuffer();
-  return std::vector<uint8_t>(view.Pixels, view.Pixels + size_t(view.Width) * size_t(view.Height));
-}
+using testkit::Snapshot;
 
 // A picture that uses every colour of the mode and differs in every column.
 void DrawPattern() {
-  for (int y = 0; y <= Screen.MaxY; ++y) {
-    for (int x = 0; x <= Screen.MaxX; ++x) {
-      PutPixel(x, y, uint16_t((x * 7 + y * 3 + (x * y) % 5) % (Screen.MaxColour + 1)));
-    }
-  }
+  testkit::DrawPattern(
+      [](int x, int y) { return (x * 7 + y * 3 + (x * y) % 5) % (Screen.MaxColour + 1); });
 }
 
 std::string TextRow(int row) {
@@ -47,9 +42,7 @@ class ScreenSetupTest : public ::testing::Test {
  protected:
   void Start(int16_t adapter) {
     ResetKeyboard();
-    SelectAdapter(adapter);
-    InitScreenState();
-    StartGraphics();
+    testkit::StartScreen(adapter);
   }
   void TearDown() override {
     StopGraphics();

@@ -8,37 +8,30 @@
 
 #include "control/settings.h"
 #include "platform/backend.h"
-#include "platform/graph_internal.h"
 #include "projection/cursor.h"
 #include "projection/projection.h"
 #include "projection/projection_state.h"
 #include "projection/view_commands.h"
 #include "screen/console.h"
 #include "screen/graph.h"
-#include "screen/graphics_setup.h"
 #include "screen/screen_state.h"
+#include "testkit/screen.h"
 
 namespace {
 
-std::vector<uint8_t> Snapshot() {
-  FramebufferView view = GraphFramebuffer();
-  return std::vector<uint8_t>(view.Pixels, view.Pixels + size_t(view.Width) * size_t(view.Height));
-}
+using testkit::Snapshot;
 
 std::string Ext(uint8_t scan) { return std::string(1, '\0') + char(scan); }
 const std::string Up = Ext(72), Down = Ext(80), Left = Ext(75), Right = Ext(77);
 const std::string CtrlUp = Ext(141), CtrlDown = Ext(145), CtrlLeft = Ext(115),
                   CtrlRight = Ext(116);
 
-class CursorTest : public ::testing::Test {
+class CursorTest : public testkit::VgaScreenTest<> {
  protected:
   static void SetUpTestSuite() {
-    SelectAdapter(VGA);
-    InitScreenState();
-    StartGraphics();
+    VgaScreenTest::SetUpTestSuite();
     InitProjectionState();
   }
-  static void TearDownTestSuite() { StopGraphics(); }
   void SetUp() override {
     ResetKeyboard();
     ClearMessage();
@@ -49,8 +42,7 @@ class CursorTest : public ::testing::Test {
     Projection.YMax = 0.0f;
     Projection.XScale = 1.0f;
     Projection.YScale = 1.0f;
-    for (int y = 0; y <= Screen.MaxY; ++y)
-      for (int x = 0; x <= Screen.MaxX; ++x) PutPixel(x, y, uint16_t((x * 3 + y) % 16));
+    testkit::DrawPattern([](int x, int y) { return (x * 3 + y) % 16; });
     Map = Snapshot();
   }
   // Runs MoveCursor from pixel (column, row) with the keys and an Esc to end.
