@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/status_screen.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -36,8 +37,8 @@ int Count(const Lines& lines, const std::string& line) {
 
 bool Contains(const Lines& lines, const std::string& line) { return Count(lines, line) > 0; }
 
-const char* const StatusHead = "GLOBRIX 2.0 (coprocessor version)";
-const char* const Pause = "Hit any key to continue...";
+const char* const StatusHead = testkit::StatusTitle;
+const char* const Pause = testkit::PauseLine;
 const char* const Question = "Do you really want to quit?";
 
 // Lines of the status screens in a transcript, one entry per screen.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/status_screen.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -64,9 +65,9 @@ bool Contains(const Lines& lines, const std::string& line) {
 // The status screen's lines, from its title to its pause.
 Lines StatusScreen(const Lines& transcript) {
   Lines text = Kind(transcript, "text");
-  auto first = std::find(text.begin(), text.end(), "GLOBRIX 2.0 (coprocessor version)");
+  auto first = std::find(text.begin(), text.end(), testkit::StatusTitle);
   if (first == text.end()) return {};
-  auto last = std::find(first, text.end(), "Hit any key to continue...");
+  auto last = std::find(first, text.end(), testkit::PauseLine);
   return Lines(first, last == text.end() ? last : last + 1);
 }
 
@@ -76,31 +77,7 @@ TEST_F(ConfigE2e, StatusScreenAfterStartUp) {
   GlobrixRun run = Start({"--keys", "MkQy"});
   ASSERT_FALSE(run.Result.TimedOut);
   EXPECT_EQ(run.Result.ExitCode, 0);
-  const Lines expected = {
-      "GLOBRIX 2.0 (coprocessor version)",
-      "",
-      "Projection: Mercator",
-      "Window (lat/lon): -80:00:00/-200:00:00 .. 80:00:00/200:00:00",
-      "Grid intervals (lat/lon): 20:00:00/20:00:00 (on)",
-      "Adaptive scaling off",
-      "List of map files: EMPTY.LST",
-      "Screen file      : SCREEN.PIC",
-      "Not using fast trig table",
-      "",
-      "Colour palette: 0 1 2 3 4 5 20 7 56 57 58 59 60 61 62 63",
-      "Current colours are (available: 0..15):",
-      "drawing: 15; grid: -15; border: 15; background: 0",
-      "",
-      "Printer port     : 1; overprintings: 1",
-      "",
-      "Directories used for",
-      "command files: current",
-      "   list files: current",
-      "picture files: current",
-      "    map files: current",
-      "Hit any key to continue...",
-  };
-  EXPECT_EQ(StatusScreen(run.Transcript), expected);
+  EXPECT_EQ(StatusScreen(run.Transcript), testkit::StartUpStatusScreen);
 }
 
 // The file's lines run without a key; its Q ends the program after the last

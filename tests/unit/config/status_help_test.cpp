@@ -8,13 +8,14 @@
 #include "control/status_help.h"
 #include "platform/keyboard.h"
 #include "projection/projection_state.h"
+#include "testkit/status_screen.h"
 #include "unit/config/config_fixture.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-const std::string Pause = "Hit any key to continue...";
+const std::string Pause = testkit::PauseLine;
 
 class StatusHelpTest : public ConfigTest {
  protected:
@@ -52,31 +53,7 @@ Lines Concat(std::initializer_list<Lines> parts) {
 
 TEST_F(StatusHelpTest, StatusAfterStartUp) {
   ShowStatus();
-  const Lines expected = {
-      "GLOBRIX 2.0 (coprocessor version)",
-      "",
-      "Projection: Mercator",
-      "Window (lat/lon): -80:00:00/-200:00:00 .. 80:00:00/200:00:00",
-      "Grid intervals (lat/lon): 20:00:00/20:00:00 (on)",
-      "Adaptive scaling off",
-      "List of map files: EMPTY.LST",
-      "Screen file      : SCREEN.PIC",
-      "Not using fast trig table",
-      "",
-      "Colour palette: 0 1 2 3 4 5 20 7 56 57 58 59 60 61 62 63",
-      "Current colours are (available: 0..15):",
-      "drawing: 15; grid: -15; border: 15; background: 0",
-      "",
-      "Printer port     : 1; overprintings: 1",
-      "",
-      "Directories used for",
-      "command files: current",
-      "   list files: current",
-      "picture files: current",
-      "    map files: current",
-      Pause,
-  };
-  EXPECT_EQ(Transcript("text"), expected);
+  EXPECT_EQ(Transcript("text"), testkit::StartUpStatusScreen);
 }
 
 TEST_F(StatusHelpTest, StatusShowsEveryChangedSetting) {
@@ -106,7 +83,7 @@ TEST_F(StatusHelpTest, StatusShowsEveryChangedSetting) {
   SetPalette(6, 6);
   ShowStatus();
   const Lines expected = {
-      "GLOBRIX 2.0 (coprocessor version)",
+      testkit::StatusTitle,
       "",
       "Projection: Orthographic;  midpoint (lat/lon): 45:30:00/-10:15:00",
       "Window (lat/lon): -80:00:00/-200:00:00 .. 80:00:00/200:00:00",
