@@ -15,6 +15,7 @@
 // ESC "*" m (m 0..7) and ESC "K", "L", "Y", "Z" with a 16-bit column count and
 // one pin byte a column. Text characters are skipped at a tenth of an inch
 // each. Any other escape stops the tool with a message and exit code 1.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -30,6 +31,9 @@ constexpr int UnitsPerPixelDown = 3;     // vertical position in 1/216 inch
 constexpr int PageUnitsDown = 11 * 216;
 constexpr int MaxPageWidth = 32768;
 constexpr int MaxPageHeight = 100000;
+// Both limits at once would ask for gigabytes: a few kilobytes of form feeds
+// and text can reach them. The page as a whole stays below 64 Mi pixels.
+constexpr int64_t MaxPagePixels = int64_t(1) << 26;
 
 // Dots per inch of the bit-image modes 0..7.
 constexpr int ModeDensity[8] = {60, 120, 120, 240, 80, 72, 90, 144};
@@ -49,6 +53,13 @@ bool PrintColumn(Page& page, uint8_t pins) {
   int64_t top = page.Y / UnitsPerPixelDown;
   if (column >= MaxPageWidth || top + 8 > MaxPageHeight) {
     page.Error = "page larger than " + std::to_string(MaxPageWidth) + "x" + std::to_string(MaxPageHeight);
+    return false;
+  }
+  int64_t width = std::max<int64_t>(page.Width, column + 1);
+  int64_t height = std::max<int64_t>(int64_t(page.Rows.size()), top + 8);
+  if (width * height > MaxPagePixels) {
+    page.Error = "page of " + std::to_string(width) + "x" + std::to_string(height) + " pixels larger than " +
+                 std::to_string(MaxPagePixels) + " pixels";
     return false;
   }
   if (page.Rows.size() < size_t(top + 8)) page.Rows.resize(size_t(top + 8));
