@@ -12,10 +12,14 @@
 
 #include "testkit/status_screen.h"
 #include "testkit/testkit.h"
+#include "testkit/transcript.h"
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using testkit::CountLine;
+using testkit::HasLine;
+using testkit::Lines;
+using testkit::LinesOfKind;
 
 std::string Crlf(const Lines& lines) {
   std::string bytes;
@@ -23,27 +27,13 @@ std::string Crlf(const Lines& lines) {
   return bytes;
 }
 
-Lines Kind(const Lines& transcript, const std::string& kind) {
-  Lines out;
-  std::string head = kind + ": ";
-  for (const auto& line : transcript)
-    if (line.compare(0, head.size(), head) == 0) out.push_back(line.substr(head.size()));
-  return out;
-}
-
-int Count(const Lines& lines, const std::string& line) {
-  return int(std::count(lines.begin(), lines.end(), line));
-}
-
-bool Contains(const Lines& lines, const std::string& line) { return Count(lines, line) > 0; }
-
 const char* const StatusHead = testkit::StatusTitle;
 const char* const Pause = testkit::PauseLine;
 const char* const Question = "Do you really want to quit?";
 
 // Lines of the status screens in a transcript, one entry per screen.
 std::vector<Lines> StatusScreens(const Lines& transcript) {
-  Lines text = Kind(transcript, "text");
+  Lines text = LinesOfKind(transcript, "text");
   std::vector<Lines> screens;
   auto at = text.begin();
   while ((at = std::find(at, text.end(), StatusHead)) != text.end()) {
@@ -65,14 +55,10 @@ class AuditControl : public ::testing::Test {
   }
   // Options first; the command file, if any, last.
   testkit::RunResult Run(std::vector<std::string> args, const std::string& commandFile = "") {
-    std::string path = Dir + "/transcript.txt";
-    std::remove(path.c_str());
-    args.push_back("--transcript");
-    args.push_back(path);
     if (!commandFile.empty()) args.push_back(commandFile);
-    testkit::RunResult result = testkit::RunGlobrix(args, Dir);
-    Transcript = testkit::ReadLines(path);
-    return result;
+    testkit::TranscriptRun run = testkit::RunWithTranscript(args, Dir, Dir + "/transcript.txt");
+    Transcript = run.Transcript;
+    return run.Result;
   }
   // A small map in its own directory, named by a list in another.
   void MapInDirectories() const {
@@ -103,7 +89,7 @@ TEST_F(AuditControl, ConfiguredDirectoriesServeTheCommands) {
   testkit::RunResult r = Run({"--drive", "C=" + Dir, "--screenshot", Dir + "/shot.png"}, "run");
   ASSERT_FALSE(r.TimedOut);
   EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
-  EXPECT_TRUE(Kind(Transcript, "message").empty()) << testing::PrintToString(Transcript);
+  EXPECT_TRUE(LinesOfKind(Transcript, "message").empty()) << testing::PrintToString(Transcript);
   std::vector<Lines> screens = StatusScreens(Transcript);
   ASSERT_EQ(screens.size(), 1u);
   ASSERT_GT(screens[0].size(), 7u);
@@ -132,7 +118,7 @@ TEST_F(AuditControl, ListingsShowTheCurrentThenTheConfiguredDirectory) {
   testkit::RunResult r = Run({"--keys", "X?\\rk\\rL?\\rk\\rQy"});
   ASSERT_FALSE(r.TimedOut);
   EXPECT_EQ(r.ExitCode, 0);
-  Lines text = Kind(Transcript, "text");
+  Lines text = LinesOfKind(Transcript, "text");
   const Lines commandFiles = {
       "Available command files:",
       "       HERE.CMD",
@@ -149,11 +135,11 @@ TEST_F(AuditControl, ListingsShowTheCurrentThenTheConfiguredDirectory) {
     auto at = std::search(text.begin(), text.end(), listing->begin(), listing->end());
     EXPECT_NE(at, text.end()) << testing::PrintToString(text);
   }
-  EXPECT_EQ(Count(text, Pause), 2);
+  EXPECT_EQ(CountLine(text, Pause), 2);
   // The name is asked for again after each listing.
-  Lines messages = Kind(Transcript, "message");
-  EXPECT_EQ(Count(messages, "Enter name of command file (? For available files):"), 2);
-  EXPECT_EQ(Count(messages, "File name (? For available files):"), 2);
+  Lines messages = LinesOfKind(Transcript, "message");
+  EXPECT_EQ(CountLine(messages, "Enter name of command file (? For available files):"), 2);
+  EXPECT_EQ(CountLine(messages, "File name (? For available files):"), 2);
 }
 
 // A drawn map comes back pixel for pixel after every kind of text screen.
@@ -176,7 +162,7 @@ TEST_F(AuditControl, DrawnMapComesBackAfterTextScreens) {
     testkit::RunResult r = Run({"--keys", c.Keys, "--screenshot", Dir + "/" + c.Shot}, "DRAW");
     ASSERT_FALSE(r.TimedOut) << c.Keys;
     ASSERT_EQ(r.ExitCode, 0) << c.Keys;
-    ASSERT_TRUE(Contains(Kind(Transcript, "message"), Question)) << c.Keys;
+    ASSERT_TRUE(HasLine(LinesOfKind(Transcript, "message"), Question)) << c.Keys;
     shots.emplace_back();
     ASSERT_TRUE(testkit::ReadPng(Dir + "/" + c.Shot, shots.back())) << c.Keys;
   }
@@ -221,13 +207,13 @@ TEST_F(AuditControl, HelpPagesAndItsPauses) {
     testkit::RunResult r = Run({"--keys", c.Keys});
     ASSERT_FALSE(r.TimedOut) << c.Keys;
     EXPECT_EQ(r.ExitCode, 0) << c.Keys;
-    Lines text = Kind(Transcript, "text");
+    Lines text = LinesOfKind(Transcript, "text");
     for (int i = 1; i <= 30; ++i)
-      EXPECT_EQ(Contains(text, "help line " + std::to_string(i)), i <= c.LastLine) << c.Keys << " " << i;
-    EXPECT_EQ(Count(text, Pause), c.Pauses) << c.Keys;
+      EXPECT_EQ(HasLine(text, "help line " + std::to_string(i)), i <= c.LastLine) << c.Keys << " " << i;
+    EXPECT_EQ(CountLine(text, Pause), c.Pauses) << c.Keys;
     // The prompt before the help and again after it; no question in between.
     const std::string prompt = "/ /a/c/d/e/g/h/l/m/n/p/q/s/w/x/z (? For help):";
-    EXPECT_EQ(Kind(Transcript, "message"), (Lines{prompt, prompt, Question})) << c.Keys;
+    EXPECT_EQ(LinesOfKind(Transcript, "message"), (Lines{prompt, prompt, Question})) << c.Keys;
   }
 }
 
@@ -255,7 +241,7 @@ TEST_F(AuditControl, KeyboardStopsTheInnermostCommandFile) {
     ASSERT_GT(screens[0].size(), 4u);
     EXPECT_EQ(screens[0][4], c.Grid) << c.Keys;
     // OUTER's Q ends the run without a question of the main loop.
-    EXPECT_EQ(Count(Kind(Transcript, "message"), Question), c.Questions) << c.Keys;
+    EXPECT_EQ(CountLine(LinesOfKind(Transcript, "message"), Question), c.Questions) << c.Keys;
     EXPECT_NE(r.Stdout.find("Thanks for calling."), std::string::npos) << c.Keys;
   }
 }

@@ -9,25 +9,15 @@
 #include <vector>
 
 #include "testkit/testkit.h"
+#include "testkit/transcript.h"
 
 namespace {
 
-struct Outcome {
-  testkit::RunResult Result;
-  std::vector<std::string> Transcript;
-  bool Has(const std::string& line) const {
-    for (const auto& l : Transcript)
-      if (l == line) return true;
-    return false;
-  }
-};
+using Outcome = testkit::TranscriptRun;
+using testkit::HasLine;
 
 Outcome RunViewer(const std::string& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), {"--transcript", dir + "/t.txt"});
-  Outcome run;
-  run.Result = testkit::RunGlobrix(args, dir);
-  run.Transcript = testkit::ReadLines(dir + "/t.txt");
-  return run;
+  return testkit::RunWithTranscript(std::move(args), dir, dir + "/t.txt");
 }
 
 std::string BuiltTrigTable() { return std::string(GLOBRIX_BUILD_DIR) + "/TRIG3.BIN"; }
@@ -40,13 +30,13 @@ TEST(AuditMaps, StatusReportsTheFastTrigTable) {
   testkit::WriteFile(with + "/TRIG3.BIN", testkit::ReadFile(BuiltTrigTable()));
   Outcome loaded = RunViewer(with, {"--keys", "M {Idle}Qy"});
   EXPECT_EQ(loaded.Result.ExitCode, 0);
-  EXPECT_TRUE(loaded.Has("text: Using fast trig table"));
-  EXPECT_FALSE(loaded.Has("text: Not using fast trig table"));
+  EXPECT_TRUE(HasLine(loaded.Transcript, "text: Using fast trig table"));
+  EXPECT_FALSE(HasLine(loaded.Transcript, "text: Not using fast trig table"));
 
   std::string without = testkit::MakeTempDir("audit-notrig");
   Outcome exact = RunViewer(without, {"--keys", "M {Idle}Qy"});
   EXPECT_EQ(exact.Result.ExitCode, 0);
-  EXPECT_TRUE(exact.Has("text: Not using fast trig table"));
+  EXPECT_TRUE(HasLine(exact.Transcript, "text: Not using fast trig table"));
 }
 
 // A switches adaptive scaling and, when it becomes on, adapts the window at
@@ -74,8 +64,8 @@ TEST(AuditMaps, AdaptiveScalingCommand) {
     std::string dir = testkit::MakeTempDir("audit-adapt");
     Outcome run = RunViewer(dir, {"--adapter", "ega", "--keys", c.Keys});
     EXPECT_EQ(run.Result.ExitCode, 0) << c.Keys;
-    EXPECT_TRUE(run.Has(c.Window)) << c.Keys;
-    EXPECT_TRUE(run.Has(c.Setting)) << c.Keys;
+    EXPECT_TRUE(HasLine(run.Transcript, c.Window)) << c.Keys;
+    EXPECT_TRUE(HasLine(run.Transcript, c.Setting)) << c.Keys;
   }
 }
 
@@ -103,7 +93,7 @@ TEST(AuditMaps, WhereFollowsTheCursor) {
     readouts.push_back({Degrees(line.substr(prefix.size(), split - prefix.size())),
                         Degrees(line.substr(split + 14))});
   }
-  ASSERT_TRUE(run.Has("message: Latitude: 0:00:00 / Longitude: 0:00:00"));
+  ASSERT_TRUE(HasLine(run.Transcript, "message: Latitude: 0:00:00 / Longitude: 0:00:00"));
   ASSERT_EQ(readouts.size(), 6u) << "the centre twice, then one readout after each of four moves";
   // The default Mercator window on 640x480: 400 degrees over 639 columns,
   // and rows of the same length, so a pixel is 0.626 degrees near the equator.

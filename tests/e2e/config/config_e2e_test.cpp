@@ -10,15 +10,16 @@
 
 #include "testkit/status_screen.h"
 #include "testkit/testkit.h"
+#include "testkit/transcript.h"
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using testkit::HasLine;
+using testkit::Lines;
+using testkit::LinesOfKind;
 
-struct GlobrixRun {
-  testkit::RunResult Result;
-  Lines Transcript;
-  std::string Dir;
+struct GlobrixRun : testkit::TranscriptRun {
+  std::string Dir;  // where it ran
 };
 
 std::string Crlf(const Lines& lines) {
@@ -36,35 +37,15 @@ class ConfigE2e : public ::testing::Test {
   }
   // Options first: the first word that is not an option ends them.
   GlobrixRun Start(std::vector<std::string> args, const std::string& commandFile = "") const {
-    GlobrixRun run;
-    run.Dir = Dir;
-    std::string transcript = Dir + "/transcript.txt";
-    std::remove(transcript.c_str());
-    args.push_back("--transcript");
-    args.push_back(transcript);
     if (!commandFile.empty()) args.push_back(commandFile);
-    run.Result = testkit::RunGlobrix(args, Dir);
-    run.Transcript = testkit::ReadLines(transcript);
-    return run;
+    return {testkit::RunWithTranscript(args, Dir, Dir + "/transcript.txt"), Dir};
   }
   std::string Dir;
 };
 
-Lines Kind(const Lines& transcript, const std::string& kind) {
-  Lines out;
-  std::string head = kind + ": ";
-  for (const auto& line : transcript)
-    if (line.compare(0, head.size(), head) == 0) out.push_back(line.substr(head.size()));
-  return out;
-}
-
-bool Contains(const Lines& lines, const std::string& line) {
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
 // The status screen's lines, from its title to its pause.
 Lines StatusScreen(const Lines& transcript) {
-  Lines text = Kind(transcript, "text");
+  Lines text = LinesOfKind(transcript, "text");
   auto first = std::find(text.begin(), text.end(), testkit::StatusTitle);
   if (first == text.end()) return {};
   auto last = std::find(first, text.end(), testkit::PauseLine);
@@ -90,7 +71,7 @@ TEST_F(ConfigE2e, CommandLineFileWithQuitRunsUnattended) {
   EXPECT_EQ(run.Result.ExitCode, 0);
   EXPECT_NE(run.Result.Stdout.find("Thanks for calling."), std::string::npos) << run.Result.Stdout;
   // The empty line hides the prompt, which the start left on.
-  EXPECT_EQ(Kind(run.Transcript, "message"),
+  EXPECT_EQ(LinesOfKind(run.Transcript, "message"),
             (Lines{"Command file DEEPER.CMD not found", "Command file AFTER.CMD not found"}));
 }
 
@@ -103,14 +84,14 @@ TEST_F(ConfigE2e, CommandFileArgumentsComeFromTheLine) {
   Lines status = StatusScreen(run.Transcript);
   ASSERT_GT(status.size(), 4u);
   EXPECT_EQ(status[4], "Grid intervals (lat/lon): 30:00:00/15:00:00 (on)");
-  EXPECT_TRUE(Kind(run.Transcript, "message").empty());
+  EXPECT_TRUE(LinesOfKind(run.Transcript, "message").empty());
 }
 
 TEST_F(ConfigE2e, MissingCommandLineFileStartsTheLoop) {
   GlobrixRun run = Start({"--keys", "kMkQy"}, "nofile");
   ASSERT_FALSE(run.Result.TimedOut);
   EXPECT_EQ(run.Result.ExitCode, 0);
-  EXPECT_EQ(Kind(run.Transcript, "message"),
+  EXPECT_EQ(LinesOfKind(run.Transcript, "message"),
             (Lines{"Command file NOFILE.CMD not found", Prompt, Prompt,
                    "Do you really want to quit?"}));
   EXPECT_FALSE(StatusScreen(run.Transcript).empty());
@@ -130,7 +111,7 @@ TEST_F(ConfigE2e, ConfigurationFileCases) {
                    Dir + "/shot.png"});
   ASSERT_FALSE(run.Result.TimedOut);
   EXPECT_EQ(run.Result.ExitCode, 0);
-  Lines messages = Kind(run.Transcript, "message");
+  Lines messages = LinesOfKind(run.Transcript, "message");
   ASSERT_GE(messages.size(), 3u);
   EXPECT_EQ(Lines(messages.begin(), messages.begin() + 3),
             (Lines{"Illegal specification CMD;X in configuration file",
@@ -167,8 +148,8 @@ TEST_F(ConfigE2e, MapComesBackAfterTextScreens) {
   ASSERT_EQ(plain.Result.ExitCode, 0);
   ASSERT_EQ(visited.Result.ExitCode, 0);
   EXPECT_FALSE(StatusScreen(visited.Transcript).empty());
-  EXPECT_TRUE(Contains(Kind(visited.Transcript, "text"), "Available command files:"));
-  EXPECT_TRUE(Contains(Kind(visited.Transcript, "text"), "of two lines"));
+  EXPECT_TRUE(HasLine(LinesOfKind(visited.Transcript, "text"), "Available command files:"));
+  EXPECT_TRUE(HasLine(LinesOfKind(visited.Transcript, "text"), "of two lines"));
   testkit::Image a, b;
   ASSERT_TRUE(testkit::ReadPng(Dir + "/plain.png", a));
   ASSERT_TRUE(testkit::ReadPng(Dir + "/visited.png", b));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "testkit/testkit.h"
+#include "testkit/transcript.h"
 
 namespace {
 
@@ -49,17 +50,11 @@ struct ScopedEnv {
   const char* Name;
 };
 
-struct Outcome {
-  RunResult Result;
-  std::vector<std::string> Transcript;
-};
+using Outcome = testkit::TranscriptRun;
+using testkit::CountLine;
 
 bool Contains(const std::vector<std::string>& lines, const std::vector<std::string>& run) {
   return std::search(lines.begin(), lines.end(), run.begin(), run.end()) != lines.end();
-}
-
-int Count(const std::vector<std::string>& lines, const std::string& line) {
-  return int(std::count(lines.begin(), lines.end(), line));
 }
 
 class ReliabilityE2E : public ::testing::Test {
@@ -79,14 +74,7 @@ class ReliabilityE2E : public ::testing::Test {
   }
 
   Outcome Run(std::vector<std::string> args) const {
-    std::string transcript = Dir + "/t.txt";
-    std::remove(transcript.c_str());
-    args.push_back("--transcript");
-    args.push_back(transcript);
-    Outcome outcome;
-    outcome.Result = testkit::RunGlobrix(args, Dir, 60);
-    outcome.Transcript = testkit::ReadLines(transcript);
-    return outcome;
+    return testkit::RunWithTranscript(std::move(args), Dir, Dir + "/t.txt", 60);
   }
 
   Outcome RunSession(uint32_t failAllocation) const {
@@ -138,7 +126,7 @@ TEST_F(ReliabilityE2E, EveryRefusedAllocationEndsAsDocumented) {
   const Outcome& plain = bare[0];
   ASSERT_EQ(plain.Result.ExitCode, 0);
   ASSERT_EQ(plain.Result.Stdout, Farewell);
-  ASSERT_EQ(Count(plain.Transcript, "message: Latitude: 0:00:00 / Longitude: 0:00:00"), 1)
+  ASSERT_EQ(CountLine(plain.Transcript, "message: Latitude: 0:00:00 / Longitude: 0:00:00"), 1)
       << "the session reached the cursor";
 
   int refusedAtStart = 0, strips = 0, reported = 0;
@@ -150,13 +138,13 @@ TEST_F(ReliabilityE2E, EveryRefusedAllocationEndsAsDocumented) {
     bool stripReport = Contains(o.Transcript, StripReport);
     if (o.Result.ExitCode == 1) {
       ++refusedAtStart;
-      EXPECT_EQ(Count(o.Transcript, "stdout: Thanks for calling."), 1);
+      EXPECT_EQ(CountLine(o.Transcript, "stdout: Thanks for calling."), 1);
     } else if (stripReport) {
       // The picture strip is lost, the run goes on as usual.
       ++strips;
       EXPECT_EQ(o.Result.Stdout, Farewell);
-      EXPECT_EQ(Count(o.Transcript, "message: Do you really want to quit?"), 1);
-      EXPECT_EQ(Count(o.Transcript, "message: Latitude: 0:00:00 / Longitude: 0:00:00"), 1);
+      EXPECT_EQ(CountLine(o.Transcript, "message: Do you really want to quit?"), 1);
+      EXPECT_EQ(CountLine(o.Transcript, "message: Latitude: 0:00:00 / Longitude: 0:00:00"), 1);
     } else if (o.Result.Stdout == MemoryLine + Farewell) {
       ++reported;
       reportedAt[n] = true;
@@ -183,10 +171,10 @@ TEST_F(ReliabilityE2E, EveryRefusedAllocationEndsAsDocumented) {
   int met = 0, dropped = 0;
   for (size_t n = 1; n < bare.size(); ++n) {
     if (reportedAt[n]) met += tabled[n].Result.ExitCode == 0 && tabled[n].Result.Stdout == Farewell;
-    dropped += Count(tabled[n].Transcript, "text: Not using fast trig table");
+    dropped += CountLine(tabled[n].Transcript, "text: Not using fast trig table");
   }
   EXPECT_EQ(met, reported);
-  EXPECT_EQ(Count(tabled[0].Transcript, "text: Using fast trig table"), 1);
+  EXPECT_EQ(CountLine(tabled[0].Transcript, "text: Using fast trig table"), 1);
   EXPECT_GT(dropped, 0) << "a refusal before the status screen shows the table given up";
 }
 
@@ -199,8 +187,8 @@ TEST_F(ReliabilityE2E, HeapTooSmallForStripsReportsAndGoesOn) {
   EXPECT_EQ(small.Result.Stdout, Farewell);
   ASSERT_TRUE(Contains(small.Transcript, StripReport)) << "the four lines in order";
   // The session went on: the status screen and the quit question followed.
-  EXPECT_EQ(Count(small.Transcript, "text: Projection: Mercator"), 1);
-  EXPECT_EQ(Count(small.Transcript, "message: Do you really want to quit?"), 1);
+  EXPECT_EQ(CountLine(small.Transcript, "text: Projection: Mercator"), 1);
+  EXPECT_EQ(CountLine(small.Transcript, "message: Do you really want to quit?"), 1);
 
   // Back from the status screen, the strip that got memory shows the map as
   // before; the columns without a strip were not kept.
@@ -269,7 +257,7 @@ TEST_F(ReliabilityE2E, FullDiskDuringSavesLeavesWholeScreens) {
     size_t saved = std::min<size_t>(2, limit / screen);
     std::string kept = testkit::ReadFile(Dir + "/SCREEN.PIC");
     EXPECT_EQ(kept, whole.substr(0, saved * screen));
-    EXPECT_EQ(Count(o.Transcript, std::string("message: ") + SaveError), int(2 - saved));
+    EXPECT_EQ(CountLine(o.Transcript, std::string("message: ") + SaveError), int(2 - saved));
   }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/graph_internal.h"
 #include "screen/graph.h"
 #include "testkit/testkit.h"
+#include "testkit/transcript.h"
 
 namespace {
 
@@ -22,24 +23,15 @@ const char* const Farewell =
     "\n"
     "Thanks for calling.\n";
 
-struct SessionRun {
-  RunResult Result;
-  std::vector<std::string> Transcript;
-  std::string Dir;
+using testkit::CountLine;
+
+struct SessionRun : testkit::TranscriptRun {
+  std::string Dir;  // where it ran
 };
 
 SessionRun RunWith(const std::string& tag, std::vector<std::string> args) {
-  SessionRun run;
-  run.Dir = testkit::MakeTempDir(tag);
-  args.push_back("--transcript");
-  args.push_back(run.Dir + "/t.txt");
-  run.Result = testkit::RunGlobrix(args, run.Dir);
-  run.Transcript = testkit::ReadLines(run.Dir + "/t.txt");
-  return run;
-}
-
-int Count(const std::vector<std::string>& lines, const std::string& line) {
-  return int(std::count(lines.begin(), lines.end(), line));
+  std::string dir = testkit::MakeTempDir(tag);
+  return {testkit::RunWithTranscript(std::move(args), dir, dir + "/t.txt"), dir};
 }
 
 bool EndsWith(const std::string& text, const std::string& end) {
@@ -61,7 +53,7 @@ TEST(Spine, QuitAtOnceSaysFarewell) {
   EXPECT_TRUE(EndsWith(run.Result.Stdout, Farewell)) << run.Result.Stdout;
   EXPECT_EQ(run.Result.Stdout.find("Not enough memory"), std::string::npos);
   EXPECT_EQ(Messages(run.Transcript), (std::vector<std::string>{Prompt, Question}));
-  EXPECT_EQ(Count(run.Transcript, "stdout: Thanks for calling."), 1);
+  EXPECT_EQ(CountLine(run.Transcript, "stdout: Thanks for calling."), 1);
 }
 
 TEST(Spine, KeyScripts) {
@@ -204,21 +196,21 @@ TEST(Spine, CommandLineFileRunsBeforeTheFirstKey) {
     testkit::WriteFile(dir + "/RUN.CMD", c.Content);
     // No scripted keys: the file polls the keyboard after every line, and
     // a waiting key would pause it.
-    RunResult result = testkit::RunGlobrix({"--transcript", dir + "/t.txt", c.Name}, dir);
-    ASSERT_FALSE(result.TimedOut) << c.Name;
-    EXPECT_EQ(result.ExitCode, 0) << c.Name;
-    EXPECT_EQ(result.Stdout, Farewell) << c.Name;
-    EXPECT_EQ(Messages(testkit::ReadLines(dir + "/t.txt")), c.Messages) << c.Name;
+    testkit::TranscriptRun run = testkit::RunWithTranscript({c.Name}, dir, dir + "/t.txt");
+    ASSERT_FALSE(run.Result.TimedOut) << c.Name;
+    EXPECT_EQ(run.Result.ExitCode, 0) << c.Name;
+    EXPECT_EQ(run.Result.Stdout, Farewell) << c.Name;
+    EXPECT_EQ(Messages(run.Transcript), c.Messages) << c.Name;
   }
 }
 
 TEST(Spine, MissingCommandLineFileIsReportedAndTheLoopStarts) {
   std::string dir = testkit::MakeTempDir("spine-nofile");
-  RunResult result = testkit::RunGlobrix({"--transcript", dir + "/t.txt", "NOSUCH"}, dir);
-  ASSERT_FALSE(result.TimedOut);
-  EXPECT_EQ(result.ExitCode, 0);
-  EXPECT_EQ(result.Stdout, Farewell);
-  std::vector<std::string> messages = Messages(testkit::ReadLines(dir + "/t.txt"));
+  testkit::TranscriptRun run = testkit::RunWithTranscript({"NOSUCH"}, dir, dir + "/t.txt");
+  ASSERT_FALSE(run.Result.TimedOut);
+  EXPECT_EQ(run.Result.ExitCode, 0);
+  EXPECT_EQ(run.Result.Stdout, Farewell);
+  std::vector<std::string> messages = Messages(run.Transcript);
   ASSERT_EQ(messages.size(), 3u);
   EXPECT_EQ(messages[0].rfind("message: Command file ", 0), 0u) << messages[0];
   EXPECT_NE(messages[0].find("NOSUCH"), std::string::npos) << messages[0];

@@ -7,20 +7,18 @@
 #include <vector>
 
 #include "testkit/testkit.h"
+#include "testkit/transcript.h"
 
 namespace {
 
 TEST(TranscriptOrder, PauseLineComesBeforeWhatFollowsIt) {
   std::string dir = testkit::MakeTempDir("transcript");
-  auto result = testkit::RunGlobrix({"--transcript", dir + "/t.txt", "--keys", "M Qy"}, dir);
-  ASSERT_EQ(result.ExitCode, 0);
-  std::vector<std::string> lines = testkit::ReadLines(dir + "/t.txt");
-  size_t pause = lines.size(), prompt = lines.size(), farewell = lines.size();
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i] == "text: Hit any key to continue..." && pause == lines.size()) pause = i;
-    if (lines[i] == "message: Do you really want to quit?") prompt = i;
-    if (lines[i] == "stdout: Thanks for calling.") farewell = i;
-  }
+  testkit::TranscriptRun run = testkit::RunWithTranscript({"--keys", "M Qy"}, dir, dir + "/t.txt");
+  ASSERT_EQ(run.Result.ExitCode, 0);
+  const std::vector<std::string>& lines = run.Transcript;
+  size_t pause = testkit::FirstLineIndex(lines, "text: Hit any key to continue...");
+  size_t prompt = testkit::LastLineIndex(lines, "message: Do you really want to quit?");
+  size_t farewell = testkit::LastLineIndex(lines, "stdout: Thanks for calling.");
   ASSERT_LT(pause, lines.size());
   EXPECT_LT(pause, prompt);
   EXPECT_LT(prompt, farewell);

@@ -6,18 +6,12 @@
 #include <vector>
 
 #include "testkit/testkit.h"
+#include "testkit/transcript.h"
 
 namespace {
 
-struct Outcome {
-  testkit::RunResult Result;
-  std::vector<std::string> Transcript;
-  bool Has(const std::string& line) const {
-    for (const auto& l : Transcript)
-      if (l == line) return true;
-    return false;
-  }
-};
+using Outcome = testkit::TranscriptRun;
+using testkit::HasLine;
 
 // Runs a command file of the given lines, then M and Q, with optional keys.
 Outcome RunCommands(const std::vector<std::string>& lines, const std::string& keys = "") {
@@ -26,13 +20,10 @@ Outcome RunCommands(const std::vector<std::string>& lines, const std::string& ke
   for (const auto& l : lines) file += l + "\r\n";
   file += "M\r\nQ\r\n";
   testkit::WriteFile(dir + "/VIEW.CMD", file);
-  std::vector<std::string> args{"--transcript", dir + "/t.txt"};
+  std::vector<std::string> args;
   if (!keys.empty()) args.insert(args.end(), {"--keys", keys});
   args.push_back("VIEW");
-  Outcome run;
-  run.Result = testkit::RunGlobrix(args, dir);
-  run.Transcript = testkit::ReadLines(dir + "/t.txt");
-  return run;
+  return testkit::RunWithTranscript(args, dir, dir + "/t.txt");
 }
 
 struct Case {
@@ -91,22 +82,16 @@ TEST(ViewCommands, CommandFileForms) {
   for (const auto& c : cases) {
     Outcome run = RunCommands(c.lines);
     EXPECT_EQ(run.Result.ExitCode, 0) << c.name;
-    for (const auto& want : c.expect) EXPECT_TRUE(run.Has(want)) << c.name << ": " << want;
+    for (const auto& want : c.expect) EXPECT_TRUE(HasLine(run.Transcript, want)) << c.name << ": " << want;
   }
 }
 
 TEST(ViewCommands, ConsoleProjectionLetterNeedsNoEnter) {
   // P then O takes effect at once; the midpoint questions follow.
   std::string dir = testkit::MakeTempDir("view-console");
-  auto result = testkit::RunGlobrix(
-      {"--transcript", dir + "/t.txt", "--keys", "PO45\r10\rM Qy"}, dir);
-  auto lines = testkit::ReadLines(dir + "/t.txt");
-  EXPECT_EQ(result.ExitCode, 0);
-  auto has = [&](const std::string& s) {
-    for (const auto& l : lines)
-      if (l == s) return true;
-    return false;
-  };
+  Outcome run = testkit::RunWithTranscript({"--keys", "PO45\r10\rM Qy"}, dir, dir + "/t.txt");
+  EXPECT_EQ(run.Result.ExitCode, 0);
+  auto has = [&](const std::string& line) { return HasLine(run.Transcript, line); };
   EXPECT_TRUE(has("message: Enter projection type (None, Mercator, Azimuthal, Orthographic, Lambert):"));
   EXPECT_TRUE(has("message: Enter midpoint of latitude:"));
   EXPECT_TRUE(has("message: Enter midpoint of longitude:"));
@@ -116,16 +101,11 @@ TEST(ViewCommands, ConsoleProjectionLetterNeedsNoEnter) {
 TEST(ViewCommands, ConsoleEscOrEnterAloneChangesNothing) {
   for (const char* keys : {"P\x1bM Qy", "P\rM Qy", "G\rG\x1bM Qy"}) {
     std::string dir = testkit::MakeTempDir("view-esc");
-    auto result = testkit::RunGlobrix({"--transcript", dir + "/t.txt", "--keys", keys}, dir);
-    auto lines = testkit::ReadLines(dir + "/t.txt");
-    EXPECT_EQ(result.ExitCode, 0);
-    bool mercator = false, gridOn = false;
-    for (const auto& l : lines) {
-      mercator |= l == "text: Projection: Mercator";
-      gridOn |= l == "text: Grid intervals (lat/lon): 20:00:00/20:00:00 (on)";
-    }
-    EXPECT_TRUE(mercator) << keys;
-    EXPECT_TRUE(gridOn) << keys << ": G with Esc or Enter toggles, twice is on";
+    Outcome run = testkit::RunWithTranscript({"--keys", keys}, dir, dir + "/t.txt");
+    EXPECT_EQ(run.Result.ExitCode, 0);
+    EXPECT_TRUE(HasLine(run.Transcript, "text: Projection: Mercator")) << keys;
+    EXPECT_TRUE(HasLine(run.Transcript, "text: Grid intervals (lat/lon): 20:00:00/20:00:00 (on)"))
+        << keys << ": G with Esc or Enter toggles, twice is on";
   }
 }
 
@@ -134,34 +114,27 @@ TEST(ViewCommands, CursorPickAnswersBothMidpointQuestions) {
   // midpoint coordinates come from the picked point, and no longitude is read.
   std::string dir = testkit::MakeTempDir("view-pick");
   std::string keys = "PO{Right}\rM Qy";
-  auto result = testkit::RunGlobrix({"--transcript", dir + "/t.txt", "--keys", keys}, dir);
-  auto lines = testkit::ReadLines(dir + "/t.txt");
-  EXPECT_EQ(result.ExitCode, 0);
+  Outcome run = testkit::RunWithTranscript({"--keys", keys}, dir, dir + "/t.txt");
+  EXPECT_EQ(run.Result.ExitCode, 0);
   std::string projection;
-  for (const auto& l : lines)
+  for (const auto& l : run.Transcript)
     if (l.rfind("text: Projection:", 0) == 0) projection = l;
   // The default window's centre is (0, 0); the pick lands next to it.
   EXPECT_EQ(projection.rfind("text: Projection: Orthographic;  midpoint (lat/lon): ", 0), 0u)
       << projection;
   EXPECT_EQ(projection.find("45:00:00"), std::string::npos);
-  bool askedLongitude = false;
-  for (const auto& l : lines) askedLongitude |= l == "message: Enter midpoint of longitude:";
-  EXPECT_TRUE(askedLongitude);
+  EXPECT_TRUE(HasLine(run.Transcript, "message: Enter midpoint of longitude:"));
 }
 
 TEST(ViewCommands, WhereShowsTheWindowCentreAndLeavesTheScreen) {
   std::string dir = testkit::MakeTempDir("view-where");
   auto before = testkit::RunGlobrix({"--screenshot", dir + "/a.png", "--keys", "Qy"}, dir);
-  auto after = testkit::RunGlobrix(
-      {"--screenshot", dir + "/b.png", "--transcript", dir + "/t.txt", "--keys",
-       "W{Right}{Right}{C-Up}{Down}62{Left}\x1bQy"},
-      dir);
+  Outcome after = testkit::RunWithTranscript(
+      {"--screenshot", dir + "/b.png", "--keys", "W{Right}{Right}{C-Up}{Down}62{Left}\x1bQy"}, dir,
+      dir + "/t.txt");
   EXPECT_EQ(before.ExitCode, 0);
-  EXPECT_EQ(after.ExitCode, 0);
-  auto lines = testkit::ReadLines(dir + "/t.txt");
-  bool centre = false;
-  for (const auto& l : lines) centre |= l == "message: Latitude: 0:00:00 / Longitude: 0:00:00";
-  EXPECT_TRUE(centre);
+  EXPECT_EQ(after.Result.ExitCode, 0);
+  EXPECT_TRUE(HasLine(after.Transcript, "message: Latitude: 0:00:00 / Longitude: 0:00:00"));
   testkit::Image a, b;
   ASSERT_TRUE(testkit::ReadPng(dir + "/a.png", a));
   ASSERT_TRUE(testkit::ReadPng(dir + "/b.png", b));

@@ -16,6 +16,7 @@
 #include "screen/screen_state.h"
 #include "testkit/screen.h"
 #include "testkit/testkit.h"
+#include "testkit/transcript.h"
 
 class ConfigTest : public testkit::VgaScreenTest<> {
  protected:
@@ -58,11 +59,7 @@ class ConfigTest : public testkit::VgaScreenTest<> {
   // The transcript lines of one kind ("message", "text"), without the kind.
   std::vector<std::string> Transcript(const std::string& kind) const {
     FlushTextLine();
-    std::vector<std::string> out;
-    std::string head = kind + ": ";
-    for (const auto& line : testkit::ReadLines(TranscriptPath))
-      if (line.compare(0, head.size(), head) == 0) out.push_back(line.substr(head.size()));
-    return out;
+    return testkit::LinesOfKind(testkit::ReadLines(TranscriptPath), kind);
   }
 
   std::string OldDir;          // current directory before the test

@@ -18,6 +18,7 @@
 #include "testkit/maps.h"
 #include "testkit/screen.h"
 #include "testkit/testkit.h"
+#include "testkit/transcript.h"
 
 class MapdataTest : public testkit::VgaScreenTest<> {
  protected:
@@ -59,20 +60,13 @@ class MapdataTest : public testkit::VgaScreenTest<> {
   // Messages put on the message line so far, in order.
   std::vector<std::string> Messages() {
     TranscriptClose();
-    std::vector<std::string> messages;
-    for (const std::string& line : testkit::ReadLines(TranscriptPath)) {
-      if (line.rfind("message: ", 0) == 0) messages.push_back(line.substr(9));
-    }
+    std::vector<std::string> messages =
+        testkit::LinesOfKind(testkit::ReadLines(TranscriptPath), "message");
     TranscriptOpen(TranscriptPath);
     return messages;
   }
 
-  bool SawMessage(const std::string& text) {
-    for (const std::string& m : Messages()) {
-      if (m == text) return true;
-    }
-    return false;
-  }
+  bool SawMessage(const std::string& text) { return testkit::HasLine(Messages(), text); }
 
   std::string Dir;
   std::string TranscriptPath;
