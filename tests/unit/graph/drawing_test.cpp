@@ -261,3 +261,31 @@ TEST(GraphPixels, EveryDrawingCallBumpsTheGeneration) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GraphViewport, NewViewportStartsAtItsOwnOriginInTheBackground) {
+  StartMode(EGA, 1);
+  SetFillStyle(SolidFill, 9);
+  Bar(0, 0, 639, 349);
+  MoveTo(30, 40);
+  SetViewPort(100, 50, 199, 149, true);
+  EXPECT_EQ(GetX(), 0);
+  EXPECT_EQ(GetY(), 0);
+  // Text at the current position goes to the new viewport's top left.
+  SetBkColor(4);
+  ClearViewPort();
+  SetColor(15);
+  OutText("\xdb");  // the full block of the code page
+  EXPECT_EQ(CountSet(100, 50, 107, 57), 64);
+  for (int y = 50; y <= 57; ++y)
+    for (int x = 100; x <= 107; ++x) ASSERT_EQ(At(x, y), 15) << x << "," << y;
+  // The rest of the viewport is colour 0, which now looks like colour 4.
+  EXPECT_EQ(CountSet(100, 50, 199, 149), 64);
+  EXPECT_EQ(At(99, 50), 9);
+  uint32_t rgb[16];
+  GraphColours(rgb);
+  EXPECT_EQ(rgb[0], 0xAA0000u);
+}
+
+}  // namespace

@@ -192,6 +192,44 @@ TEST_F(PictureFilesTest, AnExistingFileThatCannotBeOpenedIsNeverEmptied) {
   EXPECT_EQ(Messages().back(), "Cannot open file KEEP.PIC for screen saves");
 }
 
+// Opening for reading and writing fails as on a read-only file.
+int OpenReadOnly(const char* path, int flags, int mode) {
+  if ((flags & O_ACCMODE) == O_RDWR) {
+    errno = EACCES;
+    return -1;
+  }
+  return HostFileOps.Open(path, flags, mode);
+}
+
+TEST_F(PictureFilesTest, ReadOnlyFilesAndDirectoriesAreNotUsed) {
+  testkit::WriteFile(Dir + "/LOCKED.PIC", "kept");
+  ASSERT_EQ(mkdir((Dir + "/FOLDER.PIC").c_str(), 0755), 0);
+  struct {
+    const char* Line;
+    const char* Name;
+    bool ReadOnly;
+  } const cases[] = {{"N locked", "LOCKED.PIC", true}, {"N folder", "FOLDER.PIC", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Line);
+    Settings.ScreenFileName = "SCREEN.PIC";
+    if (c.ReadOnly) FileOps.Open = OpenReadOnly;
+    SetBuffer(c.Line);
+    ScreenFileCommand();
+    FileOps = HostFileOps;
+    EXPECT_FALSE(Settings.ScreenFileOpen);
+    EXPECT_EQ(Settings.ScreenFileName, "SCREEN.PIC");
+    EXPECT_EQ(Messages().back(), std::string("Cannot open file ") + c.Name + " for screen saves");
+  }
+  EXPECT_EQ(testkit::ReadFile(Dir + "/LOCKED.PIC"), "kept");
+  struct stat st;
+  ASSERT_EQ(stat((Dir + "/FOLDER.PIC").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  // The next S goes to the name kept.
+  SaveScreenCommand();
+  EXPECT_TRUE(Settings.ScreenFileOpen);
+  EXPECT_EQ(Records(Bytes(Dir + "/SCREEN.PIC")).size(), 3u);
+}
+
 TEST_F(PictureFilesTest, NamesResolveAsTheUserWrote) {
   ASSERT_EQ(mkdir((Dir + "/pics").c_str(), 0755), 0);
   ASSERT_EQ(mkdir((Dir + "/adrive").c_str(), 0755), 0);

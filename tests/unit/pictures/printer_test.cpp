@@ -122,7 +122,11 @@ TEST_F(PrinterTest, FailingPartWayStopsWhenTheUserGivesUp) {
   struct {
     int64_t After;
     int Questions;
-  } const cases[] = {{2, 2}, {700, 2}, {int64_t(want.size() - 1), 1}};
+  } const cases[] = {{2, 2},
+                     {700, 2},
+                     {int64_t(want.size() - 1), 1},
+                     // Off-line after the last band: the closing check alone asks.
+                     {int64_t(want.size() - 2), 1}};
   for (const auto& c : cases) {
     int64_t after = c.After;
     SCOPED_TRACE("fails after " + std::to_string(after) + " bytes");
