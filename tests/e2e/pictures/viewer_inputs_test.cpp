@@ -86,6 +86,25 @@ TEST_F(ViewerInputsE2E, AFileOfAnotherDriverIsRefusedAndKept) {
   EXPECT_EQ(testkit::ReadFile(Dir + "/SCREEN.PIC"), before);
 }
 
+TEST_F(ViewerInputsE2E, ASaveWithoutTheStripBufferWritesTheSameFile) {
+  // CGA keeps its screen in one strip; 12 KiB of heap cannot hold it.
+  testkit::RunResult whole = testkit::RunGlobrix({"--adapter", "cga", "--keys", "SQy"}, Dir);
+  ASSERT_EQ(whole.ExitCode, 0) << whole.Stderr;
+  const std::string full = testkit::ReadFile(Dir + "/SCREEN.PIC");
+  ASSERT_FALSE(full.empty());
+  std::remove((Dir + "/SCREEN.PIC").c_str());
+  testkit::RunResult shortage = testkit::RunGlobrix(
+      {"--adapter", "cga", "--heap", "12", "--transcript", Dir + "/transcript.txt", "--keys", "{Idle}x{Idle}SQy"},
+      Dir);
+  ASSERT_EQ(shortage.ExitCode, 0) << shortage.Stderr;
+  bool warned = false;
+  for (const std::string& line : testkit::ReadLines(Dir + "/transcript.txt"))
+    warned = warned || line.find("not enough free memory for preserving") != std::string::npos;
+  EXPECT_TRUE(warned);
+  for (const std::string& m : Messages()) EXPECT_EQ(m.find("I/O error"), std::string::npos) << m;
+  EXPECT_TRUE(testkit::ReadFile(Dir + "/SCREEN.PIC") == full);
+}
+
 TEST_F(ViewerInputsE2E, PrinterPreviewRefusesAPageOfGigabytes) {
   // 125 form feeds and 3600 characters put one dot near the far corner of a
   // page of 32401 x 99008 pixels.
