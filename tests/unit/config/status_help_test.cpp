@@ -9,6 +9,7 @@
 #include "platform/keyboard.h"
 #include "projection/projection_state.h"
 #include "testkit/status_screen.h"
+#include "testkit/text_screen.h"
 #include "unit/config/config_fixture.h"
 
 namespace {
@@ -217,15 +218,9 @@ TEST_F(StatusHelpTest, TwentyFourLinesFillTheScreenAboveThePause) {
   WriteLines("GLOBRIX.HLP", NumberedLines(24));
   SetScriptKeys("k");
   ShowHelp();
-  const TextCell* cells = TextScreenCells();
-  auto row = [&](int r) {
-    std::string text;
-    for (int c = 0; c < TextColumns; ++c) text += char(cells[(r - 1) * TextColumns + c].Char);
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-  };
-  EXPECT_EQ(row(1), "help line 1");
-  EXPECT_EQ(row(24), "help line 24");
-  EXPECT_EQ(row(25), std::string(49, ' ') + Pause);
+  EXPECT_EQ(testkit::TextRow(1), "help line 1");
+  EXPECT_EQ(testkit::TextRow(24), "help line 24");
+  EXPECT_EQ(testkit::TextRow(25), std::string(49, ' ') + Pause);
 }
 
 TEST_F(StatusHelpTest, MissingHelpFile) {

@@ -11,16 +11,11 @@
 #include "platform/keyboard.h"
 #include "platform/text_screen.h"
 #include "testkit/testkit.h"
+#include "testkit/text_screen.h"
 
 namespace {
 
-std::string TextRow(int row) {
-  const TextCell* cells = TextScreenCells();
-  std::string line;
-  for (int c = 0; c < TextColumns; ++c) line += char(cells[(row - 1) * TextColumns + c].Char);
-  while (!line.empty() && line.back() == ' ') line.pop_back();
-  return line;
-}
+using testkit::TextRow;
 
 TEST(HitAnyKey, PauseAndInterruption) {
   struct Case {

@@ -7,16 +7,11 @@
 #include "platform/backend.h"
 #include "platform/text_screen.h"
 #include "testkit/testkit.h"
+#include "testkit/text_screen.h"
 
 namespace {
 
-std::string Row(int row) {
-  const TextCell* cells = TextScreenCells() + (row - 1) * TextColumns;
-  std::string s;
-  for (int i = 0; i < TextColumns; ++i) s.push_back(char(cells[i].Char));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
+using testkit::TextRow;
 
 class TextScreenTest : public ::testing::Test {
  protected:
@@ -39,7 +34,7 @@ TEST_F(TextScreenTest, WritesAdvanceTheCursorAndLineEndsGoToColumnOne) {
   TextWriteLn(", world  ");
   EXPECT_EQ(WhereX(), 1);
   EXPECT_EQ(WhereY(), 2);
-  EXPECT_EQ(Row(1), "Hello, world");
+  EXPECT_EQ(TextRow(1), "Hello, world");
   EXPECT_EQ(Transcript(), std::vector<std::string>{"text: Hello, world"});
 }
 
@@ -49,7 +44,7 @@ TEST_F(TextScreenTest, GotoXYPlacesTextAndIgnoresPositionsOffTheScreen) {
   EXPECT_EQ(WhereY(), 25);
   TextWrite("Hit any key to continue... ");
   EXPECT_EQ(WhereX(), 77);
-  EXPECT_EQ(Row(25), std::string(49, ' ') + "Hit any key to continue...");
+  EXPECT_EQ(TextRow(25), std::string(49, ' ') + "Hit any key to continue...");
   GotoXY(0, 3);
   GotoXY(81, 3);
   GotoXY(3, 26);
@@ -57,20 +52,20 @@ TEST_F(TextScreenTest, GotoXYPlacesTextAndIgnoresPositionsOffTheScreen) {
   EXPECT_EQ(WhereY(), 25);
   ClrScr();  // the unfinished line goes to the transcript when the screen is cleared
   EXPECT_EQ(Transcript(), std::vector<std::string>{"text: Hit any key to continue..."});
-  EXPECT_EQ(Row(25), "");
+  EXPECT_EQ(TextRow(25), "");
 }
 
 TEST_F(TextScreenTest, WrapsAfterColumn80AndScrollsAtTheBottom) {
   for (int i = 1; i <= 25; ++i) TextWriteLn("line " + std::to_string(i));
   // 25 line ends from row 1: the last one scrolled line 1 off the top.
   EXPECT_EQ(WhereY(), 25);
-  EXPECT_EQ(Row(1), "line 2");
-  EXPECT_EQ(Row(24), "line 25");
-  EXPECT_EQ(Row(25), "");
+  EXPECT_EQ(TextRow(1), "line 2");
+  EXPECT_EQ(TextRow(24), "line 25");
+  EXPECT_EQ(TextRow(25), "");
   TextWrite(std::string(80, 'a') + "bc");
-  EXPECT_EQ(Row(23), "line 25");  // the wrap scrolled once more
-  EXPECT_EQ(Row(24), std::string(80, 'a'));
-  EXPECT_EQ(Row(25), "bc");
+  EXPECT_EQ(TextRow(23), "line 25");  // the wrap scrolled once more
+  EXPECT_EQ(TextRow(24), std::string(80, 'a'));
+  EXPECT_EQ(TextRow(25), "bc");
   EXPECT_EQ(WhereX(), 3);
   std::vector<std::string> lines = Transcript();
   ASSERT_EQ(lines.size(), 26u);

@@ -17,6 +17,7 @@
 #include "screen/graphics_setup.h"
 #include "screen/screen_state.h"
 #include "testkit/screen.h"
+#include "testkit/text_screen.h"
 
 namespace {
 
@@ -30,13 +31,7 @@ void DrawPattern() {
       [](int x, int y) { return (x * 7 + y * 3 + (x * y) % 5) % (Screen.MaxColour + 1); });
 }
 
-std::string TextRow(int row) {
-  const TextCell* cells = TextScreenCells();
-  std::string line;
-  for (int c = 0; c < TextColumns; ++c) line += char(cells[(row - 1) * TextColumns + c].Char);
-  while (!line.empty() && line.back() == ' ') line.pop_back();
-  return line;
-}
+using testkit::TextRow;
 
 class ScreenSetupTest : public ::testing::Test {
  protected:
