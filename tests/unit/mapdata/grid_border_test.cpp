@@ -12,20 +12,6 @@ namespace {
 
 class GridBorderTest : public MapdataTest {
  protected:
-  void Select(ProjectionKind kind, MapWindow window, float midLon = 0, float midLat = 0) {
-    Projection.Window = window;
-    Projection.MidLongitude = midLon;
-    Projection.MidLatitude = midLat;
-    SetProjection(kind);
-  }
-
-  // Scales for the window without anything visible on the screen.
-  void Frame(ProjectionKind kind, MapWindow window, float midLon = 0, float midLat = 0) {
-    Select(kind, window, midLon, midLat);
-    ScaleAndDrawBorder(0);
-    ClearScreen();
-  }
-
   static bool OnScreen(int x, int y) { return x >= 0 && y >= 0 && x <= Screen.MaxX && y <= Screen.MaxY; }
 
   // A lit pixel at the projected point or next to it.

@@ -28,17 +28,6 @@ uint16_t PixelAt(int x, int y) { return GetPixel(x, y); }
 
 class MapDrawingTest : public MapdataTest {
  protected:
-  // Selects a projection and a window and sets the screen scales from it
-  // (the border in colour 0 leaves the screen black).
-  void Frame(ProjectionKind kind, MapWindow window, float midLon = 0, float midLat = 0) {
-    Projection.Window = window;
-    Projection.MidLongitude = midLon;
-    Projection.MidLatitude = midLat;
-    SetProjection(kind);
-    ScaleAndDrawBorder(0);
-    ClearScreen();
-  }
-
   // What the drawing must show, worked out point by point with the full
   // forward projection.
   std::vector<uint8_t> ExpectedPicture(const std::vector<FixturePoint>& points, int& segments) {

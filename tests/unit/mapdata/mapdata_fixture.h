@@ -9,6 +9,7 @@
 #include <string>
 
 #include "control/settings.h"
+#include "mapdata/grid_border.h"
 #include "platform/backend.h"
 #include "platform/transcript.h"
 #include "projection/projection.h"
@@ -55,6 +56,22 @@ class MapdataTest : public testkit::VgaScreenTest<> {
   static void ClearScreen() {
     SetViewPort(0, 0, Screen.MaxX, Screen.MaxY, true);
     ClearDevice();
+  }
+
+  // A projection, its centre and a window, without the screen scales.
+  static void Select(ProjectionKind kind, MapWindow window, float midLon = 0, float midLat = 0) {
+    Projection.Window = window;
+    Projection.MidLongitude = midLon;
+    Projection.MidLatitude = midLat;
+    SetProjection(kind);
+  }
+
+  // Selects and sets the screen scales from the window; the border in
+  // colour 0 leaves the screen black.
+  static void Frame(ProjectionKind kind, MapWindow window, float midLon = 0, float midLat = 0) {
+    Select(kind, window, midLon, midLat);
+    ScaleAndDrawBorder(0);
+    ClearScreen();
   }
 
   // Messages put on the message line so far, in order.
