@@ -34,6 +34,8 @@ std::string ReadFile(const std::string& path);  // empty when missing
 void WriteFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
 std::vector<std::string> ReadLines(const std::string& path);  // lines without line ends
+// The lines as a DOS text file has them: each ends with CR LF.
+std::string CrlfLines(const std::vector<std::string>& lines);
 
 struct Image {
   int Width = 0;

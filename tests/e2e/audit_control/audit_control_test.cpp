@@ -21,12 +21,6 @@ using testkit::HasLine;
 using testkit::Lines;
 using testkit::LinesOfKind;
 
-std::string Crlf(const Lines& lines) {
-  std::string bytes;
-  for (const auto& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
-
 const char* const StatusHead = testkit::StatusTitle;
 const char* const Pause = testkit::PauseLine;
 const char* const Question = "Do you really want to quit?";
@@ -48,7 +42,7 @@ class AuditControl : public ::testing::Test {
  protected:
   void SetUp() override { Dir = testkit::MakeTempDir("audit-control"); }
   void Write(const std::string& name, const Lines& lines) const {
-    testkit::WriteFile(Dir + "/" + name, Crlf(lines));
+    testkit::WriteFile(Dir + "/" + name, testkit::CrlfLines(lines));
   }
   void MakeDir(const std::string& name) const {
     ASSERT_EQ(mkdir((Dir + "/" + name).c_str(), 0755), 0) << name;

@@ -22,18 +22,12 @@ struct GlobrixRun : testkit::TranscriptRun {
   std::string Dir;  // where it ran
 };
 
-std::string Crlf(const Lines& lines) {
-  std::string bytes;
-  for (const auto& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
-
 // A fresh directory with the given files, and a run of globrix inside it.
 class ConfigE2e : public ::testing::Test {
  protected:
   void SetUp() override { Dir = testkit::MakeTempDir("config-e2e"); }
   void Write(const std::string& name, const Lines& lines) const {
-    testkit::WriteFile(Dir + "/" + name, Crlf(lines));
+    testkit::WriteFile(Dir + "/" + name, testkit::CrlfLines(lines));
   }
   // Options first: the first word that is not an option ends them.
   GlobrixRun Start(std::vector<std::string> args, const std::string& commandFile = "") const {

@@ -41,9 +41,7 @@ int CountColour(const testkit::Image& image, uint32_t colour) {
 // Runs globrix headless on a command file of these lines; the picture at the end.
 testkit::Image Draw(const std::string& dir, const std::string& name,
                     const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  testkit::WriteFile(dir + "/" + name + ".CMD", text);
+  testkit::WriteFile(dir + "/" + name + ".CMD", testkit::CrlfLines(lines));
   std::string png = dir + "/" + name + ".png";
   testkit::RunResult r = testkit::RunGlobrix({"--screenshot", png, name + ".CMD"}, dir);
   EXPECT_EQ(r.ExitCode, 0) << name << ": " << r.Stderr;

@@ -16,10 +16,7 @@ using testkit::HasLine;
 // Runs a command file of the given lines, then M and Q, with optional keys.
 Outcome RunCommands(const std::vector<std::string>& lines, const std::string& keys = "") {
   std::string dir = testkit::MakeTempDir("view");
-  std::string file;
-  for (const auto& l : lines) file += l + "\r\n";
-  file += "M\r\nQ\r\n";
-  testkit::WriteFile(dir + "/VIEW.CMD", file);
+  testkit::WriteFile(dir + "/VIEW.CMD", testkit::CrlfLines(lines) + testkit::CrlfLines({"M", "Q"}));
   std::vector<std::string> args;
   if (!keys.empty()) args.insert(args.end(), {"--keys", keys});
   args.push_back("VIEW");

@@ -52,9 +52,7 @@ class ConfigTest : public testkit::VgaScreenTest<> {
   }
   // A text file in the temporary directory; lines end with CR LF.
   void WriteLines(const std::string& name, const std::vector<std::string>& lines) const {
-    std::string bytes;
-    for (const auto& line : lines) bytes += line + "\r\n";
-    testkit::WriteFile(Dir + "/" + name, bytes);
+    testkit::WriteFile(Dir + "/" + name, testkit::CrlfLines(lines));
   }
   // The transcript lines of one kind ("message", "text"), without the kind.
   std::vector<std::string> Transcript(const std::string& kind) const {
