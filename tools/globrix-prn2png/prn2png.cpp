@@ -157,7 +157,13 @@ int main(int argc, char** argv) {
   uint8_t chunk[65536];
   size_t got = 0;
   while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) data.insert(data.end(), chunk, chunk + got);
+  // A directory opens but cannot be read: that is no empty stream.
+  bool readFailed = std::ferror(f) != 0;
   std::fclose(f);
+  if (readFailed) {
+    std::fprintf(stderr, "globrix-prn2png: cannot read %s\n", argv[1]);
+    return 1;
+  }
 
   Page page{{}, 0, 0, 0, 36, {}};
   if (!Render(data, page)) {

@@ -3,6 +3,8 @@
 // viewers on damaged, random and hostile input.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <random>
 #include <string>
@@ -136,6 +138,23 @@ TEST_F(ViewerInputsE2E, PrinterPreviewEndsCleanlyOnAnyStream) {
       bytes += char(random() & 0xFF);
     }
     ExpectCleanEnd("globrix-prn2png", bytes, "random stream " + std::to_string(file));
+  }
+}
+
+TEST_F(ViewerInputsE2E, ViewersSayWhenTheirInputCannotBeRead) {
+  ASSERT_EQ(mkdir((Dir + "/folder").c_str(), 0755), 0);
+  struct {
+    const char* Tool;
+    std::vector<std::string> Args;
+  } const cases[] = {{"globrix-prn2png", {"folder", "page.png"}},
+                     {"globrix-prn2png", {"missing.prn", "page.png"}},
+                     {"globrix-pic2png", {"folder", "pic"}},
+                     {"globrix-pic2png", {"missing.PIC", "pic"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Tool) + " " + c.Args[0]);
+    testkit::RunResult r = Tool(c.Tool, c.Args);
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_NE(r.Stderr.find("cannot read " + c.Args[0]), std::string::npos) << r.Stderr;
   }
 }
 
