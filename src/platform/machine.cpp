@@ -14,6 +14,7 @@
 #include "platform/graph_internal.h"
 #include "platform/heap.h"
 #include "platform/options.h"
+#include "platform/printer_port.h"
 #include "platform/runtime.h"
 #include "platform/runtime_internal.h"
 #include "screen/graph.h"
@@ -81,6 +82,9 @@ void ApplyFaultPlans() {
   if (allocation > 0) SetAllocFailure(uint32_t(allocation));
   long long writeLimit = FaultSetting("GLOBRIX_FAULT_WRITE_AFTER");
   if (writeLimit >= 0) SetWriteFaultAfter(int64_t(writeLimit));
+  // Checked here as well, so that a bad value ends the run like the others.
+  long long printerLimit = FaultSetting("GLOBRIX_PRINTER_FAIL_AFTER");
+  if (printerLimit >= 0) SetPrinterFailAfter(int64_t(printerLimit));
 }
 
 void OpenDisplay() {

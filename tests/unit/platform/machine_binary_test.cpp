@@ -31,7 +31,8 @@ TEST(MachineBinary, BadCommandLinesEndWithCode2BeforeAnythingStarts) {
 
 TEST(MachineBinary, FaultPlanVariablesMustBeNumbers) {
   std::string dir = testkit::MakeTempDir("machine");
-  for (const char* setting : {"GLOBRIX_FAIL_ALLOC=two", "GLOBRIX_FAULT_WRITE_AFTER=-5"}) {
+  for (const char* setting :
+       {"GLOBRIX_FAIL_ALLOC=two", "GLOBRIX_FAULT_WRITE_AFTER=-5", "GLOBRIX_PRINTER_FAIL_AFTER=abc"}) {
     testkit::RunResult r = testkit::RunProgram(
         "/usr/bin/env", {setting, GLOBRIX_BINARY, "--headless", "--keys", "qy"}, dir, 20);
     EXPECT_EQ(r.ExitCode, 2) << setting;
