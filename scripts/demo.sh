@@ -48,7 +48,8 @@ fi
 
 BUILD=${GLOBRIX_BUILD_DIR:-build}
 cmake -S . -B "$BUILD" >/dev/null
-cmake --build "$BUILD" -j"$(nproc)" --target globrix globrix-mapconv globrix-trigtable
+cmake --build "$BUILD" -j"$(nproc)" --target globrix globrix-mapconv globrix-trigtable \
+  globrix-pic2png globrix-prn2png
 bash scripts/make-demo-data.sh "$BUILD" "$BUILD/demo"
 
 cd "$BUILD/demo"
