@@ -67,6 +67,7 @@ echo "  $SHOWN/TOUR.PIC (all six screens, saved by the S command)"
 
 if ((HEADLESS)) || [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
   echo "No display (or --headless): open the pictures above to see the maps."
+  echo "With a display: cd $SHOWN && ../globrix   (docs/USING.md: the first five minutes)"
   exit 0
 fi
 cat <<'EOF'
