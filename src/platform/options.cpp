@@ -285,7 +285,9 @@ const char* MachineUsage() {
          "  --headless           no window; keys come only from --keys/--keys-file\n"
          "  --keys TEXT          keys typed before any real key: \\e Esc, \\r Enter,\n"
          "                       \\b Backspace, \\\\ backslash, \\xNN any code, {Up} {Down}\n"
-         "                       {Left} {Right} {C-Up} {C-Down} {C-Left} {C-Right}\n"
+         "                       {Left} {Right} {C-Up} {C-Down} {C-Left} {C-Right};\n"
+         "                       {Idle} holds the rest back until the program waits\n"
+         "                       for a key (else keys count as typed ahead)\n"
          "  --keys-file FILE     the same text read from a file\n"
          "  --adapter NAME       vga (default), ega, cga, herc, att, pc3270\n"
          "  --screenshot FILE    write the graphics screen as PNG when the program ends\n"
@@ -293,7 +295,7 @@ const char* MachineUsage() {
          "  --drive X=DIR        let drive letter X: mean host directory DIR\n"
          "  --printer N=PATH     where printer port N (1..4) writes (default LPTN.PRN)\n"
          "  --heap KIB           heap budget in KiB (default 600)\n"
-         "  --scale N            window magnification, 1 to 8\n"
+         "  --scale N            window magnification, 1 to 8 (default 2 on large desktops)\n"
          "  --help               show this text\n"
          "  --version            show the version\n";
 }

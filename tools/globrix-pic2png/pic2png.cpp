@@ -10,6 +10,7 @@
 // tool with a message and exit code 1, after the screens before it.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -150,8 +151,14 @@ std::string DefaultPrefix(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char* usage = "usage: globrix-pic2png FILE.PIC [OUTPREFIX]\n"
+                      "Writes every screen of a picture file as OUTPREFIX-1.png, OUTPREFIX-2.png, ...\n";
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(usage, stdout);
+    return 0;
+  }
   if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: globrix-pic2png FILE.PIC [OUTPREFIX]\n");
+    std::fputs(usage, stderr);
     return 2;
   }
   std::string path = argv[1];

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -144,8 +145,14 @@ bool Render(const std::vector<uint8_t>& data, Page& page) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char* usage = "usage: globrix-prn2png FILE.PRN OUT.png\n"
+                      "Renders an 8-pin bit-image printer stream as a page preview.\n";
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(usage, stdout);
+    return 0;
+  }
   if (argc != 3) {
-    std::fprintf(stderr, "usage: globrix-prn2png FILE.PRN OUT.png\n");
+    std::fputs(usage, stderr);
     return 2;
   }
   std::vector<uint8_t> data;
