@@ -18,10 +18,7 @@
 namespace {
 
 constexpr char Blank = ' ';
-constexpr uint8_t KeyEsc = 27;
-constexpr uint8_t KeyCtrlC = 3;
-
-char UpperCase(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+char UpperCase(char c) { return char(UpperKey(uint8_t(c))); }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 

@@ -8,6 +8,7 @@
 #include "control/settings.h"
 #include "control/status_help.h"
 #include "mapdata/list_files.h"
+#include "platform/keyboard.h"
 #include "projection/cursor.h"
 #include "projection/view_commands.h"
 #include "projection/window.h"
@@ -19,9 +20,6 @@
 namespace {
 
 constexpr char PromptText[] = "/ /a/c/d/e/g/h/l/m/n/p/q/s/w/x/z (? For help):";
-constexpr uint8_t KeyCtrlC = 3;
-constexpr uint8_t KeyEnter = 13;
-constexpr uint8_t KeyEsc = 27;
 
 void QuitCommand() {
   if (Settings.Interactive) {
@@ -54,8 +52,7 @@ void DispatchCommand() {
   // already ends at its last character.
   if (buffer.Length() < String255::Capacity()) buffer.Append(' ');
   Settings.ReadPos = 1;
-  uint8_t command = uint8_t(buffer.At(1));
-  if (command >= 'a' && command <= 'z') command = uint8_t(command - 'a' + 'A');
+  uint8_t command = UpperKey(uint8_t(buffer.At(1)));
   Settings.ReadPos = 2;
 
   switch (command) {

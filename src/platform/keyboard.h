@@ -6,6 +6,26 @@
 
 #include <cstdint>
 
+// Key codes as ReadKey delivers them.
+constexpr uint8_t KeyExtended = 0;  // an extended key: its scan code follows
+constexpr uint8_t KeyCtrlC = 3;
+constexpr uint8_t KeyBackspace = 8;
+constexpr uint8_t KeyEnter = 13;
+constexpr uint8_t KeyEsc = 27;
+
+// Scan codes after KeyExtended.
+constexpr uint8_t ScanUp = 72;
+constexpr uint8_t ScanDown = 80;
+constexpr uint8_t ScanLeft = 75;
+constexpr uint8_t ScanRight = 77;
+constexpr uint8_t ScanCtrlUp = 141;
+constexpr uint8_t ScanCtrlDown = 145;
+constexpr uint8_t ScanCtrlLeft = 115;
+constexpr uint8_t ScanCtrlRight = 116;
+
+// A key folded to upper case; only a to z change.
+constexpr uint8_t UpperKey(uint8_t key) { return (key >= 'a' && key <= 'z') ? uint8_t(key - 'a' + 'A') : key; }
+
 // Waits for a key and returns its code, without echo. Headless, once the
 // scripted keys are used up, every further read is Esc.
 uint8_t ReadKey();

@@ -15,14 +15,6 @@
 
 namespace {
 
-constexpr uint8_t KeyUp = 72;
-constexpr uint8_t KeyDown = 80;
-constexpr uint8_t KeyLeft = 75;
-constexpr uint8_t KeyRight = 77;
-constexpr uint8_t KeyCtrlUp = 141;
-constexpr uint8_t KeyCtrlDown = 145;
-constexpr uint8_t KeyCtrlLeft = 115;
-constexpr uint8_t KeyCtrlRight = 116;
 
 // Nearest integer, ties to even, held within 16 bits; NaN gives 0.
 int16_t RoundToPixel(double v) {
@@ -75,14 +67,14 @@ void ActOnKey(uint8_t code, bool extended, int16_t& column, int16_t& row) {
   const int maxX = Screen.MaxX, maxY = Screen.MaxY;
   if (extended) {
     switch (code) {
-      case KeyUp: if (row > 0) MoveRow(column, row, -1); return;
-      case KeyDown: if (row < maxY) MoveRow(column, row, 1); return;
-      case KeyLeft: if (column > 0) MoveColumn(column, row, -1); return;
-      case KeyRight: if (column < maxX) MoveColumn(column, row, 1); return;
-      case KeyCtrlUp: code = '8'; break;
-      case KeyCtrlDown: code = '2'; break;
-      case KeyCtrlLeft: code = '4'; break;
-      case KeyCtrlRight: code = '6'; break;
+      case ScanUp: if (row > 0) MoveRow(column, row, -1); return;
+      case ScanDown: if (row < maxY) MoveRow(column, row, 1); return;
+      case ScanLeft: if (column > 0) MoveColumn(column, row, -1); return;
+      case ScanRight: if (column < maxX) MoveColumn(column, row, 1); return;
+      case ScanCtrlUp: code = '8'; break;
+      case ScanCtrlDown: code = '2'; break;
+      case ScanCtrlLeft: code = '4'; break;
+      case ScanCtrlRight: code = '6'; break;
       default: return;
     }
   }
@@ -107,7 +99,7 @@ void ShowReadout(float lon, float lat) {
 }  // namespace
 
 bool IsCursorExitKey(unsigned char key) {
-  return key == ' ' || key == 'q' || key == 'Q' || key == 3 || key == 13 || key == 27;
+  return key == ' ' || key == 'q' || key == 'Q' || key == KeyCtrlC || key == KeyEnter || key == KeyEsc;
 }
 
 void MoveCursor(float& x, float& y, bool& done, bool& first, bool repeat) {
@@ -120,7 +112,7 @@ void MoveCursor(float& x, float& y, bool& done, bool& first, bool repeat) {
   do {
     uint8_t code = ReadKey();
     bool extended = false;
-    if (code == 0) {
+    if (code == KeyExtended) {
       code = ReadKey();
       extended = true;
     }

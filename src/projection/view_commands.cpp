@@ -7,6 +7,7 @@
 
 #include "control/arguments.h"
 #include "control/settings.h"
+#include "platform/keyboard.h"
 #include "projection/cursor.h"
 #include "projection/projection.h"
 #include "projection/projection_state.h"
@@ -67,8 +68,7 @@ void AskMidpoint() {
 
 char FirstUpper(const String255& answer) {
   if (answer.Empty()) return ' ';
-  char c = answer[0];
-  return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+  return char(UpperKey(uint8_t(answer[0])));
 }
 
 // Optional sign and decimal digits, as a signed 32-bit integer.
@@ -121,7 +121,7 @@ void ProjectionCommand() {
   }
   switch (FirstUpper(answer)) {
     case ' ':
-    case 13:
+    case KeyEnter:
       break;
     case 'N':
       SetProjection(None);

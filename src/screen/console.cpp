@@ -15,21 +15,14 @@
 
 namespace {
 
-constexpr uint8_t KeyCtrlC = 3;
-constexpr uint8_t KeyBackspace = 8;
-constexpr uint8_t KeyEnter = 13;
-constexpr uint8_t KeyEsc = 27;
-constexpr uint8_t KeyExtended = 0;
-
-uint8_t UpperKey(uint8_t key) { return (key >= 'a' && key <= 'z') ? uint8_t(key - 'a' + 'A') : key; }
 
 bool IsQuitKey(uint8_t key) { return key == 'Q' || key == KeyEsc || key == KeyCtrlC; }
 
 // The eight cursor keys' scan codes: up, left, right, down, alone and with Ctrl.
 bool IsCursorScanCode(uint8_t code) {
   switch (code) {
-    case 72: case 75: case 77: case 80:
-    case 141: case 115: case 116: case 145: return true;
+    case ScanUp: case ScanLeft: case ScanRight: case ScanDown:
+    case ScanCtrlUp: case ScanCtrlLeft: case ScanCtrlRight: case ScanCtrlDown: return true;
     default: return false;
   }
 }

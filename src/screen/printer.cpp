@@ -26,8 +26,6 @@ uint8_t CallPrinterService(uint8_t function, uint8_t byte) {
   return Job.Registers.AH;
 }
 
-uint8_t UpperKey(uint8_t key) { return key >= 'a' && key <= 'z' ? uint8_t(key - 'a' + 'A') : key; }
-
 void ShowAndWait(const char* text) {
   ShowMessage(text);
   ReadKey();
