@@ -1,12 +1,11 @@
 # Install rules beyond the programs' own, and the Debian package.
-# The viewer and the tools install themselves; here: the trig table tool,
-# the help file, the trig table, the sample configuration, the demo's
-# command files, the manual page and the user documentation.
+# The viewer and the tools install themselves; here: the help file, the trig
+# table, the sample configuration, the demo's command files, the manual page
+# and the user documentation.
 include(GNUInstallDirs)
 set(GLOBRIX_SHARE_DIR ${CMAKE_INSTALL_DATADIR}/globrix)
 
 if(TARGET globrix-trigtable)
-  install(TARGETS globrix-trigtable RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${CMAKE_BINARY_DIR}/TRIG3.BIN DESTINATION ${GLOBRIX_SHARE_DIR} OPTIONAL)
 endif()
 foreach(file GLOBRIX.HLP GLOBRIX.CNF.sample)
