@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "testkit/testkit.h"
+#include "testkit/transcript.h"
 
 namespace {
 
@@ -84,10 +85,7 @@ class PicturesE2E : public ::testing::Test {
     return testkit::RunProgram(testkit::ToolPath(name), args, Dir);
   }
   std::vector<std::string> Messages() {
-    std::vector<std::string> found;
-    for (const std::string& line : testkit::ReadLines(Dir + "/transcript.txt"))
-      if (line.rfind("message: ", 0) == 0) found.push_back(line.substr(9));
-    return found;
+    return testkit::LinesOfKind(testkit::ReadLines(Dir + "/transcript.txt"), "message");
   }
   std::string Dir;
 };

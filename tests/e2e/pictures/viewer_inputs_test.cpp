@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "testkit/testkit.h"
+#include "testkit/transcript.h"
 
 namespace {
 
@@ -32,10 +33,7 @@ class ViewerInputsE2E : public ::testing::Test {
     return testkit::RunProgram(testkit::ToolPath(name), args, Dir);
   }
   std::vector<std::string> Messages() {
-    std::vector<std::string> found;
-    for (const std::string& line : testkit::ReadLines(Dir + "/transcript.txt"))
-      if (line.rfind("message: ", 0) == 0) found.push_back(line.substr(9));
-    return found;
+    return testkit::LinesOfKind(testkit::ReadLines(Dir + "/transcript.txt"), "message");
   }
   // A viewer ends with its own exit code on any input, never by a signal.
   void ExpectCleanEnd(const std::string& tool, const std::string& bytes, const std::string& what) {
