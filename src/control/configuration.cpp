@@ -114,6 +114,7 @@ void ReadConfigLine() {
     return;
   }
   if (word.Length() > 0 && word[0] == ';') return;
+  // What the user sees for a line whose key word is none of the twelve.
   String255 message = "Illegal specification ";
   message.Append(word.View());
   message.Append(" in configuration file");

@@ -208,8 +208,7 @@ String255 FormatDegrees(float angle) {
 
 void EnterTextScreen() {
   PreserveScreen();
-  RestoreCrtMode();
-  ClrScr();
+  RestoreCrtMode();  // the mode switch clears the text screen
 }
 
 void ShowStatus() {
