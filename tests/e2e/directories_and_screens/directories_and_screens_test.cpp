@@ -38,9 +38,9 @@ std::vector<Lines> StatusScreens(const Lines& transcript) {
   return screens;
 }
 
-class AuditControl : public ::testing::Test {
+class DirectoriesAndScreens : public ::testing::Test {
  protected:
-  void SetUp() override { Dir = testkit::MakeTempDir("audit-control"); }
+  void SetUp() override { Dir = testkit::MakeTempDir("screens"); }
   void Write(const std::string& name, const Lines& lines) const {
     testkit::WriteFile(Dir + "/" + name, testkit::CrlfLines(lines));
   }
@@ -72,7 +72,7 @@ long MapPixels(const testkit::Image& shot) {
                        [](uint32_t p) { return p != 0 && p != 0xFFFFFF; });
 }
 
-TEST_F(AuditControl, ConfiguredDirectoriesServeTheCommands) {
+TEST_F(DirectoriesAndScreens, ConfiguredDirectoriesServeTheCommands) {
   MapInDirectories();
   MakeDir("CMDS");
   MakeDir("PICS");
@@ -97,7 +97,7 @@ TEST_F(AuditControl, ConfiguredDirectoriesServeTheCommands) {
   EXPECT_GT(MapPixels(shot), 100);
 }
 
-TEST_F(AuditControl, ListingsShowTheCurrentThenTheConfiguredDirectory) {
+TEST_F(DirectoriesAndScreens, ListingsShowTheCurrentThenTheConfiguredDirectory) {
   MakeDir("CMDS");
   MakeDir("LISTS");
   Write("GLOBRIX.CNF", {"CMD CMDS", "LST LISTS"});
@@ -137,7 +137,7 @@ TEST_F(AuditControl, ListingsShowTheCurrentThenTheConfiguredDirectory) {
 }
 
 // A drawn map comes back pixel for pixel after every kind of text screen.
-TEST_F(AuditControl, DrawnMapComesBackAfterTextScreens) {
+TEST_F(DirectoriesAndScreens, DrawnMapComesBackAfterTextScreens) {
   MapInDirectories();
   Write("GLOBRIX.CNF", {"LST LISTS", "MPX MAPS"});
   Write("DRAW.CMD", {"L WORLD", "D"});
@@ -170,7 +170,7 @@ TEST_F(AuditControl, DrawnMapComesBackAfterTextScreens) {
 
 // Configured palette entries and background last until the first text
 // screen; the way back to graphics brings the library's defaults.
-TEST_F(AuditControl, PaletteAndBackgroundHoldUntilTheFirstTextScreen) {
+TEST_F(DirectoriesAndScreens, PaletteAndBackgroundHoldUntilTheFirstTextScreen) {
   Write("GLOBRIX.CNF", {"PAL 1 2", "BGC 3"});
   testkit::RunResult r = Run({"--keys", "MkMkQy"});
   ASSERT_FALSE(r.TimedOut);
@@ -184,7 +184,7 @@ TEST_F(AuditControl, PaletteAndBackgroundHoldUntilTheFirstTextScreen) {
   for (const Lines& s : screens) EXPECT_EQ(s[12], "drawing: 15; grid: -15; border: 15; background: 3");
 }
 
-TEST_F(AuditControl, HelpPagesAndItsPauses) {
+TEST_F(DirectoriesAndScreens, HelpPagesAndItsPauses) {
   Lines help;
   for (int i = 1; i <= 30; ++i) help.push_back("help line " + std::to_string(i));
   Write("GLOBRIX.HLP", help);
@@ -213,7 +213,7 @@ TEST_F(AuditControl, HelpPagesAndItsPauses) {
 
 // A key typed while the command-line file runs is judged after the line:
 // a confirmed stop ends the inner file only, the outer one goes on.
-TEST_F(AuditControl, KeyboardStopsTheInnermostCommandFile) {
+TEST_F(DirectoriesAndScreens, KeyboardStopsTheInnermostCommandFile) {
   Write("OUTER.CMD", {"X INNER", "M", "Q"});
   Write("INNER.CMD", {"G 30 30", "G 40 40"});
   struct Case {

@@ -24,16 +24,16 @@ std::string BuiltTrigTable() { return std::string(GLOBRIX_BUILD_DIR) + "/TRIG3.B
 
 // The status screen tells whether TRIG3.BIN in the current directory was
 // taken in at start.
-TEST(AuditMaps, StatusReportsTheFastTrigTable) {
+TEST(TrigCursorAndDamage, StatusReportsTheFastTrigTable) {
   ASSERT_TRUE(testkit::FileExists(BuiltTrigTable())) << "the build writes TRIG3.BIN beside globrix";
-  std::string with = testkit::MakeTempDir("audit-trig");
+  std::string with = testkit::MakeTempDir("run-trig");
   testkit::WriteFile(with + "/TRIG3.BIN", testkit::ReadFile(BuiltTrigTable()));
   Outcome loaded = RunViewer(with, {"--keys", "M {Idle}Qy"});
   EXPECT_EQ(loaded.Result.ExitCode, 0);
   EXPECT_TRUE(HasLine(loaded.Transcript, "text: Using fast trig table"));
   EXPECT_FALSE(HasLine(loaded.Transcript, "text: Not using fast trig table"));
 
-  std::string without = testkit::MakeTempDir("audit-notrig");
+  std::string without = testkit::MakeTempDir("run-notrig");
   Outcome exact = RunViewer(without, {"--keys", "M {Idle}Qy"});
   EXPECT_EQ(exact.Result.ExitCode, 0);
   EXPECT_TRUE(HasLine(exact.Transcript, "text: Not using fast trig table"));
@@ -41,7 +41,7 @@ TEST(AuditMaps, StatusReportsTheFastTrigTable) {
 
 // A switches adaptive scaling and, when it becomes on, adapts the window at
 // once (640x350 EGA); switching it off leaves the window as it is.
-TEST(AuditMaps, AdaptiveScalingCommand) {
+TEST(TrigCursorAndDamage, AdaptiveScalingCommand) {
   struct Case {
     const char* Keys;
     const char* Window;
@@ -61,7 +61,7 @@ TEST(AuditMaps, AdaptiveScalingCommand) {
        "text: Adaptive scaling on"},
   };
   for (const Case& c : cases) {
-    std::string dir = testkit::MakeTempDir("audit-adapt");
+    std::string dir = testkit::MakeTempDir("run-adapt");
     Outcome run = RunViewer(dir, {"--adapter", "ega", "--keys", c.Keys});
     EXPECT_EQ(run.Result.ExitCode, 0) << c.Keys;
     EXPECT_TRUE(HasLine(run.Transcript, c.Window)) << c.Keys;
@@ -80,8 +80,8 @@ double Degrees(const std::string& text) {
 
 // W: the window's centre first, then the point under the cursor after each
 // key; one pixel right or up, then ten, move the readout by that much.
-TEST(AuditMaps, WhereFollowsTheCursor) {
-  std::string dir = testkit::MakeTempDir("audit-where");
+TEST(TrigCursorAndDamage, WhereFollowsTheCursor) {
+  std::string dir = testkit::MakeTempDir("run-where");
   Outcome run = RunViewer(dir, {"--keys", "W{Idle}{Right}{Idle}{Up}{Idle}6{Idle}8{Idle}\\e{Idle}Qy"});
   EXPECT_EQ(run.Result.ExitCode, 0);
   const std::string prefix = "message: Latitude: ";
@@ -116,8 +116,8 @@ void PutFloat(std::string& bytes, float value) {
 
 // A full-record file whose middle record holds NaN coordinates: the run
 // draws the rest, ends normally and keeps the lines on both sides apart.
-TEST(AuditMaps, DamagedFullRecordsDrawTheRest) {
-  std::string dir = testkit::MakeTempDir("audit-damaged");
+TEST(TrigCursorAndDamage, DamagedFullRecordsDrawTheRest) {
+  std::string dir = testkit::MakeTempDir("run-damaged");
   std::string bytes(1, '\0');
   for (float bound : {-100.0f, -50.0f, 100.0f, 50.0f}) PutFloat(bytes, bound);
   bytes.append(8, '\0');
