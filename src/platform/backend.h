@@ -70,6 +70,14 @@ void WindowPresent();
 constexpr uint64_t TextCursorBlinkMs = 230;
 // Waits up to milliseconds for a window event.
 void WindowWait(int milliseconds);
+// KeyPressed looks at the window only when KeyCheckRaised (keyboard.h) is
+// raised. After each look it calls this: the back-end calls
+// RaiseKeyCheckFromTimer once about milliseconds have passed, from its own
+// timer thread or event loop. A back-end without a timer may call it at once
+// (KeyPressed then looks at the window at every call).
+void WindowRaiseKeyCheckAfter(int milliseconds);
+// Raises KeyCheckRaised; safe from another thread and from a signal handler.
+void RaiseKeyCheckFromTimer();
 // DOS codes of a key press (SDL key symbol and modifiers): 1 code, 2 for an
 // extended key (0 and the scan code), or 0 when the key gives none itself
 // (printable keys come as text input instead).

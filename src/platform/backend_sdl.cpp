@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -237,6 +238,18 @@ int DosKeyForKeyDown(int32_t keySym, uint16_t modifiers, uint8_t codes[2]) {
   return 0;
 }
 
+namespace {
+
+std::atomic<bool> KeyTickPending{false};  // a timer is set and has not fired yet
+
+Uint32 KeyTick(Uint32, void*) {
+  KeyTickPending.store(false);
+  RaiseKeyCheckFromTimer();
+  return 0;  // once; the next look at the window sets the next
+}
+
+}  // namespace
+
 bool WindowOpen(int scale) {
   // The machine handles SIGINT and SIGTERM itself, so that the exit chain runs.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -267,6 +280,7 @@ void WindowClose() {
   if (Win.Renderer) SDL_DestroyRenderer(Win.Renderer);
   if (Win.Window) SDL_DestroyWindow(Win.Window);
   if (Win.Window || Win.Active) SDL_Quit();
+  KeyTickPending.store(false);  // SDL_Quit took any timer with it
   Win = WindowState();
 }
 
@@ -337,4 +351,13 @@ void WindowPresent() {
 void WindowWait(int milliseconds) {
   if (!Win.Active) return;
   SDL_WaitEventTimeout(nullptr, milliseconds);
+}
+// SDL's timer thread does no more than raise the flag.
+void WindowRaiseKeyCheckAfter(int milliseconds) {
+  if (!Win.Active) return;
+  if (KeyTickPending.exchange(true)) return;
+  if (SDL_AddTimer(Uint32(milliseconds < 1 ? 1 : milliseconds), KeyTick, nullptr) == 0) {
+    KeyTickPending.store(false);
+    RaiseKeyCheckFromTimer();  // no timer: look again at the next call
+  }
 }

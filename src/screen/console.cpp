@@ -82,8 +82,7 @@ bool AskYesNo(std::string_view text) {
   return key != 'N';
 }
 
-bool CheckQuitKey() {
-  if (!KeyPressed()) return false;
+bool AnswerQuitKey() {
   uint8_t key = UpperKey(ReadKey());
   // Any other key pauses the work until the next key, which then counts.
   if (!IsQuitKey(key)) key = UpperKey(ReadKey());
