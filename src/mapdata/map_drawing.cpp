@@ -3,6 +3,7 @@
 #include "mapdata/map_drawing.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "control/settings.h"
 #include "mapdata/map_reader.h"
@@ -66,7 +67,8 @@ bool FileOutsideWindow(float west, float south, float east, float north) {
          std::isless(north, w.South);
 }
 
-void DrawPoints(bool blink) {
+// The point-by-point road: ReadMapPoint, then the point.
+void DrawPointByPoint(bool blink) {
   MapPoint point = {};
   int16_t screenX = 0, screenY = 0, prevX = 0, prevY = 0;
   bool prevVisible = false;
@@ -90,6 +92,111 @@ void DrawPoints(bool blink) {
     if (Settings.Interrupted) break;
     ReadMapPoint(point);
   }
+}
+
+// The road straight from the block for the binary formats. Per point it does
+// what DrawPointByPoint does, in the same order; a point outside the window
+// costs its window test, the counter and the key flag.
+struct BlockDrawing {
+  ScreenMapping Mapping;  // the pixel mapping, fixed while the file is drawn
+  MapWindow Window;       // the window, fixed likewise
+  bool Blink;             // the busy indicator blinks
+  uint8_t Counter = 0;    // points so far, modulo 256
+  bool PrevVisible = false;
+  int16_t X = 0, Y = 0;   // the last visible point's pixel
+};
+
+bool InsideWindow(const MapWindow& w, float lon, float lat) {
+  return std::isless(w.West, lon) && std::isless(lon, w.East) && std::isless(w.South, lat) && std::isless(lat, w.North);
+}
+
+void DrawVisiblePoint(BlockDrawing& d, const MapPoint& point) {
+  float x = 0, y = 0;
+  const bool visible = ProjectMapPoint(point, x, y);
+  const int16_t screenX = MappedX(d.Mapping, x), screenY = MappedY(d.Mapping, y);
+  if (point.StartsLine == 0 && d.PrevVisible && visible) Line(d.X, d.Y, screenX, screenY);
+  d.X = screenX;
+  d.Y = screenY;
+  d.PrevVisible = visible;
+}
+
+// The busy indicator and the key after a point; true when the user stops.
+inline bool AfterPoint(BlockDrawing& d) {
+  if (++d.Counter == 0 && d.Blink) BusyIndicator(IndicatorToggle);
+  return CheckQuitKey();
+}
+
+float FloatAt(const uint8_t* bytes) {
+  float value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
+// Draws the records of one block; true when the user stopped.
+bool DrawFullRecords(BlockDrawing& d, const uint8_t* records, int count, int& taken) {
+  for (int i = 0; i < count; ++i) {
+    const uint8_t* record = records + i * FullRecordBytes;
+    if (InsideWindow(d.Window, FloatAt(record + offsetof(MapPoint, Lon)), FloatAt(record + offsetof(MapPoint, Lat)))) {
+      MapPoint point;
+      std::memcpy(&point, record, FullRecordBytes);
+      DrawVisiblePoint(d, point);
+    } else {
+      d.PrevVisible = false;
+    }
+    if (AfterPoint(d)) {
+      taken = i + 1;
+      return true;
+    }
+  }
+  taken = count;
+  return false;
+}
+
+bool DrawCompactRecords(BlockDrawing& d, const uint8_t* records, int count, int& taken) {
+  MapPoint point = {};
+  for (int i = 0; i < count; ++i) {
+    DecodeCompactRecord(records + i * CompactRecordBytes, point);
+    if (InsideWindow(d.Window, point.Lon, point.Lat)) {
+      FillDerivedFields(point);  // only a visible point needs its trig
+      DrawVisiblePoint(d, point);
+    } else {
+      d.PrevVisible = false;
+    }
+    if (AfterPoint(d)) {
+      taken = i + 1;
+      return true;
+    }
+  }
+  taken = count;
+  return false;
+}
+
+void DrawFromBlocks(bool blink) {
+  MapReaderState& reader = Settings.MapReader;
+  BlockDrawing d{CurrentScreenMapping(), Projection.Window, blink};
+  const bool full = reader.Kind == FullRecords;
+  const int recordBytes = full ? FullRecordBytes : CompactRecordBytes;
+  bool anyPoint = false;
+  for (int left = NextMapRecords(); left > 0; left = NextMapRecords()) {
+    anyPoint = true;
+    const uint8_t* records = reader.MapBuffer + reader.RecordIndex * recordBytes;
+    int taken = 0;
+    const bool stopped = full ? DrawFullRecords(d, records, left, taken) : DrawCompactRecords(d, records, left, taken);
+    reader.RecordIndex = uint16_t(reader.RecordIndex + taken);
+    if (stopped) {
+      Settings.Interrupted = true;
+      return;
+    }
+  }
+  if (anyPoint) Settings.Interrupted = false;
+}
+
+void DrawPoints(bool blink) {
+  const MapFileKind kind = Settings.MapReader.Kind;
+  if (FastMapRoads && (kind == FullRecords || kind == CompactRecords))
+    DrawFromBlocks(blink);
+  else
+    DrawPointByPoint(blink);
 }
 
 }  // namespace

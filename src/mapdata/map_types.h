@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/dos_files.h"
+#include "platform/pstring.h"
 
 enum MapFileKind : uint8_t {
   Illegal = 0,         // ".???", never matched
@@ -39,4 +40,13 @@ struct MapReaderState {
   uint16_t RecordCount;                    // records the block holds
   bool EndOfData;                          // ReadMapPoint found no point left
   bool FirstTextPoint;                     // the next text point starts a line
+  // The text format read straight from the block (FastMapRoads):
+  bool TextInBlock;                        // the text file is read into MapBuffer
+  bool TextAtEnd;                          // end of file or Ctrl-Z reached
+  int32_t TextPos;                         // next unread byte of the block
+  int32_t TextLength;                      // bytes the block holds
+  char LineBuffer[255];                    // a line that runs over the block's end
+  String255 LastLine;                      // the last non-empty line, as read
+  bool LastLineEmpty;                      // a line read after it was empty
+  bool AnyLine;                            // a non-empty line has been read
 };
