@@ -3,7 +3,9 @@
 // Names: "\" and "/" both separate components; each component is matched
 // case-insensitively against the host directory (an exact match wins, then
 // the first match in name order); a name that does not exist yet keeps its
-// last component as given. "X:" is looked up in --drive; a leading separator
+// last component as given. The exact name is tried on the host first; a
+// directory's names, when they are needed, are read once and kept while the
+// directory stays unchanged. "X:" is looked up in --drive; a leading separator
 // without a drive starts at the host's root.
 //
 // Directory search sees a host entry under its name in upper case when that
@@ -20,8 +22,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/dos_files_ops.h"
@@ -62,13 +67,6 @@ int64_t LimitedWrite(int handle, const void* buffer, size_t count) {
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  return true;
-}
-
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 std::string JoinPath(const std::string& dir, std::string_view name) {
@@ -98,15 +96,105 @@ std::string_view DosPart(std::string_view hostName) {
   return hostName;
 }
 
+// A directory's names by their upper-case form: the first of each in name
+// order, for plain and for hidden (".name") entries.
+struct DirectoryIndex {
+  std::string Dir;                                    // as the lookup names it
+  dev_t Device = 0;                                   // what it was when read
+  ino_t Inode = 0;
+  struct timespec Modified = {};
+  struct timespec Changed = {};
+  uint64_t Used = 0;                                  // for replacing the oldest
+  std::unordered_map<std::string, std::string> Plain;   // upper case -> first host name
+  std::unordered_map<std::string, std::string> Hidden;  // upper DOS part -> first ".name"
+};
+
+constexpr int KeptDirectories = 8;
+// A directory changed this recently may change again within the same tick of
+// the file system's clock, unseen by its times: its names are not kept.
+constexpr int64_t SettledNs = 2'000'000'000;
+
+struct LookupState {
+  DirectoryIndex Kept[KeptDirectories];  // indexes of unchanged directories
+  uint64_t Clock = 0;                    // counts lookups
+};
+
+LookupState Lookups;
+
+std::string UpperName(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper) c = Upper(c);
+  return upper;
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+int64_t Nanoseconds(const struct timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+
+void BuildIndex(const std::string& dir, DirectoryIndex& index) {
+  index.Plain.clear();
+  index.Hidden.clear();
+  for (const std::string& name : DirectoryNames(dir)) {  // in name order: the first stays
+    index.Plain.emplace(UpperName(name), name);
+    if (name[0] == '.' && name.size() > 1) index.Hidden.emplace(UpperName(DosPart(name)), name);
+  }
+}
+
+// The index of dir, kept or read now into scratch.
+const DirectoryIndex& IndexOf(const std::string& dir, DirectoryIndex& scratch) {
+  struct stat st;
+  const bool known = stat(dir.empty() ? "." : dir.c_str(), &st) == 0;
+  ++Lookups.Clock;
+  // The slot to fill: this directory's stale one, else the one used longest ago.
+  DirectoryIndex* slot = &Lookups.Kept[0];
+  for (DirectoryIndex& kept : Lookups.Kept) {
+    if (kept.Used == 0 || kept.Dir != dir) {
+      if (slot->Dir != dir && kept.Used < slot->Used) slot = &kept;
+      continue;
+    }
+    if (known && kept.Device == st.st_dev && kept.Inode == st.st_ino && SameTime(kept.Modified, st.st_mtim) &&
+        SameTime(kept.Changed, st.st_ctim)) {
+      kept.Used = Lookups.Clock;
+      return kept;
+    }
+    slot = &kept;
+  }
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  const bool settled = known && Nanoseconds(now) - Nanoseconds(st.st_mtim) > SettledNs &&
+                       Nanoseconds(now) - Nanoseconds(st.st_ctim) > SettledNs;
+  DirectoryIndex& index = settled ? *slot : scratch;
+  BuildIndex(dir, index);
+  index.Dir = settled ? dir : std::string();
+  index.Used = settled ? Lookups.Clock : 0;
+  if (settled) {
+    index.Device = st.st_dev;
+    index.Inode = st.st_ino;
+    index.Modified = st.st_mtim;
+    index.Changed = st.st_ctim;
+  }
+  return index;
+}
+
+// An entry of exactly this name, whatever it is (a dangling link counts).
+bool HostEntryExists(const std::string& dir, std::string_view name) {
+  if (name.find('\0') != std::string_view::npos) return false;  // no host name holds one
+  struct stat st;
+  return lstat(JoinPath(dir, name).c_str(), &st) == 0;
+}
+
 // Finds the host entry of dir that component names; empty when none does.
 std::string MatchComponent(const std::string& dir, std::string_view component) {
-  std::vector<std::string> names = DirectoryNames(dir);
-  for (const std::string& name : names)
-    if (name == component) return name;
-  for (const std::string& name : names)
-    if (SameName(name, component)) return name;
-  for (const std::string& name : names)
-    if (name[0] == '.' && SameName(DosPart(name), component)) return name;
+  if (HostEntryExists(dir, component)) return std::string(component);
+  DirectoryIndex scratch;
+  const DirectoryIndex& index = IndexOf(dir, scratch);
+  const std::string upper = UpperName(component);
+  auto plain = index.Plain.find(upper);
+  if (plain != index.Plain.end()) return plain->second;
+  auto hidden = index.Hidden.find(upper);
+  if (hidden != index.Hidden.end()) return hidden->second;
   return std::string();
 }
 
