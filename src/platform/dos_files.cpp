@@ -26,7 +26,6 @@
 
 #include <algorithm>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/dos_files_ops.h"
@@ -97,16 +96,24 @@ std::string_view DosPart(std::string_view hostName) {
 }
 
 // A directory's names by their upper-case form: the first of each in name
-// order, for plain and for hidden (".name") entries.
+// order, for plain and for hidden (".name") entries. The names sit in one
+// string and two open-addressed tables point into it, so that reading a
+// crowded directory costs no allocation per name.
+struct NameTable {
+  std::vector<uint32_t> Slots;  // 1 + offset in Names of the first name of a key; 0 free
+  uint32_t Mask = 0;            // Slots.size() - 1
+};
+
 struct DirectoryIndex {
-  std::string Dir;                                    // as the lookup names it
-  dev_t Device = 0;                                   // what it was when read
+  std::string Dir;                // as the lookup names it
+  dev_t Device = 0;               // what it was when read
   ino_t Inode = 0;
   struct timespec Modified = {};
   struct timespec Changed = {};
-  uint64_t Used = 0;                                  // for replacing the oldest
-  std::unordered_map<std::string, std::string> Plain;   // upper case -> first host name
-  std::unordered_map<std::string, std::string> Hidden;  // upper DOS part -> first ".name"
+  uint64_t Used = 0;              // for replacing the oldest; 0 while unused
+  std::string Names;              // every host name, each ended by a NUL
+  NameTable Plain;                // keyed by the whole name
+  NameTable Hidden;               // keyed by the DOS part of ".name"
 };
 
 constexpr int KeptDirectories = 8;
@@ -121,10 +128,59 @@ struct LookupState {
 
 LookupState Lookups;
 
-std::string UpperName(std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper) c = Upper(c);
-  return upper;
+uint32_t UpperHash(std::string_view name) {
+  uint32_t hash = 2166136261u;  // FNV-1a
+  for (char c : name) hash = (hash ^ uint8_t(Upper(c))) * 16777619u;
+  return hash;
+}
+
+bool SameUpper(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  return true;
+}
+
+std::string_view NameAt(const std::string& names, uint32_t offset) {
+  return std::string_view(names.c_str() + offset);
+}
+
+// The key of a name in a table: the name, or for Hidden its DOS part.
+std::string_view KeyOf(std::string_view name, bool hidden) { return hidden ? DosPart(name) : name; }
+
+void Insert(NameTable& table, const std::string& names, uint32_t offset, bool hidden) {
+  const std::string_view name = NameAt(names, offset), key = KeyOf(name, hidden);
+  for (uint32_t i = UpperHash(key) & table.Mask;; i = (i + 1) & table.Mask) {
+    uint32_t& slot = table.Slots[i];
+    if (slot == 0) {
+      slot = offset + 1;
+      return;
+    }
+    const std::string_view held = NameAt(names, slot - 1);
+    if (SameUpper(KeyOf(held, hidden), key)) {
+      if (name < held) slot = offset + 1;  // the first in name order stays
+      return;
+    }
+  }
+}
+
+void Fill(NameTable& table, const std::string& names, const std::vector<uint32_t>& offsets, bool hidden) {
+  uint32_t size = 16;
+  while (size < 2 * offsets.size()) size *= 2;
+  table.Slots.assign(size, 0);
+  table.Mask = size - 1;
+  for (uint32_t offset : offsets) Insert(table, names, offset, hidden);
+}
+
+// The first name in name order whose key equals component, ignoring case.
+std::string Find(const NameTable& table, const std::string& names, std::string_view component, bool hidden) {
+  if (table.Slots.empty()) return std::string();
+  for (uint32_t i = UpperHash(component) & table.Mask;; i = (i + 1) & table.Mask) {
+    const uint32_t slot = table.Slots[i];
+    if (slot == 0) return std::string();
+    const std::string_view held = NameAt(names, slot - 1);
+    if (SameUpper(KeyOf(held, hidden), component)) return std::string(held);
+  }
 }
 
 bool SameTime(const struct timespec& a, const struct timespec& b) {
@@ -133,13 +189,24 @@ bool SameTime(const struct timespec& a, const struct timespec& b) {
 
 int64_t Nanoseconds(const struct timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
 
+// One pass over the host directory; no sorting is needed for the first of each.
 void BuildIndex(const std::string& dir, DirectoryIndex& index) {
-  index.Plain.clear();
-  index.Hidden.clear();
-  for (const std::string& name : DirectoryNames(dir)) {  // in name order: the first stays
-    index.Plain.emplace(UpperName(name), name);
-    if (name[0] == '.' && name.size() > 1) index.Hidden.emplace(UpperName(DosPart(name)), name);
+  index.Names.clear();
+  std::vector<uint32_t> plain, hidden;
+  if (DIR* d = opendir(dir.empty() ? "." : dir.c_str())) {
+    while (struct dirent* entry = readdir(d)) {
+      const std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      const uint32_t offset = uint32_t(index.Names.size());
+      index.Names.append(name);
+      index.Names.push_back('\0');
+      plain.push_back(offset);
+      if (name[0] == '.' && name.size() > 1) hidden.push_back(offset);
+    }
+    closedir(d);
   }
+  Fill(index.Plain, index.Names, plain, false);
+  Fill(index.Hidden, index.Names, hidden, true);
 }
 
 // The index of dir, kept or read now into scratch.
@@ -190,12 +257,9 @@ std::string MatchComponent(const std::string& dir, std::string_view component) {
   if (HostEntryExists(dir, component)) return std::string(component);
   DirectoryIndex scratch;
   const DirectoryIndex& index = IndexOf(dir, scratch);
-  const std::string upper = UpperName(component);
-  auto plain = index.Plain.find(upper);
-  if (plain != index.Plain.end()) return plain->second;
-  auto hidden = index.Hidden.find(upper);
-  if (hidden != index.Hidden.end()) return hidden->second;
-  return std::string();
+  std::string found = Find(index.Plain, index.Names, component, false);
+  if (found.empty()) found = Find(index.Hidden, index.Names, component, true);
+  return found;
 }
 
 bool IsHostDirectory(const std::string& path) {

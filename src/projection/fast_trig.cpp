@@ -41,8 +41,16 @@ bool AllFinite(const float* table) {
   return true;
 }
 
-// round(100 * degrees), ties to even, as a table index.
-int TableIndex(double degrees) { return int(std::nearbyint(100 * degrees)); }
+// Rounds to the nearest integer, ties to even, as nearbyint does in the
+// rounding mode the program never changes, for |v| < 2^51: the sum lands
+// where doubles are one apart. Inline, where nearbyint is a library call.
+double RoundEven(double v) {
+  constexpr double Shift = 6755399441055744.0;  // 1.5 * 2^52
+  return (v + Shift) - Shift;
+}
+
+// round(100 * degrees), ties to even, as a table index; degrees within a half turn.
+int TableIndex(double degrees) { return int(RoundEven(100 * degrees)); }
 
 }  // namespace
 
@@ -76,9 +84,11 @@ void FreeTrigTable() {
 float FastMercator(float lat) {
   const float* table = Projection.MercatorTable;
   if (std::isnan(lat)) return lat;
-  const double scaled = std::nearbyint(100 * std::fabs(double(lat)));
+  const double hundredths = 100 * std::fabs(double(lat));
   // Past 90 degrees the table ends; such latitudes pass unchanged, as the
   // exact ordinate does beyond 85.
+  if (hundredths > Quadrant + 1) return lat;
+  const double scaled = RoundEven(hundredths);
   if (scaled > Quadrant) return lat;
   const float entry = table[int(scaled)];
   return lat < 0 ? -entry : entry;
