@@ -110,13 +110,17 @@ bool InsideWindow(const MapWindow& w, float lon, float lat) {
   return std::isless(w.West, lon) && std::isless(lon, w.East) && std::isless(w.South, lat) && std::isless(lat, w.North);
 }
 
+// The pixel of a point that the projection hides is never drawn to or from
+// (the next point starts afresh), so only a visible point gets one.
 void DrawVisiblePoint(BlockDrawing& d, const MapPoint& point) {
   float x = 0, y = 0;
   const bool visible = ProjectMapPoint(point, x, y);
-  const int16_t screenX = MappedX(d.Mapping, x), screenY = MappedY(d.Mapping, y);
-  if (point.StartsLine == 0 && d.PrevVisible && visible) Line(d.X, d.Y, screenX, screenY);
-  d.X = screenX;
-  d.Y = screenY;
+  if (visible) {
+    const int16_t screenX = MappedX(d.Mapping, x), screenY = MappedY(d.Mapping, y);
+    if (point.StartsLine == 0 && d.PrevVisible) Line(d.X, d.Y, screenX, screenY);
+    d.X = screenX;
+    d.Y = screenY;
+  }
   d.PrevVisible = visible;
 }
 
@@ -191,12 +195,30 @@ void DrawFromBlocks(bool blink) {
   if (anyPoint) Settings.Interrupted = false;
 }
 
+// Text maps on the fast road: the reader's points, the loop's fixed mapping.
+void DrawTextPoints(bool blink) {
+  BlockDrawing d{CurrentScreenMapping(), Projection.Window, blink};
+  MapPoint point = {};
+  ReadMapPoint(point);
+  while (!Settings.MapReader.EndOfData) {
+    if (InsideWindow(d.Window, point.Lon, point.Lat))
+      DrawVisiblePoint(d, point);
+    else
+      d.PrevVisible = false;
+    Settings.Interrupted = AfterPoint(d);
+    if (Settings.Interrupted) return;
+    ReadMapPoint(point);
+  }
+}
+
 void DrawPoints(bool blink) {
   const MapFileKind kind = Settings.MapReader.Kind;
-  if (FastMapRoads && (kind == FullRecords || kind == CompactRecords))
+  if (!FastMapRoads)
+    DrawPointByPoint(blink);
+  else if (kind == FullRecords || kind == CompactRecords)
     DrawFromBlocks(blink);
   else
-    DrawPointByPoint(blink);
+    DrawTextPoints(blink);
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
-// Plain decimals, correctly rounded. Up to 19 significant digits and 22
-// decimals the value is an exact integer divided by an exact power of ten,
+// Plain decimals, correctly rounded. Up to 19 digits and 22 decimals the value is an exact integer divided by an exact power of ten,
 // one correctly rounded division; longer words go to the library's reader:
 // std::from_chars where the C++ library reads floating point with it, else
 // strtod (the program never changes the C locale, so the point is ".").
@@ -51,30 +50,21 @@ bool ReadPlainDecimal(const char* text, const char* end, double& value) {
   const char* p = text;
   const bool negative = p < end && *p == '-';
   if (p < end && (*p == '-' || *p == '+')) ++p;
+  // Beyond 19 digits the mantissa may wrap; it is then not used.
   uint64_t mantissa = 0;
-  int digits = 0;  // significant digits taken into mantissa
-  int decimals = 0;
-  bool exact = true;
-  const char* first = p;
-  for (; p < end && IsDigit(*p); ++p) {
-    if (mantissa != 0 || *p != '0') ++digits;
-    if (digits > 19) exact = false;
-    mantissa = mantissa * 10 + uint64_t(*p - '0');
-  }
-  if (p == first) return false;
+  const char* whole = p;
+  for (; p < end && IsDigit(*p); ++p) mantissa = mantissa * 10 + uint64_t(*p - '0');
+  const long wholeDigits = p - whole;
+  if (wholeDigits == 0) return false;
+  long decimals = 0;
   if (p < end && *p == '.') {
-    ++p;
-    const char* fraction = p;
-    for (; p < end && IsDigit(*p); ++p) {
-      if (mantissa != 0 || *p != '0') ++digits;
-      if (digits > 19) exact = false;
-      mantissa = mantissa * 10 + uint64_t(*p - '0');
-      ++decimals;
-    }
-    if (p == fraction) return false;
+    const char* fraction = ++p;
+    for (; p < end && IsDigit(*p); ++p) mantissa = mantissa * 10 + uint64_t(*p - '0');
+    decimals = p - fraction;
+    if (decimals == 0) return false;
   }
   if (p != end) return false;
-  if (exact && mantissa <= MaxExactMantissa && decimals <= MaxExactDecimals) {
+  if (wholeDigits + decimals <= 19 && mantissa <= MaxExactMantissa && decimals <= MaxExactDecimals) {
     const double magnitude = double(mantissa) / PowersOfTen[decimals];
     value = negative ? -magnitude : magnitude;
     return true;

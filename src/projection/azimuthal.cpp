@@ -16,8 +16,10 @@ void AzimuthalXY(float lon, float lat, float& x, float& y) {
   }
   if (p.FastTrig) {
     const float r = 2 * FastSin(Single(45 - 0.5 * lat));
-    x = FastSin(lon) * r;
-    y = FastCos(lon) * -r;
+    float sine = 0, cosine = 0;
+    FastSinCos(lon, sine, cosine);
+    x = sine * r;
+    y = cosine * -r;
     return;
   }
   const float r = float(2 * std::sin(p.QuarterPi - double(lat) * p.HalfDegToRad));

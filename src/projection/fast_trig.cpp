@@ -127,4 +127,20 @@ float FastCos(float degrees) {
   return i >= -Quadrant ? s[i + Quadrant] : -s[-Quadrant - i];
 }
 
+void FastSinCos(float degrees, float& sine, float& cosine) {
+  if (!std::isfinite(degrees)) {
+    sine = cosine = NotANumber;
+    return;
+  }
+  const float* s = Projection.SineTable;
+  const int i = TableIndex(ReduceDegrees(degrees));
+  if (i >= 0) {
+    sine = i <= Quadrant ? s[i] : s[HalfTurn - i];
+    cosine = i <= Quadrant ? s[Quadrant - i] : -s[i - Quadrant];
+  } else {
+    sine = i >= -Quadrant ? -s[-i] : -s[i + HalfTurn];
+    cosine = i >= -Quadrant ? s[i + Quadrant] : -s[-Quadrant - i];
+  }
+}
+
 int16_t IntSign(int16_t value) { return int16_t(value > 0 ? 1 : value < 0 ? -1 : 0); }

@@ -16,5 +16,7 @@ void FreeTrigTable();
 float FastMercator(float lat);  // table Mercator ordinate of a latitude
 float FastSin(float degrees);
 float FastCos(float degrees);
+// Both at once, the same values as FastSin and FastCos.
+void FastSinCos(float degrees, float& sine, float& cosine);
 
 int16_t IntSign(int16_t value);  // -1, 0 or +1
