@@ -124,6 +124,7 @@ constexpr int64_t SettledNs = 2'000'000'000;
 struct LookupState {
   DirectoryIndex Kept[KeptDirectories];  // indexes of unchanged directories
   uint64_t Clock = 0;                    // counts lookups
+  int64_t SettleNs = SettledNs;          // how long a directory must stand unchanged
 };
 
 LookupState Lookups;
@@ -230,8 +231,8 @@ const DirectoryIndex& IndexOf(const std::string& dir, DirectoryIndex& scratch) {
   }
   struct timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
-  const bool settled = known && Nanoseconds(now) - Nanoseconds(st.st_mtim) > SettledNs &&
-                       Nanoseconds(now) - Nanoseconds(st.st_ctim) > SettledNs;
+  const bool settled = known && Nanoseconds(now) - Nanoseconds(st.st_mtim) > Lookups.SettleNs &&
+                       Nanoseconds(now) - Nanoseconds(st.st_ctim) > Lookups.SettleNs;
   DirectoryIndex& index = settled ? *slot : scratch;
   BuildIndex(dir, index);
   index.Dir = settled ? dir : std::string();
@@ -326,6 +327,10 @@ int16_t CodeOfErrno(int error, int16_t otherwise) {
 
 const DosFileOps HostFileOps = {HostOpen, HostRead, HostWrite, HostSeek, HostTruncate, HostClose};
 DosFileOps FileOps = HostFileOps;
+
+void SetDirectorySettleTime(int64_t milliseconds) {
+  Lookups.SettleNs = milliseconds < 0 ? SettledNs : milliseconds * 1'000'000;
+}
 
 void SetWriteFaultAfter(int64_t bytes) { Fault.Left = bytes < 0 ? -1 : bytes; }
 
