@@ -13,6 +13,11 @@ PACKAGES=(
   gmt gmt-gshhg-low
   gdal-bin libgdal-dev
 )
+# --bench adds what the benchmarks need: the full-resolution coastlines.
+if [[ "${1:-}" == "--bench" ]]; then
+  PACKAGES+=(gmt-gshhg-full)
+  shift
+fi
 if [[ "${1:-}" == "--print" ]]; then
   printf '%s\n' "${PACKAGES[@]}"
   exit 0
