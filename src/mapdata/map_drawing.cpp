@@ -111,12 +111,14 @@ bool InsideWindow(const MapWindow& w, float lon, float lat) {
 }
 
 // The pixel of a point that the projection hides is never drawn to or from
-// (the next point starts afresh), so only a visible point gets one.
+// (the next point starts afresh), so only a visible point gets one. A
+// visible point is finite: its coordinates lie strictly inside the window,
+// and every projection keeps finite input finite or hides the point.
 void DrawVisiblePoint(BlockDrawing& d, const MapPoint& point) {
   float x = 0, y = 0;
   const bool visible = ProjectMapPoint(point, x, y);
   if (visible) {
-    const int16_t screenX = MappedX(d.Mapping, x), screenY = MappedY(d.Mapping, y);
+    const int16_t screenX = MappedFiniteX(d.Mapping, x), screenY = MappedFiniteY(d.Mapping, y);
     if (point.StartsLine == 0 && d.PrevVisible) Line(d.X, d.Y, screenX, screenY);
     d.X = screenX;
     d.Y = screenY;
@@ -125,8 +127,9 @@ void DrawVisiblePoint(BlockDrawing& d, const MapPoint& point) {
 }
 
 // The busy indicator and the key after a point; true when the user stops.
-inline bool AfterPoint(BlockDrawing& d) {
-  if (++d.Counter == 0 && d.Blink) BusyIndicator(IndicatorToggle);
+// The counter is the caller's local copy, so that it stays in a register.
+inline bool AfterPoint(const BlockDrawing& d, uint8_t& counter) {
+  if (++counter == 0 && d.Blink) BusyIndicator(IndicatorToggle);
   return CheckQuitKey();
 }
 
@@ -138,6 +141,7 @@ float FloatAt(const uint8_t* bytes) {
 
 // Draws the records of one block; true when the user stopped.
 bool DrawFullRecords(BlockDrawing& d, const uint8_t* records, int count, int& taken) {
+  uint8_t counter = d.Counter;
   for (int i = 0; i < count; ++i) {
     const uint8_t* record = records + i * FullRecordBytes;
     if (InsideWindow(d.Window, FloatAt(record + offsetof(MapPoint, Lon)), FloatAt(record + offsetof(MapPoint, Lat)))) {
@@ -147,17 +151,20 @@ bool DrawFullRecords(BlockDrawing& d, const uint8_t* records, int count, int& ta
     } else {
       d.PrevVisible = false;
     }
-    if (AfterPoint(d)) {
+    if (AfterPoint(d, counter)) {
+      d.Counter = counter;
       taken = i + 1;
       return true;
     }
   }
+  d.Counter = counter;
   taken = count;
   return false;
 }
 
 bool DrawCompactRecords(BlockDrawing& d, const uint8_t* records, int count, int& taken) {
   MapPoint point = {};
+  uint8_t counter = d.Counter;
   for (int i = 0; i < count; ++i) {
     DecodeCompactRecord(records + i * CompactRecordBytes, point);
     if (InsideWindow(d.Window, point.Lon, point.Lat)) {
@@ -166,11 +173,13 @@ bool DrawCompactRecords(BlockDrawing& d, const uint8_t* records, int count, int&
     } else {
       d.PrevVisible = false;
     }
-    if (AfterPoint(d)) {
+    if (AfterPoint(d, counter)) {
+      d.Counter = counter;
       taken = i + 1;
       return true;
     }
   }
+  d.Counter = counter;
   taken = count;
   return false;
 }
@@ -179,11 +188,10 @@ void DrawFromBlocks(bool blink) {
   MapReaderState& reader = Settings.MapReader;
   BlockDrawing d{CurrentScreenMapping(), Projection.Window, blink};
   const bool full = reader.Kind == FullRecords;
-  const int recordBytes = full ? FullRecordBytes : CompactRecordBytes;
   bool anyPoint = false;
-  for (int left = NextMapRecords(); left > 0; left = NextMapRecords()) {
+  const uint8_t* records = nullptr;
+  for (int left = NextMapRecords(records); left > 0; left = NextMapRecords(records)) {
     anyPoint = true;
-    const uint8_t* records = reader.MapBuffer + reader.RecordIndex * recordBytes;
     int taken = 0;
     const bool stopped = full ? DrawFullRecords(d, records, left, taken) : DrawCompactRecords(d, records, left, taken);
     reader.RecordIndex = uint16_t(reader.RecordIndex + taken);
@@ -205,7 +213,7 @@ void DrawTextPoints(bool blink) {
       DrawVisiblePoint(d, point);
     else
       d.PrevVisible = false;
-    Settings.Interrupted = AfterPoint(d);
+    Settings.Interrupted = AfterPoint(d, d.Counter);
     if (Settings.Interrupted) return;
     ReadMapPoint(point);
   }

@@ -16,6 +16,8 @@
 const char* const MapExtensions[4] = {".???", ".MP3", ".MP0", ".MP1"};
 bool FastMapRoads = true;
 
+static_assert(BulkBlocks * CompactRecordsPerBlock <= UINT16_MAX, "RecordCount holds the records of a bulk read");
+
 namespace {
 
 constexpr double Hundredth = 0.01;
@@ -313,6 +315,7 @@ bool OpenMapFile(String255 name) {
   reader.AnyLine = false;
   reader.RecordIndex = 0;
   reader.RecordCount = 0;
+  reader.InBulk = false;
   reader.EndOfData = false;
   reader.FirstTextPoint = true;
   return true;
@@ -405,18 +408,19 @@ void DecodeCompactRecord(const uint8_t* record, MapPoint& point) {
   }
 }
 
-int NextMapRecords() {
+int NextMapRecords(const uint8_t*& records) {
   MapReaderState& reader = Settings.MapReader;
-  const bool full = reader.Kind == FullRecords;
+  const int recordBytes = reader.Kind == FullRecords ? FullRecordBytes : CompactRecordBytes;
   if (reader.RecordIndex >= reader.RecordCount) {
-    const int recordBytes = full ? FullRecordBytes : CompactRecordBytes;
+    // Whole blocks hold whole records, so only the file's end cuts a record.
     int32_t got = 0;
-    int16_t code = FileRead(reader.BinaryFile, reader.MapBuffer,
-                            (full ? FullRecordsPerBlock : CompactRecordsPerBlock) * recordBytes, &got);
+    int16_t code = FileRead(reader.BinaryFile, reader.BulkBuffer, int32_t(sizeof reader.BulkBuffer), &got);
     if (code != IoOk) RunError(code);
     reader.RecordCount = uint16_t(got / recordBytes);
     reader.RecordIndex = 0;
+    reader.InBulk = true;
   }
   reader.EndOfData = reader.RecordCount == 0;
+  records = (reader.InBulk ? reader.BulkBuffer : reader.MapBuffer) + reader.RecordIndex * recordBytes;
   return reader.RecordCount - reader.RecordIndex;
 }

@@ -34,11 +34,12 @@ void CloseMapFile();
 // point-by-point roads give; false selects the latter (tests compare them).
 extern bool FastMapRoads;
 
-// For drawing straight from the block (binary formats): loads the next block
-// when the current one is used up and returns how many of its records are
-// left from RecordIndex on; 0 at the end, with EndOfData set. The caller
-// moves RecordIndex on past the records it takes.
-int NextMapRecords();
+// For drawing straight from the block (binary formats): loads the next
+// blocks when the current ones are used up (BulkBlocks at a time) and
+// returns how many records are left from RecordIndex on, with records
+// pointing at the first of them; 0 at the end, with EndOfData set. The
+// caller moves RecordIndex on past the records it takes.
+int NextMapRecords(const uint8_t*& records);
 // The fields of a compact record (StartsLine, Lon, Lat), without the derived ones.
 void DecodeCompactRecord(const uint8_t* record, MapPoint& point);
 // The derived fields for the projection in force, as ReadMapPoint fills them.

@@ -29,6 +29,9 @@ struct MapPoint {
 static_assert(sizeof(MapPoint) == 25, "MapPoint is 25 bytes");
 
 constexpr int MapBufferBytes = 37000;  // 1480 full or 9250 compact records
+// Drawing straight from the file reads seven blocks at a time: fewer calls to
+// the host, and still within a core's second-level cache (and RecordCount).
+constexpr int BulkBlocks = 7;
 
 // The reader's module state (the MapReader field of ViewerSettings).
 struct MapReaderState {
@@ -40,6 +43,8 @@ struct MapReaderState {
   uint16_t RecordCount;                    // records the block holds
   bool EndOfData;                          // ReadMapPoint found no point left
   bool FirstTextPoint;                     // the next text point starts a line
+  bool InBulk;                             // the current block is BulkBuffer's
+  alignas(4) uint8_t BulkBuffer[BulkBlocks * MapBufferBytes];  // blocks read at once
   // The text format read straight from the block (FastMapRoads):
   bool TextInBlock;                        // the text file is read into MapBuffer
   bool TextAtEnd;                          // end of file or Ctrl-Z reached
