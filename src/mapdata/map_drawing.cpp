@@ -33,30 +33,41 @@ bool InsideWindow(const MapPoint& point) {
 // Projects a point that passed the window test; false when the projection
 // itself hides it (beyond 85 degrees in Mercator, far side of the globe) or
 // when the cached values of a damaged ".MP3" record give no finite point.
+// One instance per projection, so that a drawing loop holds only its own.
+template <ProjectionKind Kind>
+bool ProjectAs(const MapPoint& point, float& x, float& y) {
+  if constexpr (Kind == None) {
+    x = point.Lon;
+    y = point.Lat;
+    return true;
+  } else if constexpr (Kind == Mercator) {
+    x = point.Lon;
+    y = point.MercatorY;
+    return std::fabs(point.Lat) <= MercatorLatLimit && std::isfinite(y);
+  } else if constexpr (Kind == Orthographic) {
+    float depth = 0;
+    RotateToView(point.SphereX, point.SphereY, point.SphereZ, x, y, depth);
+    return std::isgreater(depth, HiddenDepth) && std::isfinite(x) && std::isfinite(y);
+  } else if constexpr (Kind == Lambert) {
+    LambertFromMercator(point.Lon, point.MercatorY, x, y);
+    return std::isfinite(point.MercatorY) && std::isfinite(x) && std::isfinite(y);
+  } else if constexpr (Kind == AzimuthalNorth) {
+    AzimuthalXY(point.Lon, point.Lat, x, y);
+    return true;
+  } else {
+    AzimuthalXY(float(180.0 - point.Lon), -point.Lat, x, y);
+    return true;
+  }
+}
+
 bool ProjectMapPoint(const MapPoint& point, float& x, float& y) {
   switch (Projection.Projection) {
-    case None:
-      x = point.Lon;
-      y = point.Lat;
-      return true;
-    case Mercator:
-      x = point.Lon;
-      y = point.MercatorY;
-      return std::fabs(point.Lat) <= MercatorLatLimit && std::isfinite(y);
-    case Orthographic: {
-      float depth = 0;
-      RotateToView(point.SphereX, point.SphereY, point.SphereZ, x, y, depth);
-      return std::isgreater(depth, HiddenDepth) && std::isfinite(x) && std::isfinite(y);
-    }
-    case Lambert:
-      LambertFromMercator(point.Lon, point.MercatorY, x, y);
-      return std::isfinite(point.MercatorY) && std::isfinite(x) && std::isfinite(y);
-    case AzimuthalNorth:
-      AzimuthalXY(point.Lon, point.Lat, x, y);
-      return true;
-    case AzimuthalSouth:
-      AzimuthalXY(float(180.0 - point.Lon), -point.Lat, x, y);
-      return true;
+    case None: return ProjectAs<None>(point, x, y);
+    case Mercator: return ProjectAs<Mercator>(point, x, y);
+    case Orthographic: return ProjectAs<Orthographic>(point, x, y);
+    case Lambert: return ProjectAs<Lambert>(point, x, y);
+    case AzimuthalNorth: return ProjectAs<AzimuthalNorth>(point, x, y);
+    case AzimuthalSouth: return ProjectAs<AzimuthalSouth>(point, x, y);
   }
   return false;
 }
@@ -114,9 +125,10 @@ bool InsideWindow(const MapWindow& w, float lon, float lat) {
 // (the next point starts afresh), so only a visible point gets one. A
 // visible point is finite: its coordinates lie strictly inside the window,
 // and every projection keeps finite input finite or hides the point.
+template <ProjectionKind Kind>
 void DrawVisiblePoint(BlockDrawing& d, const MapPoint& point) {
   float x = 0, y = 0;
-  const bool visible = ProjectMapPoint(point, x, y);
+  const bool visible = ProjectAs<Kind>(point, x, y);
   if (visible) {
     const int16_t screenX = MappedFiniteX(d.Mapping, x), screenY = MappedFiniteY(d.Mapping, y);
     if (point.StartsLine == 0 && d.PrevVisible) Line(d.X, d.Y, screenX, screenY);
@@ -140,6 +152,7 @@ float FloatAt(const uint8_t* bytes) {
 }
 
 // Draws the records of one block; true when the user stopped.
+template <ProjectionKind Kind>
 bool DrawFullRecords(BlockDrawing& d, const uint8_t* records, int count, int& taken) {
   uint8_t counter = d.Counter;
   for (int i = 0; i < count; ++i) {
@@ -147,7 +160,7 @@ bool DrawFullRecords(BlockDrawing& d, const uint8_t* records, int count, int& ta
     if (InsideWindow(d.Window, FloatAt(record + offsetof(MapPoint, Lon)), FloatAt(record + offsetof(MapPoint, Lat)))) {
       MapPoint point;
       std::memcpy(&point, record, FullRecordBytes);
-      DrawVisiblePoint(d, point);
+      DrawVisiblePoint<Kind>(d, point);
     } else {
       d.PrevVisible = false;
     }
@@ -162,6 +175,7 @@ bool DrawFullRecords(BlockDrawing& d, const uint8_t* records, int count, int& ta
   return false;
 }
 
+template <ProjectionKind Kind>
 bool DrawCompactRecords(BlockDrawing& d, const uint8_t* records, int count, int& taken) {
   MapPoint point = {};
   uint8_t counter = d.Counter;
@@ -169,7 +183,7 @@ bool DrawCompactRecords(BlockDrawing& d, const uint8_t* records, int count, int&
     DecodeCompactRecord(records + i * CompactRecordBytes, point);
     if (InsideWindow(d.Window, point.Lon, point.Lat)) {
       FillDerivedFields(point);  // only a visible point needs its trig
-      DrawVisiblePoint(d, point);
+      DrawVisiblePoint<Kind>(d, point);
     } else {
       d.PrevVisible = false;
     }
@@ -180,6 +194,24 @@ bool DrawCompactRecords(BlockDrawing& d, const uint8_t* records, int count, int&
     }
   }
   d.Counter = counter;
+  taken = count;
+  return false;
+}
+
+// The records of one block through the loop of the projection in force.
+bool DrawRecords(BlockDrawing& d, bool full, const uint8_t* records, int count, int& taken) {
+  switch (Projection.Projection) {
+#define GLOBRIX_RECORDS(kind) \
+  case kind:                  \
+    return full ? DrawFullRecords<kind>(d, records, count, taken) : DrawCompactRecords<kind>(d, records, count, taken);
+    GLOBRIX_RECORDS(None)
+    GLOBRIX_RECORDS(Mercator)
+    GLOBRIX_RECORDS(Orthographic)
+    GLOBRIX_RECORDS(Lambert)
+    GLOBRIX_RECORDS(AzimuthalNorth)
+    GLOBRIX_RECORDS(AzimuthalSouth)
+#undef GLOBRIX_RECORDS
+  }
   taken = count;
   return false;
 }
@@ -193,7 +225,7 @@ void DrawFromBlocks(bool blink) {
   for (int left = NextMapRecords(records); left > 0; left = NextMapRecords(records)) {
     anyPoint = true;
     int taken = 0;
-    const bool stopped = full ? DrawFullRecords(d, records, left, taken) : DrawCompactRecords(d, records, left, taken);
+    const bool stopped = DrawRecords(d, full, records, left, taken);
     reader.RecordIndex = uint16_t(reader.RecordIndex + taken);
     if (stopped) {
       Settings.Interrupted = true;
@@ -203,6 +235,17 @@ void DrawFromBlocks(bool blink) {
   if (anyPoint) Settings.Interrupted = false;
 }
 
+void DrawTextPoint(BlockDrawing& d, const MapPoint& point) {
+  switch (Projection.Projection) {
+    case None: return DrawVisiblePoint<None>(d, point);
+    case Mercator: return DrawVisiblePoint<Mercator>(d, point);
+    case Orthographic: return DrawVisiblePoint<Orthographic>(d, point);
+    case Lambert: return DrawVisiblePoint<Lambert>(d, point);
+    case AzimuthalNorth: return DrawVisiblePoint<AzimuthalNorth>(d, point);
+    case AzimuthalSouth: return DrawVisiblePoint<AzimuthalSouth>(d, point);
+  }
+}
+
 // Text maps on the fast road: the reader's points, the loop's fixed mapping.
 void DrawTextPoints(bool blink) {
   BlockDrawing d{CurrentScreenMapping(), Projection.Window, blink};
@@ -210,7 +253,7 @@ void DrawTextPoints(bool blink) {
   ReadMapPoint(point);
   while (!Settings.MapReader.EndOfData) {
     if (InsideWindow(d.Window, point.Lon, point.Lat))
-      DrawVisiblePoint(d, point);
+      DrawTextPoint(d, point);
     else
       d.PrevVisible = false;
     Settings.Interrupted = AfterPoint(d, d.Counter);

@@ -8,26 +8,6 @@
 #include "projection/projection.h"
 #include "projection/single.h"
 
-void AzimuthalXY(float lon, float lat, float& x, float& y) {
-  const ProjectionState& p = Projection;
-  if (!BothFinite(lon, lat)) {
-    x = y = NotANumber;
-    return;
-  }
-  if (p.FastTrig) {
-    const float r = 2 * FastSin(Single(45 - 0.5 * lat));
-    float sine = 0, cosine = 0;
-    FastSinCos(lon, sine, cosine);
-    x = sine * r;
-    y = cosine * -r;
-    return;
-  }
-  const float r = float(2 * std::sin(p.QuarterPi - double(lat) * p.HalfDegToRad));
-  const float lambda = Single(double(lon) * p.DegToRad);
-  x = float(std::sin(lambda) * r);
-  y = float(std::cos(lambda) * -r);
-}
-
 void AzimuthalInverse(float x, float y, float& lon, float& lat) {
   const ProjectionState& p = Projection;
   if (std::isnan(x) || std::isnan(y)) {

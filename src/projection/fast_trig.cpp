@@ -11,8 +11,6 @@
 
 static_assert(TrigTableBytes == TrigTableEntries * int32_t(sizeof(float)), "a table is one file record");
 
-constexpr int Quadrant = TrigTableEntries - 1;  // index of 90 degrees
-constexpr int HalfTurn = 2 * Quadrant;           // index of 180 degrees
 
 namespace {
 
@@ -41,16 +39,7 @@ bool AllFinite(const float* table) {
   return true;
 }
 
-// Rounds to the nearest integer, ties to even, as nearbyint does in the
-// rounding mode the program never changes, for |v| < 2^51: the sum lands
-// where doubles are one apart. Inline, where nearbyint is a library call.
-double RoundEven(double v) {
-  constexpr double Shift = 6755399441055744.0;  // 1.5 * 2^52
-  return (v + Shift) - Shift;
-}
 
-// round(100 * degrees), ties to even, as a table index; degrees within a half turn.
-int TableIndex(double degrees) { return int(RoundEven(100 * degrees)); }
 
 }  // namespace
 
@@ -92,55 +81,6 @@ float FastMercator(float lat) {
   if (scaled > Quadrant) return lat;
   const float entry = table[int(scaled)];
   return lat < 0 ? -entry : entry;
-}
-
-namespace {
-
-// Reduces by whole turns into -180 < a <= 180. Subtracting 360 from a single
-// is exact for every angle where a turn still makes a difference; fmod gives
-// the same result at once for large angles.
-double ReduceDegrees(float a) {
-  double d = a;
-  if (std::fabs(d) > 720) d = std::fmod(d, 360.0);
-  while (d >= 180) d -= 360;
-  while (d <= -180) d += 360;
-  return d;
-}
-
-}  // namespace
-
-// With i = round(100 a) in -18000..18000, each quadrant reads the sine
-// table forwards or backwards.
-float FastSin(float degrees) {
-  if (!std::isfinite(degrees)) return NotANumber;
-  const float* s = Projection.SineTable;
-  const int i = TableIndex(ReduceDegrees(degrees));
-  if (i >= 0) return i <= Quadrant ? s[i] : s[HalfTurn - i];
-  return i >= -Quadrant ? -s[-i] : -s[i + HalfTurn];
-}
-
-float FastCos(float degrees) {
-  if (!std::isfinite(degrees)) return NotANumber;
-  const float* s = Projection.SineTable;
-  const int i = TableIndex(ReduceDegrees(degrees));
-  if (i >= 0) return i <= Quadrant ? s[Quadrant - i] : -s[i - Quadrant];
-  return i >= -Quadrant ? s[i + Quadrant] : -s[-Quadrant - i];
-}
-
-void FastSinCos(float degrees, float& sine, float& cosine) {
-  if (!std::isfinite(degrees)) {
-    sine = cosine = NotANumber;
-    return;
-  }
-  const float* s = Projection.SineTable;
-  const int i = TableIndex(ReduceDegrees(degrees));
-  if (i >= 0) {
-    sine = i <= Quadrant ? s[i] : s[HalfTurn - i];
-    cosine = i <= Quadrant ? s[Quadrant - i] : -s[i - Quadrant];
-  } else {
-    sine = i >= -Quadrant ? -s[-i] : -s[i + HalfTurn];
-    cosine = i >= -Quadrant ? s[i + Quadrant] : -s[-Quadrant - i];
-  }
 }
 
 int16_t IntSign(int16_t value) { return int16_t(value > 0 ? 1 : value < 0 ? -1 : 0); }
