@@ -4,7 +4,8 @@
 // headless, in six views, each beside `gmt pscoast` drawing the same lines
 // over the same region into PostScript; then a list of 200 small maps drawn
 // from a crowded and from a sparse directory, and the start-up of an empty
-// run in a crowded directory. Every figure is the median of --runs runs.
+// run in a crowded directory. Every figure is the median of --runs runs (at
+// least 21 for the cases of a few milliseconds).
 //
 //   bench_views [--data DIR] [--runs N] [--viewer PATH]
 //
@@ -247,13 +248,15 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
   }
-  const Run crowded = Median(runs, {viewer, "--headless", "SMALL.CMD"}, data + "/crowded");
-  const Run sparse = Median(runs, {viewer, "--headless", "SMALL.CMD"}, data + "/sparse");
+  // The short cases take milliseconds: more runs for a steadier median.
+  const int shortRuns = std::max(runs, 21);
+  const Run crowded = Median(shortRuns, {viewer, "--headless", "SMALL.CMD"}, data + "/crowded");
+  const Run sparse = Median(shortRuns, {viewer, "--headless", "SMALL.CMD"}, data + "/sparse");
   std::printf("\n| case | seconds | peak MB |\n|---|---:|---:|\n");
   std::printf("| 200 small maps, 20 200-entry directory | %.4f | %.1f |\n", crowded.Seconds, double(crowded.PeakKb) / 1024.0);
   std::printf("| 200 small maps, 200-entry directory | %.4f | %.1f |\n", sparse.Seconds, double(sparse.PeakKb) / 1024.0);
   std::printf("| ratio crowded / sparse | %.2fx | |\n", crowded.Seconds / sparse.Seconds);
-  const Run empty = Median(runs, {viewer, "--headless", "--keys", "Qy"}, data + "/empty-crowded");
+  const Run empty = Median(shortRuns, {viewer, "--headless", "--keys", "Qy"}, data + "/empty-crowded");
   std::printf("| empty run (--keys Qy), 20 000-entry directory | %.4f | %.1f |\n", empty.Seconds, double(empty.PeakKb) / 1024.0);
   return 0;
 }
