@@ -191,9 +191,12 @@ bool SameTime(const struct timespec& a, const struct timespec& b) {
 int64_t Nanoseconds(const struct timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
 
 // One pass over the host directory; no sorting is needed for the first of each.
-void BuildIndex(const std::string& dir, DirectoryIndex& index) {
+// sizeHint, the directory's own size in bytes, is about what its names take.
+void BuildIndex(const std::string& dir, off_t sizeHint, DirectoryIndex& index) {
   index.Names.clear();
+  index.Names.reserve(size_t(std::clamp<off_t>(sizeHint, 4096, 64 << 20)));
   std::vector<uint32_t> plain, hidden;
+  plain.reserve(size_t(std::clamp<off_t>(sizeHint / 24, 64, 1 << 22)));
   if (DIR* d = opendir(dir.empty() ? "." : dir.c_str())) {
     while (struct dirent* entry = readdir(d)) {
       const std::string_view name = entry->d_name;
@@ -234,7 +237,7 @@ const DirectoryIndex& IndexOf(const std::string& dir, DirectoryIndex& scratch) {
   const bool settled = known && Nanoseconds(now) - Nanoseconds(st.st_mtim) > Lookups.SettleNs &&
                        Nanoseconds(now) - Nanoseconds(st.st_ctim) > Lookups.SettleNs;
   DirectoryIndex& index = settled ? *slot : scratch;
-  BuildIndex(dir, index);
+  BuildIndex(dir, known ? st.st_size : 0, index);
   index.Dir = settled ? dir : std::string();
   index.Used = settled ? Lookups.Clock : 0;
   if (settled) {
