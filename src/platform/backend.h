@@ -16,6 +16,10 @@ void SetScriptKeys(std::string_view keys);
 void SetScriptHolds(const std::vector<size_t>& holds);
 // Queues a key code that a real keyboard delivered.
 void PushKey(uint8_t code);
+// Queues a pointer move to screen pixel (column, row) while the cursor wants
+// the pointer (a move right after another one only updates it).
+void PushPointerMove(int16_t column, int16_t row);
+bool PointerWanted();
 // Reads of Esc past the end of the script after which a headless run stops.
 constexpr int MaxReadsPastScript = 10000;
 // Exit code of a headless run that kept reading keys after its script ended.

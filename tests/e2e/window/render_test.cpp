@@ -1,6 +1,7 @@
 // What the window shows, read back from the X server's screen: the graphics
 // framebuffer in its monitor colours at a whole scale, square crisp pixels;
-// the text screen as 80x25 cells of the 8x16 font with the underline cursor.
+// the text screen (with square pixels) as 80x25 cells of the 8x16 font with
+// the underline cursor.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +9,7 @@
 
 #include "platform/backend.h"
 #include "platform/graph_internal.h"
+#include "platform/options.h"
 #include "platform/text_screen.h"
 #include "screen/graph.h"
 #include "x_session.h"
@@ -103,6 +105,11 @@ TEST_F(WindowPicture, GraphicsScreenIsShownScaledInItsColours) {
 }
 
 TEST_F(WindowPicture, TextScreenIsDrawnWithTheFontAndTheCursor) {
+  // Square pixels: the cells come out as whole blocks, one per font pixel.
+  WindowClose();
+  Options.SquarePixels = true;
+  ASSERT_TRUE(WindowOpen(Scale));
+  Options.SquarePixels = false;
   ClrScr();
   TextWriteLn("GLOBRIX 2.0 text screen: ?!: 0123456789 abc XYZ");
   TextWriteLn();

@@ -183,9 +183,10 @@ TEST_F(WindowTest, ATypedLineWithShiftedCharactersReachesTheCommand) {
 }
 
 // The status screen against the transcript's lines drawn with the 8x16 font:
-// every cell of every row the status wrote, and the pause at row 25.
+// every cell of every row the status wrote, and the pause at row 25. Square
+// pixels make each font pixel one block of the window.
 TEST_F(WindowTest, StatusScreenIsDrawnInTheTextFont) {
-  std::string window = StartShown();
+  std::string window = StartShown({"--aspect", "square"});
   ASSERT_FALSE(window.empty());
   XDo({"key", "m"});
   ASSERT_TRUE(WaitForTranscript("text: Directories used for"));
