@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -462,6 +463,15 @@ int DosKeyForKeyDown(int32_t keySym, uint16_t modifiers, uint8_t codes[2]) {
   return 0;
 }
 
+const char* ConfiguredDrivers() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  bool hasX11 = x11 != nullptr && *x11 != '\0';
+  bool hasWayland = wayland != nullptr && *wayland != '\0';
+  if (hasX11 && hasWayland) return "x11,wayland";
+  return hasWayland ? "wayland" : "x11";
+}
+
 // SDL drivers that show nothing: a run with one of them has no display.
 bool InvisibleDriver() {
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -473,6 +483,9 @@ bool WindowOpen(int scale) {
   // The machine handles SIGINT and SIGTERM itself, so that the exit chain runs.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // Only the desktops that are configured are tried, so that a dead one
+  // fails here quietly; SDL_VIDEODRIVER, when set, still decides.
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, ConfiguredDrivers());
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
   if (InvisibleDriver()) {
     SDL_Quit();

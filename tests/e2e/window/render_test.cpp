@@ -25,12 +25,15 @@ class WindowPicture : public xsession::XTest {
     XTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     setenv("DISPLAY", DisplayName.c_str(), 1);
+    // Square pixels: each screen pixel, a font's too, is one whole block.
+    Options.SquarePixels = true;
     ASSERT_TRUE(WindowOpen(Scale));
     Opened = true;
   }
   void TearDown() override {
     if (Graphics) CloseGraph();
     if (Opened) WindowClose();
+    Options = MachineOptions();
     XTest::TearDown();
   }
 
@@ -105,11 +108,6 @@ TEST_F(WindowPicture, GraphicsScreenIsShownScaledInItsColours) {
 }
 
 TEST_F(WindowPicture, TextScreenIsDrawnWithTheFontAndTheCursor) {
-  // Square pixels: the cells come out as whole blocks, one per font pixel.
-  WindowClose();
-  Options.SquarePixels = true;
-  ASSERT_TRUE(WindowOpen(Scale));
-  Options.SquarePixels = false;
   ClrScr();
   TextWriteLn("GLOBRIX 2.0 text screen: ?!: 0123456789 abc XYZ");
   TextWriteLn();
