@@ -387,8 +387,9 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
       Win.Stale = true;
       break;
     case SDL_WINDOWEVENT_RESIZED:
-      // A size the program did not ask for is the user's choice.
-      if (!FullscreenOrMaximized() &&
+      // A size the program did not ask for is the user's choice; right after
+      // a request the server may still report the size before it.
+      if (!FullscreenOrMaximized() && MonotonicMilliseconds() >= Win.RedrawUntilMs &&
           (event.data1 != Win.RequestedWidth || event.data2 != Win.RequestedHeight))
         Win.UserSized = true;
       Win.Stale = true;
