@@ -371,9 +371,9 @@ void HandlePointerButton(const SDL_MouseButtonEvent& button) {
   if (!PointerWanted() || !PixelUnderPointer(button.x, button.y, column, row)) return;
   if (button.button == SDL_BUTTON_LEFT) {
     PushPointerMove(column, row);
-    PushKey(13);
+    PushKey(KeyEnter);
   } else if (button.button == SDL_BUTTON_RIGHT) {
-    PushKey(27);
+    PushKey(KeyEsc);
   }
 }
 

@@ -98,8 +98,11 @@ class XTest : public ::testing::Test {
     Dir = testkit::MakeTempDir("window");
     ASSERT_FALSE(Dir.empty());
     // The server picks a free display itself and writes its number to its
-    // standard output, so tests running side by side never share one.
-    Server = Spawn({"Xvfb", "-displayfd", "1", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"},
+    // standard output, so tests running side by side never share one. It
+    // must not reset when its last client goes, or a window opened right
+    // after another one closed can find no server.
+    Server = Spawn({"Xvfb", "-displayfd", "1", "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
+                    "-noreset"},
                    "", Dir, Dir + "/xvfb.out", Dir + "/xvfb.err");
     for (int i = 0; i < 200 && DisplayName.empty(); ++i) {
       std::string out = testkit::ReadFile(Dir + "/xvfb.out");
