@@ -46,11 +46,11 @@ class WindowShape : public xsession::XTest {
   // Opens the window and graphics on adapter driver and draws the pattern:
   // the first and last column lit, and every even row, so that the edges of
   // the picture and each row's band can be found.
-  void OpenWithPattern(int16_t driver, bool square) {
+  void OpenWithPattern(int16_t driver, bool square, int scale = Scale) {
     Close();
     Options.SquarePixels = square;
     SelectAdapter(driver);
-    ASSERT_TRUE(WindowOpen(Scale));
+    ASSERT_TRUE(WindowOpen(scale));
     Opened = true;
     int16_t detect = Detect, mode = 0;
     InitGraph(detect, mode, "");
@@ -245,6 +245,35 @@ TEST_F(WindowShape, AHandResizedWindowIsFilledAsItsShapeAllows) {
     ASSERT_NO_FATAL_FAILURE(Look());
     EXPECT_EQ(Width, c.Width) << name << " after the text screen";
     EXPECT_EQ(Height, c.Height) << name << " after the text screen";
+  }
+}
+
+class SmallDesktop : public WindowShape {
+ protected:
+  SmallDesktop() { ScreenGeometry = "800x600x24"; }
+};
+
+// Without --scale the window opens at the largest whole factor that leaves
+// room for a frame on the desktop, and smaller still when even 1 does not.
+TEST_F(SmallDesktop, TheWindowOpensAtASizeThatFitsTheDesktop) {
+  struct Case {
+    int16_t Driver;
+    bool Square;
+    int Width, Height;
+  };
+  const Case cases[] = {
+      {VGA, false, 640, 480},
+      {CGA, false, 640, 480},
+      {CGA, true, 640, 200},
+      {HercMono, false, 672, 504},  // 720x540 and a frame do not fit 800x600
+  };
+  for (const Case& c : cases) {
+    std::string name = std::to_string(c.Driver) + (c.Square ? " square" : " monitor");
+    ASSERT_NO_FATAL_FAILURE(OpenWithPattern(c.Driver, c.Square, 0));
+    ASSERT_NO_FATAL_FAILURE(Look());
+    EXPECT_EQ(Width, c.Width) << name;
+    EXPECT_EQ(Height, c.Height) << name;
+    ExpectFilled(c.Square, name);
   }
 }
 

@@ -101,7 +101,7 @@ class XTest : public ::testing::Test {
     // standard output, so tests running side by side never share one. It
     // must not reset when its last client goes, or a window opened right
     // after another one closed can find no server.
-    Server = Spawn({"Xvfb", "-displayfd", "1", "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
+    Server = Spawn({"Xvfb", "-displayfd", "1", "-screen", "0", ScreenGeometry, "-nolisten", "tcp",
                     "-noreset"},
                    "", Dir, Dir + "/xvfb.out", Dir + "/xvfb.err");
     for (int i = 0; i < 200 && DisplayName.empty(); ++i) {
@@ -221,6 +221,7 @@ class XTest : public ::testing::Test {
     EXPECT_EQ(out.back(), "Thanks for calling.");
   }
 
+  std::string ScreenGeometry = "1600x1200x24";  // the X screen, set before SetUp to change it
   std::string Dir, DisplayName;
   pid_t Server = -1, Program = -1, Manager = -1;
 };
