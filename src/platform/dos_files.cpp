@@ -126,7 +126,7 @@ int16_t PathBase(std::string_view& name, std::string& base) {
     return IoOk;
   }
   if (!name.empty() && IsSeparator(name.front())) {
-    base = "/";
+    base.assign(1, '/');  // not = "/": GCC 12 warns falsely of overlap (-Wrestrict)
     while (!name.empty() && IsSeparator(name.front())) name.remove_prefix(1);
     return IoOk;
   }

@@ -283,7 +283,11 @@ namespace {
 
 std::string ListLineFor(const std::string& mapName, int colour) {
   std::string line = Upper(mapName);
-  if (colour >= 0) line += " " + std::to_string(colour);
+  if (colour >= 0) {
+    // Appended in two steps: " " + text makes GCC 12 warn falsely (-Wrestrict).
+    line += ' ';
+    line += std::to_string(colour);
+  }
   return line;
 }
 
