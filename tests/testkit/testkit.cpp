@@ -21,6 +21,15 @@
 
 namespace testkit {
 
+namespace {
+
+// The tests run the build as it is, without the data directory it brings
+// along (help file, trig table): each test puts the files it wants into its
+// own directory. Set once here, so every program a test starts inherits it.
+const bool WithoutInstalledData = setenv("GLOBRIX_DATA_DIR", "", 1) == 0;
+
+}  // namespace
+
 std::string MakeTempDir(const std::string& tag) {
   const char* base = std::getenv("TMPDIR");
   std::string templ = std::string(base && *base ? base : "/tmp") + "/globrix-" + tag + "-XXXXXX";

@@ -195,7 +195,10 @@ bool EncodeMp0(const GeoData& data, std::string& bytes, EncodeSummary& summary,
   for (const GeoLine& line : data.Lines) {
     if (line.Points.size() < 2) continue;
     if (!CompactLine(line, points, summary, error)) return false;
-    if (points.size() < 2) continue;  // rounded onto one point: draws nothing
+    if (points.size() < 2) {  // rounded onto one point: draws nothing
+      summary.RoundedAway++;
+      continue;
+    }
     // A line can only start at a latitude of 0 or more (the marker is added
     // to it); one that starts south is turned round when its end lies north,
     // otherwise the off-map point leads it in.
