@@ -300,7 +300,7 @@ bool AddToListFile(const std::string& listPath, const std::string& mapName, int 
                    std::string& error) {
   std::string text;
   bool exists = false;
-  if (!ReadWholeFile(listPath, text, exists, error)) return false;
+  if (!ReadWholeFile(listPath, text, exists, error, ListFileLimit)) return false;
   std::vector<std::string> lines;
   size_t start = 0;
   while (start < text.size()) {

@@ -96,8 +96,23 @@ bool EncodeMap(MapFormat format, const GeoData& data, std::string& bytes,
                EncodeSummary& summary, std::string& error);
 
 // The whole file at path; exists false (and true returned) when there is none.
+// More than limit bytes is an error, and no more than that is read.
 bool ReadWholeFile(const std::string& path, std::string& text, bool& exists,
-                   std::string& error);
+                   std::string& error, size_t limit = SIZE_MAX);
+
+// The most a list file may hold: a list names maps, one short line each.
+constexpr size_t ListFileLimit = size_t(1) << 20;
+
+// True when both names lead to the same file (device and inode); "-" is
+// standard input. A name that does not exist is no other file.
+bool SameFile(const std::string& a, const std::string& b);
+
+// Progress on stderr while the inputs are read: once the conversion has
+// taken a second, and only when stderr is a terminal, the lines and points
+// read so far. EndProgress ends the progress line.
+void StartProgress();
+void NoteProgress(const GeoData& data);
+void EndProgress();
 // Writes bytes under a temporary name beside path and renames it into place,
 // so that a failure never leaves a half-written file under path.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error);
