@@ -98,11 +98,12 @@ set(CPACK_PACKAGE_NAME globrix)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "GLOBRIX developers <globrix@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Interactive world-map viewer in six projections")
-# One string: a list here would reach the control file with its ";".
+# One string (a list would reach the control file with its ";"), in lines
+# that the control file indents.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-       "GLOBRIX draws coastlines, borders and rivers in six projections on a "
-       "faithful emulation of its original DOS machine, in an SDL2 window or "
-       "headless. Comes with a converter for GMT text and GDAL/OGR vector data, "
+       "GLOBRIX draws coastlines, borders and rivers in six projections on a\n"
+       "faithful emulation of its original DOS machine, in an SDL2 window or\n"
+       "headless. Comes with a converter for GMT text and GDAL/OGR vector data,\n"
        "and a demo with a small world from GSHHG (globrix-demo).")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
