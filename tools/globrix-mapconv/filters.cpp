@@ -47,29 +47,31 @@ void SplitAtAntimeridian(GeoData& data) {
   lines.reserve(data.Lines.size());
   for (GeoLine& line : data.Lines) {
     GeoLine piece;
+    bool split = false;
+    // A piece that a split leaves with one point is a point on the edge
+    // itself: nothing to draw, and no line the input had.
+    auto endPiece = [&]() {
+      if (piece.Points.size() >= 2 || !split) lines.push_back(std::move(piece));
+      piece.Points.clear();
+    };
     for (size_t i = 0; i < line.Points.size(); i++) {
       const GeoPoint& b = line.Points[i];
       double seam = 0, unwrapped = 0;
       if (i > 0 && std::fabs(b.Lon - line.Points[i - 1].Lon) > 180.0) {
         const GeoPoint& a = line.Points[i - 1];
         data.AntimeridianSplits++;
-        if (CrossingMeridian(a.Lon, b.Lon, seam, unwrapped)) {
-          double span = unwrapped - a.Lon;  // 0 for a step from +180 to -180 itself
-          double t = span != 0.0 ? (seam - a.Lon) / span : 0.0;
-          double lat = a.Lat + t * (b.Lat - a.Lat);
-          AddPoint(piece, GeoPoint{seam, lat});
-          lines.push_back(std::move(piece));
-          piece.Points.clear();
-          // The same meridian seen from b's side of the map.
-          AddPoint(piece, GeoPoint{seam + (b.Lon - unwrapped), lat});
-        } else {
-          lines.push_back(std::move(piece));
-          piece.Points.clear();
-        }
+        split = true;
+        bool crosses = CrossingMeridian(a.Lon, b.Lon, seam, unwrapped);
+        double span = unwrapped - a.Lon;  // 0 for a step from +180 to -180 itself
+        double lat = a.Lat + (span != 0.0 ? (seam - a.Lon) / span : 0.0) * (b.Lat - a.Lat);
+        if (crosses) AddPoint(piece, GeoPoint{seam, lat});
+        endPiece();
+        // The same meridian seen from b's side of the map.
+        if (crosses) AddPoint(piece, GeoPoint{seam + (b.Lon - unwrapped), lat});
       }
       AddPoint(piece, b);
     }
-    lines.push_back(std::move(piece));
+    endPiece();
   }
   data.Lines = std::move(lines);
 }

@@ -280,7 +280,7 @@ void PrintSummary(const ToolOptions& options, const GeoData& data, const EncodeS
   if (data.SkippedGeometries > 0)
     std::printf("  %ld point geometries skipped (they make no line)\n", data.SkippedGeometries);
   if (data.AntimeridianSplits > 0)
-    std::printf("  %ld lines split where they cross the antimeridian\n", data.AntimeridianSplits);
+    std::printf("  %ld splits where lines cross the antimeridian\n", data.AntimeridianSplits);
   if (data.OutsideWindow > 0)
     std::printf("  %ld lines dropped outside the window\n", data.OutsideWindow);
   if (data.ShortLines > 0)

@@ -166,26 +166,31 @@ TEST_F(MapconvTest, LinesAcrossTheAntimeridianAreSplitOnBothEdges) {
     const char* Name;
     Points In;
     std::vector<Points> Out;  // the lines afterwards
+    long Splits;              // steps across the antimeridian
   } cases[] = {
       {"eastwards", {{170, 50}, {179, 51}, {-179, 53}, {-170, 54}},
-       {{{170, 50}, {179, 51}, {180, 52}}, {{-180, 52}, {-179, 53}, {-170, 54}}}},
+       {{{170, 50}, {179, 51}, {180, 52}}, {{-180, 52}, {-179, 53}, {-170, 54}}}, 1},
       {"westwards", {{-175, -10}, {175, -20}},
-       {{{-175, -10}, {-180, -15}}, {{180, -15}, {175, -20}}}},
+       {{{-175, -10}, {-180, -15}}, {{180, -15}, {175, -20}}}, 1},
       {"off centre", {{178, 0}, {-174, 8}},
-       {{{178, 0}, {180, 2}}, {{-180, 2}, {-174, 8}}}},
+       {{{178, 0}, {180, 2}}, {{-180, 2}, {-174, 8}}}, 1},
       // Natural Earth's stitched rings step from one edge to the other.
       {"edge to edge", {{179, -16}, {180, -16.5}, {-180, -16.5}, {-179.5, -17}},
-       {{{179, -16}, {180, -16.5}}, {{-180, -16.5}, {-179.5, -17}}}},
+       {{{179, -16}, {180, -16.5}}, {{-180, -16.5}, {-179.5, -17}}}, 1},
       {"there and back", {{175, 65}, {-175, 66}, {-170, 67}, {178, 68}},
        {{{175, 65}, {180, 65.5}}, {{-180, 65.5}, {-175, 66}, {-170, 67}, {-180, 67.8333333}},
-        {{180, 67.8333333}, {178, 68}}}},
+        {{180, 67.8333333}, {178, 68}}}, 2},
       {"a long way round is no crossing", {{-170, 0}, {0, 0}, {170, 0}},
-       {{{-170, 0}, {0, 0}, {170, 0}}}},
+       {{{-170, 0}, {0, 0}, {170, 0}}}, 0},
+      // A ring that starts on the edge leaves no single point behind.
+      {"starting on the edge", {{180, -20}, {-180, -20}, {-179, -21}, {-180, -22}, {180, -22}},
+       {{{-180, -20}, {-179, -21}, {-180, -22}}}, 2},
   };
   for (const Case& c : cases) {
     GeoData data = DataOf({Line(c.In)});
     SplitAtAntimeridian(data);
     ExpectNoSegmentAcrossTheMap(data, c.Name);
+    EXPECT_EQ(data.AntimeridianSplits, c.Splits) << c.Name;
     ASSERT_EQ(data.Lines.size(), c.Out.size()) << c.Name;
     for (size_t l = 0; l < c.Out.size(); l++) {
       ASSERT_EQ(data.Lines[l].Points.size(), c.Out[l].size()) << c.Name << ", line " << l;
@@ -194,7 +199,6 @@ TEST_F(MapconvTest, LinesAcrossTheAntimeridianAreSplitOnBothEdges) {
         EXPECT_NEAR(data.Lines[l].Points[i].Lat, c.Out[l][i].Lat, 1e-6) << c.Name << " " << l << "/" << i;
       }
     }
-    EXPECT_EQ(data.AntimeridianSplits, long(c.Out.size()) - 1) << c.Name;
   }
 }
 
@@ -453,7 +457,7 @@ TEST_F(MapconvTest, SummarySaysWhyLinesWereDropped) {
                      "> d\n20.001 20\n20.002 20\n> e\n10 10\n11 11\n");
   ToolRun run = RunMapconv({"in.txt", "-R", "-180/180/-50/50", "-f", "MP0", "-o", "OUT"}, Dir);
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
-  for (const char* reason : {"1 lines split where they cross the antimeridian",
+  for (const char* reason : {"1 splits where lines cross the antimeridian",
                              "1 lines dropped outside the window",
                              "1 lines dropped: a single point",
                              "1 lines dropped: shorter than two points after rounding",
