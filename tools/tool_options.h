@@ -29,7 +29,8 @@ inline int ParseToolOptions(int argc, char** argv, const char* tool, const char*
       std::printf("%s 2.0\n", tool);
       return 0;
     }
-    std::string word = optopt != 0 ? std::string("-") + char(optopt) : argv[optind - 1];
+    // An unknown long option leaves optopt 0; a short one is optopt.
+    std::string word = optopt == 0 ? argv[optind - 1] : std::string("-") + char(optopt);
     std::fprintf(stderr, "%s: unknown option %s\nTry '%s --help'.\n", tool,
                  word.substr(0, word.find('=')).c_str(), tool);
     return 2;

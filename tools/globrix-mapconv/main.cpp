@@ -144,11 +144,14 @@ const option LongOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-// The option word getopt_long has just refused, as the user typed it.
-std::string RefusedOption(char** argv) {
-  if (optopt != 0 && optopt != '?') return std::string("-") + char(optopt);
+// The option getopt_long has just refused, as the user typed it: a short
+// one is optopt; an unknown long one (optopt 0), or one that lacks its
+// value (only at the end of the line), is the word before optind.
+std::string RefusedOption(char** argv, bool missingValue) {
   std::string word = argv[optind - 1];
-  return word.substr(0, word.find('='));
+  if ((optopt == 0 || missingValue) && word.rfind("--", 0) == 0)
+    return word.substr(0, word.find('='));
+  return std::string("-") + char(optopt);
 }
 
 // One option with its value; returns -1 to go on, otherwise an exit code.
@@ -209,8 +212,8 @@ int ParseOptions(int argc, char** argv, ToolOptions& options) {
   optind = 1;
   int letter = 0;
   while ((letter = getopt_long(argc, argv, ":f:o:R:s:l:c:qhV", LongOptions, nullptr)) != -1) {
-    if (letter == '?') return UsageError("unknown option " + RefusedOption(argv));
-    if (letter == ':') return UsageError(RefusedOption(argv) + " needs a value");
+    if (letter == '?') return UsageError("unknown option " + RefusedOption(argv, false));
+    if (letter == ':') return UsageError(RefusedOption(argv, true) + " needs a value");
     int code = TakeOption(letter, optarg != nullptr ? optarg : "", options);
     if (code >= 0) return code;
   }

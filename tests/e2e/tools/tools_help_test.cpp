@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testkit/testkit.h"
@@ -72,6 +73,16 @@ TEST(ToolsHelp, OptionsAreTakenInEveryGnuForm) {
     testkit::RunResult r = testkit::RunProgram(mapconv, c.Args, dir, 20);
     EXPECT_EQ(r.ExitCode, 0) << c.Name << ": " << r.Stderr;
     EXPECT_EQ(r.Stdout.rfind(c.Written, 0), 0u) << c.Name << ": " << r.Stdout;
+  }
+  // The refused option is named as typed: in a cluster, and a long one
+  // without its value.
+  for (const auto& [args, message] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"-o", "X.MP1", "-qx", "in.txt"}, "unknown option -x\n"},
+           {{"in.txt", "--output"}, "--output needs a value\n"},
+           {{"in.txt", "-o"}, "-o needs a value\n"}}) {
+    testkit::RunResult r = testkit::RunProgram(mapconv, args, dir, 20);
+    EXPECT_EQ(r.ExitCode, 2) << message;
+    EXPECT_NE(r.Stderr.find("globrix-mapconv: " + message), std::string::npos) << r.Stderr;
   }
   // A file whose name starts with "-", after "--".
   testkit::RunResult table = testkit::RunProgram(testkit::ToolPath("globrix-trigtable"),
