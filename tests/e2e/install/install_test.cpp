@@ -77,6 +77,31 @@ TEST_F(InstallTest, TheDirectorysOwnFilesComeFirst) {
   EXPECT_TRUE(testkit::HasLine(lines, "text: Not using fast trig table"));
 }
 
+TEST_F(InstallTest, GlobrixDataDirNamesTheDataDirectoryOrNone) {
+  std::string data = EmptyDir("data");
+  testkit::WriteFile(data + "/GLOBRIX.HLP", testkit::CrlfLines({"help from the named directory"}));
+  struct Case {
+    bool Named;            // the variable names the directory, or is empty
+    const char* Expected;  // the help screen's first line
+  } cases[] = {
+      {false, "text: Help file GLOBRIX.HLP not found. You're on your own."},
+      {true, "text: help from the named directory"},
+  };
+  for (const Case& c : cases) {
+    std::string dir = EmptyDir(c.Named ? "run-named" : "run-none");
+    std::string setting = "GLOBRIX_DATA_DIR=" + (c.Named ? data : std::string());
+    std::string log = dir + "/run.log";
+    testkit::RunResult r = testkit::RunProgram(
+        "/usr/bin/env",
+        {setting, Bin("globrix"), "--headless", "--transcript", log, "--keys", "?\\eM\\e"}, dir);
+    ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+    std::vector<std::string> lines = testkit::ReadLines(log);
+    EXPECT_TRUE(testkit::HasLine(lines, c.Expected)) << setting;
+    // The named directory has no trig table, and no other is looked for.
+    EXPECT_TRUE(testkit::HasLine(lines, "text: Not using fast trig table")) << setting;
+  }
+}
+
 TEST_F(InstallTest, TheDemoDrawsItsSixPicturesHeadless) {
   std::string dir = Root + "/demo";
   testkit::RunResult r = RunInstalled(Bin("globrix-demo"), {"--headless", dir}, Root, 300);

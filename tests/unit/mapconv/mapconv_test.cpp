@@ -545,6 +545,25 @@ TEST_F(MapconvTest, TheListFileIsReadWithinALimit) {
   }
 }
 
+TEST_F(MapconvTest, ALongConversionShowsProgressOnATerminalOnly) {
+  std::string points;
+  for (int i = 0; i < 70000; i++) points += std::to_string(i % 360 - 180) + " " + std::to_string(i % 90) + "\n";
+  testkit::WriteFile(Dir + "/points.txt", points);
+  // The input arrives after more than a second, as from a slow pipe.
+  std::string convert = "(cat points.txt; sleep 1.5) | '" + testkit::ToolPath("globrix-mapconv") +
+                        "' -q - -o OUT.MP3";
+  // script(1) gives the converter a terminal; only its stderr reaches it.
+  testkit::RunResult terminal = testkit::RunProgram(
+      "/usr/bin/script", {"-qec", convert + " 2>&1 >/dev/null", "/dev/null"}, Dir, 60);
+  ASSERT_EQ(terminal.ExitCode, 0) << terminal.Stdout;
+  EXPECT_NE(terminal.Stdout.find("globrix-mapconv: reading: 0 lines, 65536 points"), std::string::npos)
+      << terminal.Stdout;
+  testkit::RunResult piped = testkit::RunProgram("/bin/sh", {"-c", convert}, Dir, 60);
+  ASSERT_EQ(piped.ExitCode, 0) << piped.Stderr;
+  EXPECT_EQ(piped.Stderr, "");
+  EXPECT_EQ(piped.Stdout, "");
+}
+
 bool HaveOgr2Ogr() { return std::system("command -v ogr2ogr >/dev/null 2>&1") == 0; }
 
 const char* const LinesGeoJson = R"({"type": "FeatureCollection", "features": [
