@@ -285,11 +285,11 @@ void PrintSummary(const ToolOptions& options, const GeoData& data, const EncodeS
   if (data.AntimeridianSplits > 0)
     std::printf("  %ld splits where lines cross the antimeridian\n", data.AntimeridianSplits);
   if (data.OutsideWindow > 0)
-    std::printf("  %ld lines dropped outside the window\n", data.OutsideWindow);
+    std::printf("  dropped: %ld lines outside the window\n", data.OutsideWindow);
   if (data.ShortLines > 0)
-    std::printf("  %ld lines dropped: a single point\n", data.ShortLines);
+    std::printf("  dropped: %ld lines of a single point\n", data.ShortLines);
   if (s.RoundedAway > 0)
-    std::printf("  %ld lines dropped: shorter than two points after rounding\n", s.RoundedAway);
+    std::printf("  dropped: %ld lines shorter than two points after rounding\n", s.RoundedAway);
   std::printf("  bounds: west %.4f, south %.4f, east %.4f, north %.4f%s\n", s.West, s.South,
               s.East, s.North, options.Format == MapFormat::Mp1 ? " (not stored in MP1)" : "");
   if (options.Format == MapFormat::Mp0)

@@ -458,9 +458,9 @@ TEST_F(MapconvTest, SummarySaysWhyLinesWereDropped) {
   ToolRun run = RunMapconv({"in.txt", "-R", "-180/180/-50/50", "-f", "MP0", "-o", "OUT"}, Dir);
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   for (const char* reason : {"1 splits where lines cross the antimeridian",
-                             "1 lines dropped outside the window",
-                             "1 lines dropped: a single point",
-                             "1 lines dropped: shorter than two points after rounding",
+                             "dropped: 1 lines outside the window",
+                             "dropped: 1 lines of a single point",
+                             "dropped: 1 lines shorter than two points after rounding",
                              "OUT.MP0: 3 lines"})
     EXPECT_NE(run.Out.find(reason), std::string::npos) << reason << " in:\n" << run.Out;
 }
