@@ -36,7 +36,7 @@ for arg in "$@"; do
       -h | --help) usage; exit 0 ;;
       -V | --version) echo "$NAME 2.0"; exit 0 ;;
       --) ENDED=1; continue ;;
-      -?*) fail_usage "unknown option $arg" ;;
+      -?*) fail_usage "unknown option ${arg%%=*}" ;;
     esac
   fi
   [[ -z $DIR ]] || fail_usage "more than one directory given"

@@ -13,7 +13,7 @@
 namespace {
 
 const char* const Tools[] = {"globrix-pic2png", "globrix-prn2png", "globrix-mapconv",
-                             "globrix-trigtable"};
+                             "globrix-trigtable", "globrix-demo"};
 
 TEST(ToolsHelp, HelpAndWrongCalls) {
   std::string dir = testkit::MakeTempDir("tools");
