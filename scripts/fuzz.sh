@@ -72,10 +72,13 @@ for target in "${TARGETS[@]}"; do
   status=0
   wait "${PIDS[$target]}" || status=$?
   log=$RUN/$target/log
-  # The last progress line of the parent: "#N: cov: C ft: F corp: K exec/s: E ...".
+  # The last progress line of the parent, "#N: cov: C ft: F corp: K exec/s E
+  # ... time: Ts ...", whose exec/s is that of its last job only.
   last=$(grep -E '^#[0-9]+: cov:' "$log" | tail -n 1 || true)
   execs=$(sed -nE 's/^#([0-9]+):.*/\1/p' <<<"$last")
-  rate=$(sed -nE 's/.* exec\/s:? ([0-9]+).*/\1/p' <<<"$last")
+  took=$(sed -nE 's/.* time: ([0-9]+)s.*/\1/p' <<<"$last")
+  rate=
+  if [[ -n $execs && -n $took && $took -gt 0 ]]; then rate=$((execs / took)); fi
   corpus=$(sed -nE 's/.* corp: ([0-9]+).*/\1/p' <<<"$last")
   committed=$(find "tests/fuzz/corpus/$target" -type f | wc -l)
   found=()
