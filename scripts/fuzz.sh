@@ -5,7 +5,7 @@
 # sharing the cores between them. Inputs that add coverage stay in this run's
 # directory and are not committed; a finding fails the run and names the
 # input that reproduces it.
-#   scripts/fuzz.sh [SECONDS]
+#   scripts/fuzz.sh [SECONDS]      (GLOBRIX_FUZZ_CORES=N: N cores, not all)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,7 +16,7 @@ if [[ ! $TIME =~ ^[0-9]+$ || $TIME -lt 1 ]]; then
 fi
 
 bash scripts/setup-deps.sh
-CORES=${GLOBRIX_FUZZ_CORES:-$(nproc)}  # all cores unless told otherwise
+CORES=${GLOBRIX_FUZZ_CORES:-$(nproc)}
 BUILD=build-fuzz
 TARGETS=()
 for source in tests/fuzz/fuzz_*.cpp; do
