@@ -25,6 +25,9 @@ PARSERS=(
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_FLAGS="--coverage" -DCMAKE_CXX_FLAGS="--coverage -DGLOBRIX_COVERAGE" \
   -DCMAKE_EXE_LINKER_FLAGS="--coverage" >/dev/null
+# Counts of an older build would not match the new one; the build itself
+# runs instrumented programs (the trig table, the test listings).
+[[ -d $BUILD ]] && find "$BUILD" -name '*.gcda' -delete
 cmake --build "$BUILD" -j"$JOBS" >/dev/null
 find "$BUILD" -name '*.gcda' -delete
 
@@ -35,7 +38,7 @@ TMPDIR=$SCRATCH ctest --test-dir "$BUILD" -j"$JOBS" --output-on-failure >"$SCRAT
 
 filters=()
 for file in "${PARSERS[@]}"; do filters+=(--filter "$file"); done
-gcovr --root . --object-directory "$BUILD" --exclude-directories "$BUILD/CMakeFiles" "${filters[@]}" \
+gcovr --root . --object-directory "$BUILD" --exclude-directories "$BUILD/CMakeFiles/[0-9.]+" "${filters[@]}" \
   --exclude-throw-branches --exclude-unreachable-branches \
   --json-summary "$SCRATCH/summary.json" >"$SCRATCH/gcovr.log" 2>&1 || { cat "$SCRATCH/gcovr.log"; exit 1; }
 grep -E '^Total Test|tests passed' "$SCRATCH/ctest.log" || true
