@@ -113,8 +113,10 @@ bool SameFile(const std::string& a, const std::string& b);
 void StartProgress();
 void NoteProgress(const GeoData& data);
 void EndProgress();
-// Writes bytes under a temporary name beside path and renames it into place,
-// so that a failure never leaves a half-written file under path.
+
+// Writes bytes under a temporary name beside path (beside the file that a
+// symbolic link names) and renames it into place, so that a failure never
+// leaves a half-written file under path; a device or FIFO is written in place.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error);
 
 // Adds "NAME COLOUR" (or "NAME") to a list file: replaces a line that names
