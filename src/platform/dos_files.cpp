@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/dos_files_ops.h"
 #include "platform/options.h"
 #include "platform/runtime.h"
@@ -202,6 +203,11 @@ int16_t FileOpen(DosFile& file, std::string_view dosName, DosOpenMode mode) {
   int flags = mode == OpenRead ? O_RDONLY : O_RDWR;
   if (mode == OpenCreate) flags |= O_CREAT | O_TRUNC;
   int handle = FileOps.Open(path.c_str(), flags | O_CLOEXEC, 0644);
+  // A FIFO without a writer blocks the open; a signal that ends the run ends it there.
+  while (handle < 0 && errno == EINTR) {
+    CheckTerminationSignal();
+    handle = FileOps.Open(path.c_str(), flags | O_CLOEXEC, 0644);
+  }
   if (handle < 0) return CodeOfErrno(errno, IoAccessDenied);
   struct stat st;
   if (fstat(handle, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -221,7 +227,10 @@ int16_t FileRead(DosFile& file, void* buffer, int32_t count, int32_t* bytesRead)
     int64_t got = FileOps.Read(file.Handle, static_cast<char*>(buffer) + total,
                                size_t(count - total));
     if (got < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR) {
+        CheckTerminationSignal();  // a pipe that never delivers ends with the run
+        continue;
+      }
       return errno == EBADF ? IoNotOpenForInput : IoDiskRead;
     }
     if (got == 0) break;
@@ -237,7 +246,10 @@ int16_t FileWrite(DosFile& file, const void* buffer, int32_t count) {
   while (total < count) {
     int64_t put = LimitedWrite(file.Handle, static_cast<const char*>(buffer) + total,
                                 size_t(count - total));
-    if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && errno == EINTR) {
+      CheckTerminationSignal();
+      continue;
+    }
     if (put <= 0) return (put < 0 && errno == EBADF) ? IoNotOpenForOutput : IoDiskWrite;
     total += int32_t(put);
   }
@@ -291,6 +303,9 @@ constexpr int MaxLine = 255;
 bool FillText(DosTextFile& file) {
   if (file.AtEnd) return false;
   if (file.BufferPos < file.BufferLength) return true;
+  // A line that never ends (/dev/zero) is read buffer by buffer: a signal
+  // that ends the run is seen between them.
+  CheckTerminationSignal();
   int32_t got = 0;
   int16_t code = FileRead(file.File, file.Buffer, int32_t(sizeof file.Buffer), &got);
   if (code != IoOk) RunError(code);

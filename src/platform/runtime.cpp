@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/backend.h"
 #include "platform/runtime_internal.h"
 
 namespace {
@@ -101,5 +102,11 @@ void RunError(int16_t code) {
 }
 
 const char* RuntimeErrorText(int16_t code) { return RunErrorText(code); }
+
+void EchoErrorMessage(std::string_view text) {
+  if (WindowActive()) return;
+  std::fprintf(stderr, "globrix: %.*s\n", int(text.size()), text.data());
+  std::fflush(stderr);
+}
 
 bool CoprocessorPresent() { return true; }
