@@ -138,6 +138,7 @@ void StartMachine(int argc, char** argv) {
   SetScriptHolds(Options.KeyHolds);
   OpenDisplay();
   InstallSignalHandlers();
+  SetErrorEcho(true);
   Machine.PreviousExit = GetExitProc();
   SetExitProc(MachineExit);
 }
