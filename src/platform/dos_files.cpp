@@ -17,6 +17,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -218,19 +219,35 @@ int16_t FileOpen(DosFile& file, std::string_view dosName, DosOpenMode mode) {
   return IoOk;
 }
 
+namespace {
+
+// Before every read: a signal that ends the run is seen between the reads of
+// a file that never ends (/dev/zero), and a pipe that delivers nothing is
+// waited for in slices, so that the signal is seen even when it came just
+// before the wait, and the window stays alive. A regular file is ready at once.
+void WaitReadable(int handle) {
+  struct pollfd wanted = {handle, POLLIN, 0};
+  for (;;) {
+    CheckTerminationSignal();
+    int ready = ::poll(&wanted, 1, WindowActive() ? 20 : 200);
+    if (ready != 0 && !(ready < 0 && errno == EINTR)) return;
+    if (WindowActive()) WindowPump();
+  }
+}
+
+}  // namespace
+
 int16_t FileRead(DosFile& file, void* buffer, int32_t count, int32_t* bytesRead) {
   if (bytesRead) *bytesRead = 0;
   if (!FileIsOpen(file)) return IoFileNotOpen;
   if (count <= 0) return IoOk;
   int32_t total = 0;
   while (total < count) {
+    WaitReadable(file.Handle);
     int64_t got = FileOps.Read(file.Handle, static_cast<char*>(buffer) + total,
                                size_t(count - total));
     if (got < 0) {
-      if (errno == EINTR) {
-        CheckTerminationSignal();  // a pipe that never delivers ends with the run
-        continue;
-      }
+      if (errno == EINTR) continue;
       return errno == EBADF ? IoNotOpenForInput : IoDiskRead;
     }
     if (got == 0) break;
@@ -303,9 +320,6 @@ constexpr int MaxLine = 255;
 bool FillText(DosTextFile& file) {
   if (file.AtEnd) return false;
   if (file.BufferPos < file.BufferLength) return true;
-  // A line that never ends (/dev/zero) is read buffer by buffer: a signal
-  // that ends the run is seen between them.
-  CheckTerminationSignal();
   int32_t got = 0;
   int16_t code = FileRead(file.File, file.Buffer, int32_t(sizeof file.Buffer), &got);
   if (code != IoOk) RunError(code);
