@@ -1,7 +1,8 @@
 // Ports and files that never end or go away: a printer pipe whose reader
 // leaves, a printer FIFO without a reader, and list, map and command files
-// that never end (/dev/zero, a pipe that never delivers) while a signal
-// comes. Every such run ends through the exit chain with the farewell.
+// that never end (/dev/zero, a pipe that never delivers) or a printer pipe
+// that takes no more while a signal comes. Every such run ends through the
+// exit chain with the farewell.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -120,6 +121,12 @@ TEST_F(PipesAndSignals, ASignalDuringAnEndlessFileEndsTheRunWithTheFarewell) {
   ASSERT_EQ(symlink(pipe.c_str(), (Dir + "/SLOW.LST").c_str()), 0);
   ASSERT_EQ(symlink(pipe.c_str(), (Dir + "/SLOW.CMD").c_str()), 0);
   testkit::WriteFile(Dir + "/MAPS.LST", "ZERO.MP1 14\r\n");
+  // A printer whose reader takes nothing: the printout waits for room.
+  const std::string printer = Dir + "/PRINTER.FIFO";
+  ASSERT_EQ(mkfifo(printer.c_str(), 0600), 0);
+  int reader = open(printer.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  fcntl(reader, F_SETPIPE_SZ, 4096);
 
   struct SignalCase {
     const char* What;
@@ -132,6 +139,7 @@ TEST_F(PipesAndSignals, ASignalDuringAnEndlessFileEndsTheRunWithTheFarewell) {
       {"a map file of zeros", {"--keys", "LMAPS\\rD"}, "/dev/zero", SIGTERM},
       {"a command file of zeros", {"ZERO"}, "/dev/zero", SIGINT},
       {"a command file on a silent pipe", {"--keys", "XSLOW\\r"}, pipe, SIGHUP},
+      {"a printout to a full pipe", {"--printer", "1=" + printer, "--keys", "H"}, printer, SIGTERM},
   };
   for (const SignalCase& c : cases) {
     SCOPED_TRACE(c.What);
@@ -150,6 +158,7 @@ TEST_F(PipesAndSignals, ASignalDuringAnEndlessFileEndsTheRunWithTheFarewell) {
         << r.Stderr;
   }
   close(writer);
+  close(reader);
 }
 
 }  // namespace
