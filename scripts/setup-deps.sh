@@ -8,10 +8,11 @@ PACKAGES=(
   libsdl2-dev libpng-dev zlib1g-dev
   console-data
   googletest libgtest-dev libbenchmark-dev
-  xvfb xdotool
+  xvfb xdotool openbox
   proj-bin libproj-dev
   gmt gmt-gshhg-low
   gdal-bin libgdal-dev
+  clang libclang-rt-14-dev gcovr
 )
 # --bench adds what the benchmarks need: the full-resolution coastlines.
 if [[ "${1:-}" == "--bench" ]]; then

@@ -19,6 +19,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,7 +29,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/dos_files_ops.h"
+#include "platform/installed_data.h"
 #include "platform/options.h"
 #include "platform/runtime.h"
 
@@ -282,7 +285,7 @@ int16_t PathBase(std::string_view& name, std::string& base) {
     return IoOk;
   }
   if (!name.empty() && IsSeparator(name.front())) {
-    base = "/";
+    base.assign(1, '/');  // not = "/": GCC 12 warns falsely of overlap (-Wrestrict)
     while (!name.empty() && IsSeparator(name.front())) name.remove_prefix(1);
     return IoOk;
   }
@@ -354,14 +357,17 @@ int16_t ResolveDosName(std::string_view dosName, bool forCreate, std::string& ho
 
 // --- Byte files -----------------------------------------------------------------
 
-int16_t FileOpen(DosFile& file, std::string_view dosName, DosOpenMode mode) {
-  if (FileIsOpen(file)) FileClose(file);
-  std::string path;
-  int16_t code = ResolveDosName(dosName, mode == OpenCreate, path);
-  if (code != IoOk) return code;
+namespace {
+
+int16_t OpenHostPath(DosFile& file, const std::string& path, DosOpenMode mode) {
   int flags = mode == OpenRead ? O_RDONLY : O_RDWR;
   if (mode == OpenCreate) flags |= O_CREAT | O_TRUNC;
   int handle = FileOps.Open(path.c_str(), flags | O_CLOEXEC, 0644);
+  // A FIFO without a writer blocks the open; a signal that ends the run ends it there.
+  while (handle < 0 && errno == EINTR) {
+    CheckTerminationSignal();
+    handle = FileOps.Open(path.c_str(), flags | O_CLOEXEC, 0644);
+  }
   if (handle < 0) return CodeOfErrno(errno, IoAccessDenied);
   struct stat st;
   if (fstat(handle, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -372,12 +378,52 @@ int16_t FileOpen(DosFile& file, std::string_view dosName, DosOpenMode mode) {
   return IoOk;
 }
 
+bool HasDirectoryPart(std::string_view dosName) {
+  for (char c : dosName)
+    if (IsSeparator(c) || c == ':') return true;
+  return false;
+}
+
+// Before every read: a signal that ends the run is seen between the reads of
+// a file that never ends (/dev/zero), and a pipe that delivers nothing is
+// waited for in slices, so that the signal is seen even when it came just
+// before the wait, and the window stays alive. A regular file is ready at once.
+void WaitReadable(int handle) {
+  struct pollfd wanted = {handle, POLLIN, 0};
+  for (;;) {
+    CheckTerminationSignal();
+    int ready = ::poll(&wanted, 1, WindowActive() ? 20 : 200);
+    if (ready != 0 && !(ready < 0 && errno == EINTR)) return;
+    if (WindowActive()) WindowPump();
+  }
+}
+
+}  // namespace
+
+int16_t FileOpen(DosFile& file, std::string_view dosName, DosOpenMode mode) {
+  if (FileIsOpen(file)) FileClose(file);
+  std::string path;
+  int16_t code = ResolveDosName(dosName, mode == OpenCreate, path);
+  if (code != IoOk) return code;
+  return OpenHostPath(file, path, mode);
+}
+
+int16_t FileOpenOrInstalled(DosFile& file, std::string_view dosName) {
+  int16_t code = FileOpen(file, dosName, OpenRead);
+  if (code != IoFileNotFound || HasDirectoryPart(dosName)) return code;
+  std::string installed = InstalledDataPath(dosName);
+  if (installed.empty()) return code;
+  int16_t second = OpenHostPath(file, installed, OpenRead);
+  return second == IoOk ? IoOk : code;
+}
+
 int16_t FileRead(DosFile& file, void* buffer, int32_t count, int32_t* bytesRead) {
   if (bytesRead) *bytesRead = 0;
   if (!FileIsOpen(file)) return IoFileNotOpen;
   if (count <= 0) return IoOk;
   int32_t total = 0;
   while (total < count) {
+    WaitReadable(file.Handle);
     int64_t got = FileOps.Read(file.Handle, static_cast<char*>(buffer) + total,
                                size_t(count - total));
     if (got < 0) {
@@ -397,7 +443,10 @@ int16_t FileWrite(DosFile& file, const void* buffer, int32_t count) {
   while (total < count) {
     int64_t put = LimitedWrite(file.Handle, static_cast<const char*>(buffer) + total,
                                 size_t(count - total));
-    if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && errno == EINTR) {
+      CheckTerminationSignal();
+      continue;
+    }
     if (put <= 0) return (put < 0 && errno == EBADF) ? IoNotOpenForOutput : IoDiskWrite;
     total += int32_t(put);
   }
@@ -478,6 +527,15 @@ int16_t TextOpen(DosTextFile& file, std::string_view dosName) {
   file.BufferLength = 0;
   file.AtEnd = false;
   int16_t code = FileOpen(file.File, dosName, OpenRead);
+  if (code != IoOk) file.AtEnd = true;
+  return code;
+}
+
+int16_t TextOpenOrInstalled(DosTextFile& file, std::string_view dosName) {
+  file.BufferPos = 0;
+  file.BufferLength = 0;
+  file.AtEnd = false;
+  int16_t code = FileOpenOrInstalled(file.File, dosName);
   if (code != IoOk) file.AtEnd = true;
   return code;
 }

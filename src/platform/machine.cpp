@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/dos_files_ops.h"
@@ -44,37 +45,64 @@ long long FaultSetting(const char* name) {
   return value;
 }
 
-void WriteScreenshot() {
+// Writes the screenshot; false when it was asked for and could not be
+// written (a file already at its path is then kept as it was).
+bool WriteScreenshot() {
   FramebufferView view = GraphFramebuffer();
   if (view.Pixels == nullptr || view.Width <= 0 || view.Height <= 0) {
     std::fprintf(stderr, "globrix: no graphics screen to write to %s\n",
                  Options.Screenshot.c_str());
-    return;
+    return false;
   }
   uint32_t rgb[16];
   GraphColours(rgb);
-  if (!WritePngIndexed(Options.Screenshot, view.Pixels, view.Width, view.Height, rgb, 16))
-    std::fprintf(stderr, "globrix: cannot write the screenshot %s\n",
-                 Options.Screenshot.c_str());
+  std::string error;
+  if (WritePngIndexed(Options.Screenshot, view.Pixels, view.Width, view.Height, rgb, 16, &error))
+    return true;
+  std::fprintf(stderr, "globrix: cannot write the screenshot %s: %s\n", Options.Screenshot.c_str(),
+               error.c_str());
+  return false;
 }
 
-// The last handler of every ending.
+// The last handler of every ending. A screenshot that could not be written
+// turns an orderly ending into exit code 1.
 void MachineExit() {
   SetExitProc(Machine.PreviousExit);
   FlushTextLine();
-  if (!Options.Screenshot.empty()) WriteScreenshot();
+  bool written = Options.Screenshot.empty() || WriteScreenshot();
   TranscriptClose();
   WindowClose();
+  if (!written) Halt(1);
 }
 
 void OnTerminationSignal(int signalNumber) { NoteTerminationSignal(signalNumber); }
 
+// No SA_RESTART: a read or wait that blocks returns, so that the signal is
+// seen there. A write to a pipe whose reader went away fails as a write
+// (a printer with an I/O error) instead of killing the program.
 void InstallSignalHandlers() {
   struct sigaction action {};
   action.sa_handler = OnTerminationSignal;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+// The system's command line names one command file; the machine hands every
+// parameter on, and says that the others are not run.
+void PassParams() {
+  if (Options.Params.empty()) return;
+  std::vector<char*> words;
+  for (std::string& word : Options.Params) words.push_back(word.data());
+  SetParams(int(words.size()), words.data());
+  for (size_t i = 1; i < Options.Params.size(); ++i)
+    std::fprintf(stderr, "globrix: only one command file is run; '%s' is ignored\n",
+                 Options.Params[i].c_str());
 }
 
 void ApplyFaultPlans() {
@@ -108,7 +136,7 @@ void StartMachine(int argc, char** argv) {
   }
   ApplyFaultPlans();
   SetProgramName(argc > 0 ? argv[0] : "globrix");
-  if (Options.FirstParam > 0) SetParams(argc - Options.FirstParam, argv + Options.FirstParam);
+  PassParams();
   if (!Options.Transcript.empty() && !TranscriptOpen(Options.Transcript))
     BadCommandLine("cannot open the transcript '" + Options.Transcript + "'");
   SelectAdapter(Options.Adapter >= 0 ? Options.Adapter : VGA);
@@ -117,6 +145,7 @@ void StartMachine(int argc, char** argv) {
   SetScriptHolds(Options.KeyHolds);
   OpenDisplay();
   InstallSignalHandlers();
+  SetErrorEcho(true);
   Machine.PreviousExit = GetExitProc();
   SetExitProc(MachineExit);
 }

@@ -4,7 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/backend.h"
 #include "platform/runtime_internal.h"
+
+#ifdef GLOBRIX_COVERAGE
+// _Exit skips the handlers that write the coverage counts out.
+extern "C" void __gcov_dump();
+#endif
 
 namespace {
 
@@ -17,6 +23,7 @@ struct RuntimeState {
   bool Ending = false;              // the exit chain is running
   int ExitCode = 0;                 // code the process leaves with
   int16_t ErrorCode = 0;            // run-time error to report after the chain, 0 for none
+  bool EchoErrors = false;          // headless error messages go to standard error too
 };
 
 RuntimeState Runtime;
@@ -59,6 +66,9 @@ const char* RunErrorText(int16_t code) {
     std::fprintf(stderr, "Runtime error %d: %s\n", int(Runtime.ErrorCode),
                  RunErrorText(Runtime.ErrorCode));
   std::fflush(stderr);
+#ifdef GLOBRIX_COVERAGE
+  __gcov_dump();
+#endif
   std::_Exit(Runtime.ExitCode & 255);
 }
 
@@ -101,5 +111,13 @@ void RunError(int16_t code) {
 }
 
 const char* RuntimeErrorText(int16_t code) { return RunErrorText(code); }
+
+void SetErrorEcho(bool on) { Runtime.EchoErrors = on; }
+
+void EchoErrorMessage(std::string_view text) {
+  if (!Runtime.EchoErrors || WindowActive()) return;
+  std::fprintf(stderr, "globrix: %.*s\n", int(text.size()), text.data());
+  std::fflush(stderr);
+}
 
 bool CoprocessorPresent() { return true; }
