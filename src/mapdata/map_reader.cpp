@@ -213,6 +213,7 @@ void ReadTextPointFromBlock(MapPoint& point) {
     end = line + length;
     while (begin < end && IsBlank(*begin)) ++begin;
     while (end > begin && IsBlank(end[-1])) --end;
+    reader.AnyLine = true;
     if (begin < end) break;
     point.StartsLine = 1;
     reader.LastLineEmpty = true;
@@ -223,7 +224,6 @@ void ReadTextPointFromBlock(MapPoint& point) {
   } else {
     reader.LastLine = std::string_view(line, size_t(length));
     reader.LastLineEmpty = false;
-    reader.AnyLine = true;
     if (!ReadPlainNumbers(begin, end, point)) ReadLineNumbers(line, length, point);
   }
   FillDerivedFields(point);
@@ -234,11 +234,13 @@ void ReadTextPointFromBlock(MapPoint& point) {
 void SettleCommandBuffer() {
   MapReaderState& reader = Settings.MapReader;
   if (!reader.AnyLine) return;
-  Settings.CommandBuffer = reader.LastLine;
-  TrimUpper(Settings.CommandBuffer);
-  Settings.ReadPos = 1;
-  NextWord();
-  NextWord();
+  if (!reader.LastLine.Empty()) {  // a point was read: its line and position
+    Settings.CommandBuffer = reader.LastLine;
+    TrimUpper(Settings.CommandBuffer);
+    Settings.ReadPos = 1;
+    NextWord();
+    NextWord();
+  }
   if (reader.LastLineEmpty) Settings.CommandBuffer.Clear();
 }
 
@@ -313,6 +315,7 @@ bool OpenMapFile(String255 name) {
   reader.TextLength = 0;
   reader.LastLineEmpty = false;
   reader.AnyLine = false;
+  reader.LastLine.Clear();
   reader.RecordIndex = 0;
   reader.RecordCount = 0;
   reader.InBulk = false;

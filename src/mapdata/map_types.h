@@ -52,6 +52,6 @@ struct MapReaderState {
   int32_t TextLength;                      // bytes the block holds
   char LineBuffer[255];                    // a line that runs over the block's end
   String255 LastLine;                      // the last non-empty line, as read
-  bool LastLineEmpty;                      // a line read after it was empty
-  bool AnyLine;                            // a non-empty line has been read
+  bool LastLineEmpty;                      // the last line read was empty
+  bool AnyLine;                            // a line has been read
 };

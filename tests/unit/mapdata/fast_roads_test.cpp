@@ -223,6 +223,62 @@ TEST_F(FastRoadsTest, KeysStopAndPauseAtTheSamePoint) {
     for (const char* k : keys) ExpectSame(name, k, std::string(name) + " keys " + k);
 }
 
+// Reading a text map leaves the CommandBuffer and ReadPos as reading it
+// line by line does, and hands out the same points, whatever its lines.
+TEST_F(FastRoadsTest, TextReadingLeavesTheCommandBufferAsLineByLine) {
+  const char* texts[] = {"",
+                         "\r\n\r\n",
+                         "   \r\n",
+                         "45 10",
+                         "45 10\r\n\r\n",
+                         "45 10\r\n   \r\n",
+                         "  1   2   3  \r\nx y\r\n",
+                         "1e1 2\r\n48:30 7\n",
+                         "\x1a" "45 10",
+                         "45 10\x1a\r\n50 11",
+                         "1\r2\n3\r\n\r4 5",
+                         "10 20\r\n\r\n30"};
+  struct Reading {
+    std::vector<std::string> Points;
+    std::string CommandBuffer;
+    int ReadPos;
+    std::vector<std::string> Messages;
+  };
+  auto read = [&](bool fast) {
+    FastMapRoads = fast;
+    ResetKeyboard();
+    TranscriptClose();
+    std::remove(TranscriptPath.c_str());
+    TranscriptOpen(TranscriptPath);
+    Settings.CommandBuffer = "L WORLD";
+    Settings.ReadPos = 3;
+    Reading r;
+    EXPECT_TRUE(OpenMapFile("T.MP1"));
+    for (;;) {
+      MapPoint p = {};
+      ReadMapPoint(p);
+      if (Settings.MapReader.EndOfData) break;
+      char text[96];
+      std::snprintf(text, sizeof text, "%d %a %a", p.StartsLine, double(p.Lat), double(p.Lon));
+      r.Points.push_back(text);
+    }
+    CloseMapFile();
+    r.CommandBuffer = std::string(Settings.CommandBuffer.View());
+    r.ReadPos = Settings.ReadPos;
+    r.Messages = Messages();
+    FastMapRoads = true;
+    return r;
+  };
+  for (const char* text : texts) {
+    testkit::WriteFile(Dir + "/T.MP1", text);
+    const Reading plain = read(false), fast = read(true);
+    EXPECT_EQ(plain.Points, fast.Points) << testing::PrintToString(text);
+    EXPECT_EQ(plain.CommandBuffer, fast.CommandBuffer) << testing::PrintToString(text);
+    EXPECT_EQ(plain.ReadPos, fast.ReadPos) << testing::PrintToString(text);
+    EXPECT_EQ(plain.Messages, fast.Messages) << testing::PrintToString(text);
+  }
+}
+
 // The fast number reader gives ReadNumber's value for every plain decimal
 // and refuses every other word.
 TEST(PlainDecimal, AgreesWithReadNumber) {
