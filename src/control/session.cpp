@@ -3,6 +3,7 @@
 #include "control/session.h"
 
 #include <cstdint>
+#include <cstdio>
 
 #include "control/commands.h"
 #include "control/configuration.h"
@@ -78,6 +79,31 @@ void RunCommandLineFile() {
   Settings.Interrupted = false;
   DispatchCommand();
   Settings.Interactive = true;
+}
+
+const char* ProjectionName(ProjectionKind kind) {
+  switch (kind) {
+    case None: return "None";
+    case Mercator: return "Mercator";
+    case Orthographic: return "Orthographic";
+    case Lambert: return "Lambert";
+    case AzimuthalNorth: return "AzimuthalNorth";
+    case AzimuthalSouth: return "AzimuthalSouth";
+  }
+  return "?";
+}
+
+// The view of the last picture, for outputs that carry text.
+void DescribeView() {
+  const MapWindow& w = Projection.Window;
+  char view[200];
+  std::snprintf(view, sizeof view,
+                "projection %s; window south %.6g west %.6g north %.6g east %.6g; "
+                "midpoint latitude %.6g longitude %.6g",
+                ProjectionName(Projection.Projection), double(w.South), double(w.West),
+                double(w.North), double(w.East), double(Projection.MidLatitude),
+                double(Projection.MidLongitude));
+  DescribePicture(TitleText, view);
 }
 
 void MainLoop() {
@@ -158,6 +184,7 @@ void OnProgramExit() {
     FileClose(Settings.ScreenFile);
     Settings.ScreenFileOpen = false;
   }
+  DescribeView();
   StopGraphics();
   if (Projection.FastTrig) {
     FreeTrigTable();

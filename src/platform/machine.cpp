@@ -10,8 +10,10 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/command_record.h"
 #include "platform/dos_files_ops.h"
 #include "platform/graph_internal.h"
+#include "platform/graph_vector.h"
 #include "platform/heap.h"
 #include "platform/options.h"
 #include "platform/printer_port.h"
@@ -58,11 +60,21 @@ void WriteScreenshot() {
                  Options.Screenshot.c_str());
 }
 
-// The last handler of every ending.
+void WriteSvg() {
+  FramebufferView view = GraphFramebuffer();
+  uint32_t rgb[16];
+  GraphColours(rgb);
+  if (view.Width <= 0 || view.Height <= 0 || !WriteVectorSvg(Options.Svg, view.Width, view.Height, rgb))
+    std::fprintf(stderr, "globrix: cannot write the SVG picture %s\n", Options.Svg.c_str());
+}
+
+// The last handler of every ending. A check writes no file.
 void MachineExit() {
   SetExitProc(Machine.PreviousExit);
   FlushTextLine();
-  if (!Options.Screenshot.empty()) WriteScreenshot();
+  if (!Options.Screenshot.empty() && !Options.Check) WriteScreenshot();
+  if (!Options.Svg.empty() && !Options.Check) WriteSvg();
+  CloseCommandRecord();
   TranscriptClose();
   WindowClose();
 }
@@ -108,9 +120,17 @@ void StartMachine(int argc, char** argv) {
   }
   ApplyFaultPlans();
   SetProgramName(argc > 0 ? argv[0] : "globrix");
+  if (Options.Check) {
+    if (Options.FirstParam == 0) BadCommandLine("--check needs the command files to check");
+    if (!Options.Record.empty()) BadCommandLine("--check and --record do not go together");
+    Options.Headless = true;
+  }
   if (Options.FirstParam > 0) SetParams(argc - Options.FirstParam, argv + Options.FirstParam);
   if (!Options.Transcript.empty() && !TranscriptOpen(Options.Transcript))
     BadCommandLine("cannot open the transcript '" + Options.Transcript + "'");
+  if (!Options.Record.empty() && !OpenCommandRecord(Options.Record))
+    BadCommandLine("cannot open the record file '" + Options.Record + "'");
+  if (!Options.Svg.empty() && !Options.Check) StartVectorCopy();
   SelectAdapter(Options.Adapter >= 0 ? Options.Adapter : VGA);
   SetHeapBudget(Options.HeapKiB * 1024u);
   SetScriptKeys(Options.Keys);

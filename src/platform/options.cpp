@@ -173,6 +173,10 @@ bool ApplyValue(std::string_view name, std::string_view value, MachineOptions& o
     options.Screenshot = std::string(value);
   } else if (name == "--transcript") {
     options.Transcript = std::string(value);
+  } else if (name == "--record") {
+    options.Record = std::string(value);
+  } else if (name == "--svg") {
+    options.Svg = std::string(value);
   } else if (name == "--drive") {
     return ParseDrive(value, options, error);
   } else if (name == "--printer") {
@@ -199,6 +203,7 @@ bool ApplyValue(std::string_view name, std::string_view value, MachineOptions& o
 bool TakesValue(std::string_view name) {
   static constexpr const char* Valued[] = {"--keys", "--keys-file", "--adapter",
                                            "--screenshot", "--transcript", "--drive",
+                                           "--record", "--svg",
                                            "--printer", "--heap", "--scale"};
   for (const char* v : Valued)
     if (name == v) return true;
@@ -251,12 +256,13 @@ bool ParseMachineOptions(int argc, char** argv, MachineOptions& options, std::st
       value = word.substr(eq + 1);
       hasValue = true;
     }
-    if (name == "--headless" || name == "--help" || name == "--version") {
+    if (name == "--headless" || name == "--help" || name == "--version" || name == "--check") {
       if (hasValue) {
         error = "option '" + std::string(name) + "' takes no value";
         return false;
       }
       if (name == "--headless") options.Headless = true;
+      if (name == "--check") options.Check = true;
       if (name == "--help") options.ShowHelp = true;
       if (name == "--version") options.ShowVersion = true;
       continue;
@@ -279,6 +285,7 @@ bool ParseMachineOptions(int argc, char** argv, MachineOptions& options, std::st
 
 const char* MachineUsage() {
   return "Usage: globrix [OPTIONS] [COMMANDFILE]\n"
+         "       globrix --check [OPTIONS] COMMANDFILE...\n"
          "Interactive world-map viewer. COMMANDFILE is run before the first key is read.\n"
          "\n"
          "Options:\n"
@@ -292,6 +299,10 @@ const char* MachineUsage() {
          "  --adapter NAME       vga (default), ega, cga, herc, att, pc3270\n"
          "  --screenshot FILE    write the graphics screen as PNG when the program ends\n"
          "  --transcript FILE    append a line per message, text screen line and output line\n"
+         "  --record FILE        append every command given at the prompt to command file FILE\n"
+         "  --svg FILE           write the graphics screen as SVG when the program ends\n"
+         "  --check              check the command files given, without drawing (no window);\n"
+         "                       problems as FILE:LINE: MESSAGE, exit code 1 when any\n"
          "  --drive X=DIR        let drive letter X: mean host directory DIR\n"
          "  --printer N=PATH     where printer port N (1..4) writes (default LPTN.PRN)\n"
          "  --heap KIB           heap budget in KiB (default 600)\n"
