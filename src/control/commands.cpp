@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "control/command_files.h"
+#include "control/recorder.h"
 #include "control/settings.h"
 #include "control/status_help.h"
 #include "mapdata/list_files.h"
@@ -54,6 +55,7 @@ void DispatchCommand() {
   Settings.ReadPos = 1;
   uint8_t command = UpperKey(uint8_t(buffer.At(1)));
   Settings.ReadPos = 2;
+  const bool recorded = RecordCommand(command);
 
   switch (command) {
     case 'Q':
@@ -79,6 +81,7 @@ void DispatchCommand() {
     case 'Z': WindowCommand(); break;
     default: ShowError("ERROR: unknown command"); break;
   }
+  if (recorded) FinishRecordedCommand();
 }
 
 void RefreshPrompt() {
