@@ -40,6 +40,14 @@ void AdaptiveScalingCommand() {
   if (Settings.AdaptiveScaling) AdaptWindow();
 }
 
+// Commands that a check passes over: they draw, show or write only.
+bool OnlyShowsOrKeeps(uint8_t command) {
+  switch (command) {
+    case '?': case 'E': case 'H': case 'M': case 'S': case 'W': return true;
+    default: return false;
+  }
+}
+
 void HardcopyCommand() {
   ClearMessage();
   Hardcopy(Settings.PrinterPort, Settings.Overprintings);
@@ -56,6 +64,7 @@ void DispatchCommand() {
   uint8_t command = UpperKey(uint8_t(buffer.At(1)));
   Settings.ReadPos = 2;
   const bool recorded = RecordCommand(command);
+  if (Settings.Checking && OnlyShowsOrKeeps(command)) return;
 
   switch (command) {
     case 'Q':

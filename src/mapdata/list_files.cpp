@@ -3,6 +3,7 @@
 #include "mapdata/list_files.h"
 
 #include "control/arguments.h"
+#include "control/command_check.h"
 #include "control/commands.h"
 #include "control/settings.h"
 #include "mapdata/grid_border.h"
@@ -44,9 +45,11 @@ int HexDigit(char c) {
 // Draws the map files named by the open list until END, its end or a stop.
 void DrawListedFiles(bool blink) {
   bool done = TextEof(ListFile);
+  EnterLineFile(Settings.ListFileName.View());
   while (!done) {
     const uint16_t colour = Screen.DrawColour;
     TextReadLn(ListFile, Settings.CommandBuffer);
+    CountLine();
     TrimUpper(Settings.CommandBuffer);
     Settings.ReadPos = 1;
     String255 name = NextWord();
@@ -61,6 +64,7 @@ void DrawListedFiles(bool blink) {
     Screen.DrawColour = colour;
     if (!done) done = Settings.Interrupted || TextEof(ListFile);
   }
+  LeaveLineFile();
 }
 
 void DrawCurrentChoice(bool blink) {
@@ -168,8 +172,10 @@ void DrawListCommand() {
   NormaliseWindow();
   float savedSouth = 0, savedNorth = 0;
   LimitMercatorWindow(savedSouth, savedNorth);
-  ScaleAndDrawBorder(Settings.BorderColour, blink);
-  if (Settings.GridOn) DrawGrid(Settings.LonGridInterval, Settings.LatGridInterval, Settings.GridColour, blink);
+  if (!Settings.Checking) {
+    ScaleAndDrawBorder(Settings.BorderColour, blink);
+    if (Settings.GridOn) DrawGrid(Settings.LonGridInterval, Settings.LatGridInterval, Settings.GridColour, blink);
+  }
   DrawCurrentChoice(blink);
   Projection.Window.South = savedSouth;
   Projection.Window.North = savedNorth;
@@ -209,5 +215,5 @@ void ListFileCommand() {
   message = "No file ";
   message.Append(name);
   message.Append(" found");
-  ShowForASecond(message);
+  if (!ReportProblem(message)) ShowForASecond(message);
 }

@@ -115,7 +115,7 @@ void DrawMapFile(String255 name, bool blink) {
   }
   float west = 0, south = 0, east = 0, north = 0;
   ReadMapBounds(west, south, east, north);
-  if (!FileOutsideWindow(west, south, east, north)) DrawPoints(blink);
+  if (!Settings.Checking && !FileOutsideWindow(west, south, east, north)) DrawPoints(blink);
   CloseMapFile();
   SetColor(FinalColour);
 }

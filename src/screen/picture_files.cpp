@@ -199,7 +199,7 @@ void ScreenFileCommand() {
     placed.Append(name);
     name = placed;
   }
-  OpenScreenFile(name);
+  if (!Settings.Checking) OpenScreenFile(name);
 }
 
 void SaveScreenCommand() {
