@@ -144,33 +144,51 @@ class SvgTest : public ::testing::Test {
   std::vector<std::string> Views;
 };
 
+// Renders the SVG at the screenshot's size and compares the two.
+void ExpectSamePicture(const std::string& dir, const std::string& png, const std::string& svg) {
+  std::string err;
+  EXPECT_TRUE(RunTool("/usr/bin/env", {"xmllint", "--noout", svg}, dir, &err)) << err;
+  testkit::Image screen, render;
+  ASSERT_TRUE(testkit::ReadPng(png, screen));
+  std::string rendered = svg + ".png";
+  ASSERT_TRUE(RunTool("/usr/bin/env",
+                      {"rsvg-convert", "-w", std::to_string(screen.Width), "-h", std::to_string(screen.Height),
+                       svg, "-o", rendered},
+                      dir, &err))
+      << err;
+  ASSERT_TRUE(testkit::ReadPng(rendered, render));
+  ASSERT_EQ(render.Width, screen.Width);
+  ASSERT_EQ(render.Height, screen.Height);
+  const uint32_t bg = 0;  // BGC 0 in the demo's configuration
+  Match m = Compare(screen, render, bg);
+  ASSERT_GT(m.ScreenLit, 1000) << "the view draws too little to compare";
+  EXPECT_GE(m.ScreenFound, 0.98 * m.ScreenLit) << m.ScreenFound << " of " << m.ScreenLit;
+  EXPECT_GE(m.RenderFound, 0.98 * m.RenderLit) << m.RenderFound << " of " << m.RenderLit;
+}
+
+TEST_F(SvgTest, MessagesTextScreensAndTheCursorLeaveTheSamePictureAsOnTheScreen) {
+  // After the drawing: the status screen and back, an error, the cursor,
+  // a list file not found, a message left over a second drawing, the quit.
+  const char* keys =
+      "{Idle}M{Idle}x{Idle}K{Idle}x{Idle}W{Up}{Up}{Left}\\r{Idle}LNOSUCH\\r{Idle}7{Idle}x{Idle}G\\rD{Idle}\\e";
+  std::string png = Dir + "/session.png", svg = Dir + "/session.svg";
+  testkit::RunResult r =
+      testkit::RunGlobrix({"--screenshot", png, "--svg", svg, "--keys", keys, "WORLD.CMD"}, Dir);
+  ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+  ExpectSamePicture(Dir, png, svg);
+}
+
 TEST_F(SvgTest, EveryDemoViewIsWellFormedAndLightsTheScreenshotsPixels) {
   for (const std::string& view : Views) {
     SCOPED_TRACE(view);
     std::string png = Dir + "/" + view + ".png", svg = Dir + "/" + view + ".svg";
     testkit::RunResult r = testkit::RunGlobrix({"--screenshot", png, "--svg", svg, view + ".CMD"}, Dir);
     ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
-    std::string err;
-    EXPECT_TRUE(RunTool("/usr/bin/env", {"xmllint", "--noout", svg}, Dir, &err)) << err;
     std::string text = testkit::ReadFile(svg);
     EXPECT_NE(text.find("<title>GLOBRIX 2.0</title>"), std::string::npos);
-    EXPECT_NE(text.find("<metadata>"), std::string::npos);
-
-    testkit::Image screen, render;
-    ASSERT_TRUE(testkit::ReadPng(png, screen));
-    std::string rendered = Dir + "/" + view + ".rendered.png";
-    ASSERT_TRUE(RunTool("/usr/bin/env",
-                    {"rsvg-convert", "-w", std::to_string(screen.Width), "-h", std::to_string(screen.Height), svg, "-o", rendered},
-                    Dir, &err))
-        << err;
-    ASSERT_TRUE(testkit::ReadPng(rendered, render));
-    ASSERT_EQ(render.Width, screen.Width);
-    ASSERT_EQ(render.Height, screen.Height);
-    const uint32_t bg = 0;  // BGC 0 in the demo's configuration
-    Match m = Compare(screen, render, bg);
-    ASSERT_GT(m.ScreenLit, 1000) << "the view draws too little to compare";
-    EXPECT_GE(m.ScreenFound, 0.98 * m.ScreenLit) << m.ScreenFound << " of " << m.ScreenLit;
-    EXPECT_GE(m.RenderFound, 0.98 * m.RenderLit) << m.RenderFound << " of " << m.RenderLit;
+    EXPECT_NE(text.find("<metadata><view"), std::string::npos);
+    EXPECT_NE(text.find("projection "), std::string::npos);
+    ExpectSamePicture(Dir, png, svg);
   }
 }
 
