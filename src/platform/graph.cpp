@@ -652,7 +652,7 @@ void Line(int x1, int y1, int x2, int y2) {
   if (!Ready()) return;
   const ClipBox& c = Graph.Clip;
   if (c.Left > c.Right || c.Top > c.Bottom) {
-    if (VectorCopyOn) VectorLine(0, 0, 0, 0, 0, {0, 0, -1, -1});  // drops handed fine ends
+    if (VectorCopyOn) VectorForgetFineEnds();
     return;
   }
   int64_t ax1 = int64_t(Graph.ViewLeft) + x1, ay1 = int64_t(Graph.ViewTop) + y1;
@@ -851,8 +851,6 @@ void DefaultModeColours(int16_t driver, int16_t mode, uint32_t rgb[16]) {
 }
 
 // ---- The vector copy ----
-
-bool FineLinesWanted() { return VectorCopyOn; }
 
 void HandFineEnds(double x1, double y1, double x2, double y2) {
   if (!VectorCopyOn) return;

@@ -133,6 +133,8 @@ void VectorFineEnds(double x1, double y1, double x2, double y2) {
   Vector.FinePending = true;
 }
 
+void VectorForgetFineEnds() { Vector.FinePending = false; }
+
 void VectorLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint8_t colour, VectorBox clip) {
   VectorItem item = NewItem(ItemKind::Line, colour);
   item.X1 = Held(x1);

@@ -7,12 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "screen/graph.h"
+
 struct VectorBox {
   int Left, Top, Right, Bottom;  // absolute, inclusive
 };
 
-// True once StartVectorCopy ran; every hook below is called only then.
-extern bool VectorCopyOn;
+// VectorCopyOn (screen/graph.h) is true once StartVectorCopy ran; every
+// hook below is called only then.
 
 void StartVectorCopy();
 // The whole screen was cleared: what was drawn before is gone.
@@ -29,6 +31,8 @@ void VectorCapture(const void* block, VectorBox rect);
 void VectorPut(const void* block, int64_t x, int64_t y, int op);
 // End points in pixels before rounding for the next VectorLine.
 void VectorFineEnds(double x1, double y1, double x2, double y2);
+// The next line draws nothing: its fine ends are dropped.
+void VectorForgetFineEnds();
 // Title and view text for the SVG's metadata.
 void VectorDescribe(std::string_view title, std::string_view view);
 // Writes the copy as SVG: width x height pixels, colour numbers through rgb.

@@ -111,7 +111,8 @@ void PutImage(int x, int y, const void* block, int op);
 // of its next Line more finely than pixels hands them over first, in pixels
 // before rounding and viewport-relative; FineLinesWanted is cheap and tells
 // whether anyone keeps them.
-bool FineLinesWanted();
+extern bool VectorCopyOn;  // set once at the start when the copy is kept
+inline bool FineLinesWanted() { return VectorCopyOn; }
 void HandFineEnds(double x1, double y1, double x2, double y2);
 // Title and view of the picture, for outputs that carry text.
 void DescribePicture(std::string_view title, std::string_view view);
