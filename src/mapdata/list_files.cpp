@@ -27,6 +27,8 @@ constexpr int ListNameLength = 63;
 
 // The open list file; one list is drawn at a time.
 DosTextFile ListFile;
+// The list a check last read at its L command; its D need not read it again.
+String255 CheckedList;
 
 bool CanOpen(std::string_view name) {
   DosFile probe;
@@ -81,8 +83,17 @@ void DrawCurrentChoice(bool blink) {
     ShowError(message);
     return;
   }
-  DrawListedFiles(blink);
+  if (!Settings.Checking || !(CheckedList == Settings.ListFileName.View())) DrawListedFiles(blink);
   TextClose(ListFile);
+}
+
+// A check follows L into its list at once: each map file is looked for
+// (DrawMapFile reads no point while checking).
+void CheckChosenList() {
+  if (TextOpen(ListFile, Settings.ListFileName) != IoOk) return;
+  DrawListedFiles(false);
+  TextClose(ListFile);
+  CheckedList = Settings.ListFileName;
 }
 
 void ListAvailableFiles() {
@@ -197,6 +208,7 @@ void ListFileCommand() {
   if (LocateListFile(name)) {
     Settings.ListFileName = name;
     Settings.SingleMapFile = false;
+    if (Settings.Checking) CheckChosenList();
     return;
   }
   String255 message = "List file ";

@@ -53,6 +53,11 @@ const std::vector<CheckCase> Cases = {
       {"COAST.MP1", {"0 0 10 10", "1 1 1", "0 2 2"}}},
      {"F.CMD"},
      "WORLD.LST:3: Map file NOMAP not found\n"},
+    {"a list chosen and never drawn",
+     {{"F.CMD", {"L BAD"}}, {"BAD.LST", {"NOMAP 99", "OTHER.MP2"}}},
+     {"F.CMD"},
+     "BAD.LST:1: Map file NOMAP not found\nBAD.LST:2: Illegal map file extension OTHER.MP2\n"
+     "BAD.LST:2: Map file OTHER.MP2 not found\n"},
     {"several files, one after another", {{"A.CMD", {"K"}}, {"B.CMD", {"G 1", "Z x"}}}, {"A", "B.CMD"},
      "A.CMD:1: ERROR: unknown command\nB.CMD:2: ERROR: real number expected\n"},
     {"the configuration in force", {{"GLOBRIX.CNF", {"GRC 3", "FOO 1"}}, {"F.CMD", {"Q"}}}, {"F.CMD"},
