@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/file_replace.h"
 #include "platform/graph_internal.h"
 #include "screen/graph.h"
 
@@ -251,8 +253,19 @@ std::string Escaped(std::string_view text) {
   return out;
 }
 
+// Appends printf-style text to out.
+void Put(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void Put(std::string& out, const char* format, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  int n = std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  if (n > 0) out.append(text, size_t(std::min(n, int(sizeof text) - 1)));
+}
+
 struct SvgWriter {
-  std::FILE* File;
+  std::string Out;
   VectorBox Screen;
   uint32_t Rgb[16];
   std::vector<VectorBox> Clips;  // clipPath ids by index
@@ -282,20 +295,16 @@ struct SvgWriter {
     Clips.push_back(box);
     int id = int(Clips.size() - 1);
     int w = Empty(box) ? 0 : box.Right - box.Left + 1, h = Empty(box) ? 0 : box.Bottom - box.Top + 1;
-    std::fprintf(File, "<clipPath id=\"c%d\"><rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\"/></clipPath>\n",
-                 id, box.Left, box.Top, w, h);
+    Put(Out, "<clipPath id=\"c%d\"><rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\"/></clipPath>\n", id,
+        box.Left, box.Top, w, h);
     return id;
   }
 
   void Flush() {
     if (!Open) return;
     std::string clip = ClipId >= 0 ? " clip-path=\"url(#c" + std::to_string(ClipId) + ")\"" : "";
-    if (Stroke)
-      std::fprintf(File, "<path fill=\"none\" stroke=\"%s\"%s d=\"%s\"/>\n", ColourText(Colour).c_str(),
-                   clip.c_str(), Path.c_str());
-    else
-      std::fprintf(File, "<path fill=\"%s\"%s d=\"%s\"/>\n", ColourText(Colour).c_str(), clip.c_str(),
-                   Path.c_str());
+    Out += Stroke ? "<path fill=\"none\" stroke=\"" : "<path fill=\"";
+    Out += ColourText(Colour) + "\"" + clip + " d=\"" + Path + "\"/>\n";
     Open = false;
     Path.clear();
     LastX = LastY = NAN;
@@ -376,14 +385,14 @@ struct SvgWriter {
           const RestoredPart& part = Vector.Restores[item.Ref];
           Flush();
           int id = ClipFor(part.Box);
-          if (id >= 0) std::fprintf(File, "<g clip-path=\"url(#c%d)\">\n", id);
-          else std::fputs("<g>\n", File);
+          if (id >= 0) Put(Out, "<g clip-path=\"url(#c%d)\">\n", id);
+          else Out += "<g>\n";
           Begin(false, 0, part.Box);
           Square(part.Box.Left, part.Box.Top, int64_t(part.Box.Right) - part.Box.Left + 1,
                  int64_t(part.Box.Bottom) - part.Box.Top + 1);
           Items(part.Items);
           Flush();
-          std::fputs("</g>\n", File);
+          Out += "</g>\n";
           break;
         }
       }
@@ -393,32 +402,25 @@ struct SvgWriter {
 
 }  // namespace
 
-bool WriteVectorSvg(const std::string& path, int width, int height, const uint32_t rgb[16]) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
+bool WriteVectorSvg(const std::string& path, int width, int height, const uint32_t rgb[16],
+                    std::string& error) {
   SvgWriter writer{};
-  writer.File = file;
   writer.Screen = {0, 0, width - 1, height - 1};
   for (int i = 0; i < 16; ++i) writer.Rgb[i] = rgb[i];
-  std::fprintf(file,
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-               "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"%d\" height=\"%d\" "
-               "viewBox=\"0 0 %d %d\">\n",
-               width, height, width, height);
-  std::fprintf(file, "<title>%s</title>\n<desc>%s</desc>\n", Escaped(Vector.Title).c_str(),
-               Escaped(Vector.View).c_str());
-  std::fprintf(file,
-               "<metadata><view xmlns=\"urn:x-globrix:view\">%s</view></metadata>\n",
-               Escaped(Vector.View).c_str());
-  std::fprintf(file, "<rect width=\"%d\" height=\"%d\" fill=\"%s\"/>\n", width, height,
-               writer.ColourText(0).c_str());
+  std::string& out = writer.Out;
+  Put(out,
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"%d\" height=\"%d\" "
+      "viewBox=\"0 0 %d %d\">\n",
+      width, height, width, height);
+  out += "<title>" + Escaped(Vector.Title) + "</title>\n<desc>" + Escaped(Vector.View) + "</desc>\n";
+  out += "<metadata><view xmlns=\"urn:x-globrix:view\">" + Escaped(Vector.View) + "</view></metadata>\n";
+  Put(out, "<rect width=\"%d\" height=\"%d\" fill=\"%s\"/>\n", width, height, writer.ColourText(0).c_str());
   // Crisp edges keep every pixel in one of the palette's colours, as on the screen.
-  std::fputs("<g stroke-width=\"1\" stroke-linecap=\"square\" stroke-linejoin=\"round\" "
-             "shape-rendering=\"crispEdges\">\n",
-             file);
+  out += "<g stroke-width=\"1\" stroke-linecap=\"square\" stroke-linejoin=\"round\" "
+         "shape-rendering=\"crispEdges\">\n";
   writer.Items(Vector.Items);
   writer.Flush();
-  std::fputs("</g>\n</svg>\n", file);
-  bool ok = std::ferror(file) == 0;
-  return std::fclose(file) == 0 && ok;
+  out += "</g>\n</svg>\n";
+  return ReplaceFileContents(path, out.data(), out.size(), error);
 }

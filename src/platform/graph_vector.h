@@ -36,4 +36,7 @@ void VectorForgetFineEnds();
 // Title and view text for the SVG's metadata.
 void VectorDescribe(std::string_view title, std::string_view view);
 // Writes the copy as SVG: width x height pixels, colour numbers through rgb.
-bool WriteVectorSvg(const std::string& path, int width, int height, const uint32_t rgb[16]);
+// The file is replaced whole, so a failure keeps the old one; false, with
+// the reason in error, when it could not be written.
+bool WriteVectorSvg(const std::string& path, int width, int height, const uint32_t rgb[16],
+                    std::string& error);

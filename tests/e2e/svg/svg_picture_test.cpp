@@ -193,3 +193,13 @@ TEST_F(SvgTest, EveryDemoViewIsWellFormedAndLightsTheScreenshotsPixels) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SvgTest, AnSvgPictureThatCannotBeWrittenEndsWithExitCodeOne) {
+  testkit::RunResult r = testkit::RunGlobrix({"--svg", "NO/SUCH/DIR/x.svg", "WORLD.CMD"}, Dir);
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_NE(r.Stderr.find("cannot write the SVG picture NO/SUCH/DIR/x.svg"), std::string::npos) << r.Stderr;
+}
+
+}  // namespace
