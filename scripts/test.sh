@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine, builds GLOBRIX and runs every test: once in
 # an ordinary build, once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The tests build in directories of their own (build-test, build-sanitize),
+# so that build/ stays the user's, as the README's Installing commands make it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,12 +20,12 @@ left_behind() {
   fi
 }
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOBRIX_WERROR=ON >/dev/null
-cmake --build build -j"$JOBS"
-ctest --test-dir build --output-on-failure -j"$JOBS"
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOBRIX_WERROR=ON >/dev/null
+cmake --build build-test -j"$JOBS"
+ctest --test-dir build-test --output-on-failure -j"$JOBS"
 left_behind
 # A parameterised test that prints its parameter as raw bytes wants a PrintTo.
-if ctest --test-dir build -N | grep -- '-byte object <'; then exit 1; fi
+if ctest --test-dir build-test -N | grep -- '-byte object <'; then exit 1; fi
 
 if [[ "${GLOBRIX_SKIP_SANITIZE:-0}" != "1" ]]; then
   cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DGLOBRIX_SANITIZE=ON >/dev/null
