@@ -7,6 +7,7 @@
 #include "mapdata/grid_border.h"
 #include "mapdata_fixture.h"
 #include "projection/window.h"
+#include "screen/graphics_setup.h"
 
 namespace {
 
@@ -322,6 +323,67 @@ TEST_F(GridBorderTest, EmptyExtentIsWidenedSoTheScaleStaysFinite) {
   EXPECT_FLOAT_EQ(Projection.XMax, 6);
   EXPECT_FLOAT_EQ(Projection.YMin, 10);
   EXPECT_FLOAT_EQ(Projection.YMax, 20);
+}
+
+// Every multiple of the interval, drawn one after the other with a blink
+// before each, as the grid is defined.
+void DrawEveryGridLine(float lonInterval, float latInterval, int16_t colour, bool blink) {
+  const MapWindow& w = Projection.Window;
+  SetColor(uint16_t(std::abs(int(colour))));
+  Polyline line;
+  for (int direction = 0; direction < 2; direction++) {
+    const float interval = direction == 0 ? lonInterval : latInterval;
+    const float start = direction == 0 ? w.West : w.South;
+    const float end = direction == 0 ? w.East : w.North;
+    float value = float(std::trunc(double(start) / interval) * interval);
+    if (value < start) value = float(value + double(interval));
+    for (; value < end; value = float(value + double(interval))) {
+      if (blink) BusyIndicator(IndicatorToggle);
+      if (direction == 0) {
+        BuildMeridian(value, line);
+      } else {
+        BuildParallel(value, line);
+      }
+      if (colour < 0) {
+        DrawPolylineDotted(line);
+      } else {
+        DrawPolylineSolid(line);
+      }
+    }
+  }
+  SetColor(Screen.DrawColour);
+}
+
+TEST_F(GridBorderTest, WideWindowsGetTheGridOfEveryMultiple) {
+  struct Case {
+    const char* Name;
+    ProjectionKind Kind;
+    MapWindow Window;
+    float MidLon, MidLat, LonInterval, LatInterval;
+    int16_t Colour;
+    bool Blink;
+  };
+  const Case cases[] = {
+      {"plain, 5333 lines each way", None, {-4000, 4000, -4000, 4000}, 0, 0, 1.5f, 1.5f, 7, false},
+      {"plain, dotted, blinking", None, {-4000, 4000, -4000, 4000}, 0, 0, 1.5f, 1.5f, -7, true},
+      {"Mercator, adapted world", Mercator, {-6800, 6800, -85, 85}, 0, 0, 1.5f, 100, 7, true},
+      {"plain, a million meridians", None, {-1e6f, 1e6f, -80, 80}, 0, 0, 1, 1, 7, true},
+      {"orthographic, many turns", Orthographic, {-4000, 4000, -80, 80}, 10, 20, 1.5f, 10, 7, true},
+      {"Lambert, many turns", Lambert, {-4000, 4000, 10, 80}, 0, 45, 1.5f, 10, -7, true},
+      {"azimuthal, many turns", AzimuthalNorth, {-4000, 4000, 0, 90}, 0, 0, 1.5f, 10, 7, false},
+  };
+  for (const Case& c : cases) {
+    Frame(c.Kind, c.Window, c.MidLon, c.MidLat);
+    BusyIndicator(IndicatorShow);
+    DrawEveryGridLine(c.LonInterval, c.LatInterval, c.Colour, c.Blink);
+    const std::vector<uint8_t> expected = testkit::Snapshot();
+    ClearScreen();
+    BusyIndicator(IndicatorShow);
+    DrawGrid(c.LonInterval, c.LatInterval, c.Colour, c.Blink);
+    EXPECT_TRUE(testkit::Snapshot() == expected) << c.Name;
+    BusyIndicator(IndicatorRemove);
+    ClearScreen();
+  }
 }
 
 TEST_F(GridBorderTest, TinyOrMissingIntervalsDoNotHang) {
