@@ -141,7 +141,7 @@ void WriteScreenToFile(DosFile& file) {
   CheckFatal(FileSeek(file, start));
   CheckFatal(FileTruncate(file));
   ShowMessage("Some I/O error occurred - save may have gone awry!");
-  ReadKey();
+  ReadWholeKey();
   ClearMessage();
 }
 
