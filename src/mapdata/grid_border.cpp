@@ -28,11 +28,18 @@ void Blink(bool blink) {
 // A signed colour: its magnitude for solid lines, negative for dotted ones.
 uint16_t SolidColour(int16_t colour) { return uint16_t(std::abs(int(colour))); }
 
+// A point is drawn and counted when it is a finite point (a fast trig table
+// may hold values that are not) and, in the orthographic projection, on the
+// visible hemisphere.
+uint8_t VisiblePoint(const Polyline& polyline, int i, bool frontSide) {
+  return frontSide && std::isfinite(polyline.X[i]) && std::isfinite(polyline.Y[i]) ? 1 : 0;
+}
+
 void SetTwoPoints(Polyline& polyline, float lon1, float lat1, float lon2, float lat2) {
   ProjectPoint(lon1, lat1, polyline.X[1], polyline.Y[1]);
   ProjectPoint(lon2, lat2, polyline.X[2], polyline.Y[2]);
-  polyline.Visible[1] = 1;
-  polyline.Visible[2] = 1;
+  polyline.Visible[1] = VisiblePoint(polyline, 1, true);
+  polyline.Visible[2] = VisiblePoint(polyline, 2, true);
   polyline.Count = 2;
 }
 
@@ -186,7 +193,7 @@ void BuildMeridian(float lon, Polyline& polyline) {
   float lat = w.South;
   for (int i = 1; i <= CurvedPoints; i++) {
     ProjectPoint(lon, lat, polyline.X[i], polyline.Y[i]);
-    polyline.Visible[i] = Projection.Depth > VisibleDepth ? 1 : 0;
+    polyline.Visible[i] = VisiblePoint(polyline, i, Projection.Depth > VisibleDepth);
     lat = float(lat + double(step));
   }
   polyline.Count = CurvedPoints;
@@ -207,7 +214,7 @@ void BuildParallel(float lat, Polyline& polyline) {
   }
   for (int i = 1; i <= CurvedPoints; i++) {
     ProjectPoint(lon, lat, polyline.X[i], polyline.Y[i]);
-    polyline.Visible[i] = Projection.Depth > VisibleDepth ? 1 : 0;
+    polyline.Visible[i] = VisiblePoint(polyline, i, Projection.Depth > VisibleDepth);
     lon = float(lon + double(step));
   }
   polyline.Count = CurvedPoints;
