@@ -137,6 +137,9 @@ int16_t PathBase(std::string_view& name, std::string& base) {
 // Resolves the directory components of a name; leaves the last component in
 // last. The result is the host directory ("" for the current one).
 int16_t ResolveDirectory(std::string_view name, std::string& dir, std::string_view& last) {
+  // A drive is a root, as on DOS: ".." at its top stays there.
+  const bool onDrive = name.size() >= 2 && name[1] == ':';
+  int depth = 0;  // components below the drive's top
   int16_t code = PathBase(name, dir);
   if (code != IoOk) return code;
   for (;;) {
@@ -150,12 +153,15 @@ int16_t ResolveDirectory(std::string_view name, std::string& dir, std::string_vi
     name.remove_prefix(sep + 1);
     if (component.empty() || component == ".") continue;
     if (component == "..") {
+      if (onDrive && depth == 0) continue;
       dir = JoinPath(dir, "..");
+      --depth;
       continue;
     }
     std::string host = MatchComponent(dir, component);
     if (host.empty() || !IsHostDirectory(JoinPath(dir, host))) return IoPathNotFound;
     dir = JoinPath(dir, host);
+    ++depth;
   }
 }
 
