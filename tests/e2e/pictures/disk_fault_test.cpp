@@ -26,7 +26,7 @@ TEST(DiskFault, OnlyPictureFilesFillThePlannedDisk) {
     bool Printed;     // hardcopies went to the printer file
   } cases[] = {
       {"SQy", screen, 0, false},
-      {"HHSQy", screen, 0, true},     // two hardcopies first
+      {"HHHHHSQy", screen, 0, true},  // more bytes of hardcopies first
       {"SS\\eQy", screen, 1, false},  // the second screen does not fit
   };
   setenv("GLOBRIX_FAULT_WRITE_AFTER", std::to_string(screen).c_str(), 1);
