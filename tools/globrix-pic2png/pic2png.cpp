@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/graph_internal.h"
+#include "tool_options.h"
 
 namespace {
 
@@ -152,17 +153,14 @@ std::string DefaultPrefix(const std::string& path) {
 
 int main(int argc, char** argv) {
   const char* usage = "usage: globrix-pic2png FILE.PIC [OUTPREFIX]\n"
-                      "Writes every screen of a picture file as OUTPREFIX-1.png, OUTPREFIX-2.png, ...\n";
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(usage, stdout);
-    return 0;
-  }
-  if (argc < 2 || argc > 3) {
-    std::fputs(usage, stderr);
-    return 2;
-  }
-  std::string path = argv[1];
-  std::string prefix = argc == 3 ? argv[2] : DefaultPrefix(path);
+                      "Writes every screen of a picture file as OUTPREFIX-1.png, OUTPREFIX-2.png, ...\n"
+                      "(OUTPREFIX defaults to FILE.PIC without its extension).\n";
+  int code = ParseToolOptions(argc, argv, "globrix-pic2png", usage);
+  if (code >= 0) return code;
+  int operands = argc - optind;
+  if (operands < 1 || operands > 2) return ToolUsageError(usage);
+  std::string path = argv[optind];
+  std::string prefix = operands == 2 ? argv[optind + 1] : DefaultPrefix(path);
   PictureReader reader{{}, 0, {}};
   if (!ReadWholeFile(path, reader.Data)) {
     std::fprintf(stderr, "globrix-pic2png: cannot read %s\n", path.c_str());

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/graph_internal.h"
+#include "tool_options.h"
 
 namespace {
 
@@ -157,18 +158,15 @@ bool Render(const std::vector<uint8_t>& data, Page& page) {
 int main(int argc, char** argv) {
   const char* usage = "usage: globrix-prn2png FILE.PRN OUT.png\n"
                       "Renders an 8-pin bit-image printer stream as a page preview.\n";
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(usage, stdout);
-    return 0;
-  }
-  if (argc != 3) {
-    std::fputs(usage, stderr);
-    return 2;
-  }
+  int code = ParseToolOptions(argc, argv, "globrix-prn2png", usage);
+  if (code >= 0) return code;
+  if (argc - optind != 2) return ToolUsageError(usage);
+  const char* input = argv[optind];
+  const char* output = argv[optind + 1];
   std::vector<uint8_t> data;
-  std::FILE* f = std::fopen(argv[1], "rb");
+  std::FILE* f = std::fopen(input, "rb");
   if (f == nullptr) {
-    std::fprintf(stderr, "globrix-prn2png: cannot read %s\n", argv[1]);
+    std::fprintf(stderr, "globrix-prn2png: cannot read %s\n", input);
     return 1;
   }
   uint8_t chunk[65536];
@@ -178,18 +176,18 @@ int main(int argc, char** argv) {
   bool readFailed = std::ferror(f) != 0;
   std::fclose(f);
   if (readFailed) {
-    std::fprintf(stderr, "globrix-prn2png: cannot read %s\n", argv[1]);
+    std::fprintf(stderr, "globrix-prn2png: cannot read %s\n", input);
     return 1;
   }
 
   Page page{{}, 0, 0, 0, 36, {}, {}};
   if (!Render(data, page)) {
-    std::fprintf(stderr, "globrix-prn2png: %s: %s\n", argv[1], page.Error.c_str());
+    std::fprintf(stderr, "globrix-prn2png: %s: %s\n", input, page.Error.c_str());
     return 1;
   }
   if (!page.Cut.empty()) std::fprintf(stderr, "globrix-prn2png: %s: %s; drawn up to there\n", argv[1], page.Cut.c_str());
   if (page.Width == 0) {
-    std::fprintf(stderr, "globrix-prn2png: %s holds no bit-image graphics\n", argv[1]);
+    std::fprintf(stderr, "globrix-prn2png: %s holds no bit-image graphics\n", input);
     return 1;
   }
   int height = int(page.Rows.size());
@@ -199,8 +197,8 @@ int main(int argc, char** argv) {
     for (size_t x = 0; x < row.size(); ++x) pixels[size_t(y) * size_t(page.Width) + x] = row[x];
   }
   const uint32_t ink[2] = {0xFFFFFF, 0x000000};
-  if (!WritePngIndexed(argv[2], pixels.data(), page.Width, height, ink, 2)) {
-    std::fprintf(stderr, "globrix-prn2png: cannot write %s\n", argv[2]);
+  if (!WritePngIndexed(output, pixels.data(), page.Width, height, ink, 2)) {
+    std::fprintf(stderr, "globrix-prn2png: cannot write %s\n", output);
     return 1;
   }
   return 0;
