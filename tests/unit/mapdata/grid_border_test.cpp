@@ -1,11 +1,14 @@
 // Border, grid and the screen scales.
 #include <cmath>
+#include <limits>
+#include <string>
 #include <set>
 #include <vector>
 
 #include "control/settings.h"
 #include "mapdata/grid_border.h"
 #include "mapdata_fixture.h"
+#include "projection/fast_trig.h"
 #include "projection/window.h"
 #include "screen/graphics_setup.h"
 
@@ -382,6 +385,34 @@ TEST_F(GridBorderTest, WideWindowsGetTheGridOfEveryMultiple) {
     DrawGrid(c.LonInterval, c.LatInterval, c.Colour, c.Blink);
     EXPECT_TRUE(testkit::Snapshot() == expected) << c.Name;
     BusyIndicator(IndicatorRemove);
+    ClearScreen();
+  }
+}
+
+// Grid points whose table values are no numbers are not drawn: the grid
+// loses the pieces next to them and gains no pixel.
+TEST_F(GridBorderTest, TableValuesThatAreNoNumbersDrawNothing) {
+  const std::string table = std::string(GLOBRIX_BUILD_DIR) + "/TRIG3.BIN";
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const ProjectionKind kinds[] = {AzimuthalNorth, Orthographic, Lambert};
+  for (ProjectionKind kind : kinds) {
+    LoadTrigTable(table);
+    ASSERT_TRUE(Projection.FastTrig) << "the build writes TRIG3.BIN";
+    Frame(kind, {-180, 180, 10, 80}, 0, 45);
+    DrawGrid(15, 10, 7);
+    const std::vector<uint8_t> whole = testkit::Snapshot();
+    ClearScreen();
+    for (int i = 1400; i < 1600; ++i) Projection.SineTable[i] = nan;  // 14 to 16 degrees
+    DrawGrid(15, 10, 7);
+    const std::vector<uint8_t> damaged = testkit::Snapshot();
+    int gained = 0, lost = 0;
+    for (size_t i = 0; i < whole.size(); ++i) {
+      gained += damaged[i] != 0 && whole[i] == 0;
+      lost += damaged[i] == 0 && whole[i] != 0;
+    }
+    EXPECT_EQ(gained, 0) << int(kind);
+    EXPECT_GT(lost, 0) << int(kind);
+    FreeTrigTable();
     ClearScreen();
   }
 }
