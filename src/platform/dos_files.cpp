@@ -492,7 +492,8 @@ bool MatchesWildcards(std::string_view text, std::string_view pattern) {
 bool LongNameMatches(std::string_view name, std::string_view pattern) {
   const size_t patternDot = pattern.find('.');
   std::string_view patternBase = pattern.substr(0, patternDot);
-  std::string_view patternExt = patternDot == std::string_view::npos ? std::string_view() : pattern.substr(patternDot + 1);
+  std::string_view patternExt =
+      patternDot == std::string_view::npos ? std::string_view() : pattern.substr(patternDot + 1);
   if (name.find('.') == std::string_view::npos) return patternExt.empty() && MatchesWildcards(name, patternBase);
   for (size_t dot = name.find('.'); dot != std::string_view::npos; dot = name.find('.', dot + 1))
     if (MatchesWildcards(name.substr(0, dot), patternBase) && MatchesWildcards(name.substr(dot + 1), patternExt))

@@ -185,7 +185,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "globrix-prn2png: %s: %s\n", input, page.Error.c_str());
     return 1;
   }
-  if (!page.Cut.empty()) std::fprintf(stderr, "globrix-prn2png: %s: %s; drawn up to there\n", argv[1], page.Cut.c_str());
+  if (!page.Cut.empty())
+    std::fprintf(stderr, "globrix-prn2png: %s: %s; drawn up to there\n", argv[1], page.Cut.c_str());
   if (page.Width == 0) {
     std::fprintf(stderr, "globrix-prn2png: %s holds no bit-image graphics\n", input);
     return 1;

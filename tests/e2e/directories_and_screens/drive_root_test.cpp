@@ -32,7 +32,8 @@ TEST(DriveRoot, DotDotAtTheTopOfADriveStaysThere) {
     testkit::WriteFile(drive + "/OTHER/X", "N C:\\OTHER\\INSIDE.PIC\r\nS\r\n");
     testkit::WriteFile(base + "/OTHER/X", "N C:\\..\\..\\OTHER\\OUTSIDE.PIC\r\nS\r\n");
     testkit::WriteFile(base + "/run/RUN.CMD", std::string(c.Line) + "\r\nQ\r\n");
-    testkit::RunResult run = testkit::RunGlobrix({"--drive", "C=" + drive, "--keys", "{Idle}x", "RUN.CMD"}, base + "/run");
+    testkit::RunResult run =
+        testkit::RunGlobrix({"--drive", "C=" + drive, "--keys", "{Idle}x", "RUN.CMD"}, base + "/run");
     ASSERT_FALSE(run.TimedOut) << c.What;
     EXPECT_EQ(run.ExitCode, 0) << c.What;
     EXPECT_TRUE(testkit::FileExists(drive + "/" + c.InsideFile)) << c.What;
