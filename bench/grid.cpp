@@ -62,9 +62,11 @@ BENCHMARK_CAPTURE(WideGrid, PlainSmall, "P N\r\nZ -80 -180 80 180\r\nG 20 20", "
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(WideGrid, Plain5333, "P N\r\nZ -4000 -4000 4000 4000\r\nG 1.5 1.5", "PLAIN")
     ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(WideGrid, PlainTwoMillion, "P N\r\nZ -1e6 -1e6 1e6 1e6\r\nG 1 1", "MILLION")
+// Numbers of 9999 or more count as not given, so wide windows reach west
+// and south.
+BENCHMARK_CAPTURE(WideGrid, PlainMillion, "P N\r\nZ -1e6 -1e6 9000 9000\r\nG 1 1", "MILLION")
     ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(WideGrid, PlainThirtyMillion, "P N\r\nZ -1.6e7 -1.6e7 1.6e7 1.6e7\r\nG 1 1", "HUGE")
+BENCHMARK_CAPTURE(WideGrid, PlainSixteenMillion, "P N\r\nZ -1.6e7 -1.6e7 9000 9000\r\nG 1 1", "HUGE")
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(WideGrid, MercatorAdapted, "Z -89 -180 89 180\r\nA\r\nG 100 1.5", "MERC")
     ->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -53,7 +53,7 @@ TEST(WideGrid, EveryMultipleIsDrawnUpToTheEdges) {
     bool DenseParallels;  // so dense that every row is lit as well
   } cases[] = {
       {"plain, 5333 lines each way", "P N\r\nZ -4000 -4000 4000 4000\r\nG 1.5 1.5\r\n", true},
-      {"plain, two million lines each way", "P N\r\nZ -1e6 -1e6 1e6 1e6\r\nG 1 1\r\n", true},
+      {"plain, a million lines each way", "P N\r\nZ -1e6 -1e6 9000 9000\r\nG 1 1\r\n", true},
       {"Mercator, adapted to the screen", "Z -89 -180 89 180\r\nA\r\nG 100 1.5\r\n", false},
   };
   for (const Case& c : cases) {
