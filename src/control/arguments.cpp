@@ -9,6 +9,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "control/recorder.h"
 #include "control/settings.h"
 #include "platform/dos_files.h"
 #include "platform/keyboard.h"
@@ -155,7 +156,11 @@ String255 NextWord() {
 bool ReadArgument(String255& text, int maxLength) {
   if (maxLength < 1) maxLength = 1;
   if (maxLength > 255) maxLength = 255;
-  if (Settings.Interactive) return ReadLine(text, uint8_t(maxLength));
+  if (Settings.Interactive) {
+    bool ended = ReadLine(text, uint8_t(maxLength));
+    if (ended) RecordAnswer(text.View());
+    return ended;
+  }
   text = NextWord();
   if (text.Length() > maxLength) text.Len = uint8_t(maxLength);
   return true;
@@ -178,7 +183,7 @@ float ReadNumber() {
 void HitAnyKey() {
   GotoXY(50, 25);
   TextWrite("Hit any key to continue... ");
-  char key = UpperCase(char(ReadKey()));
+  char key = UpperCase(char(ReadWholeKey()));
   Settings.Interrupted = key == 'Q' || key == char(KeyEsc) || key == char(KeyCtrlC);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "control/arguments.h"
+#include "control/command_check.h"
 #include "control/settings.h"
 #include "platform/dos_files.h"
 #include "screen/console.h"
@@ -137,7 +138,8 @@ ConfigKey FindConfigKey(std::string_view word) {
 
 String63 NormaliseDirectory(std::string_view value) {
   String63 dir = value;
-  if (dir.Empty() || dir[dir.Length() - 1] != '\\') dir.Append('\\');
+  // A final "/" separates as a final "\" does.
+  if (dir.Empty() || (dir[dir.Length() - 1] != '\\' && dir[dir.Length() - 1] != '/')) dir.Append('\\');
   return dir;
 }
 
@@ -147,6 +149,11 @@ void ReadConfiguration() {
   Settings.ListDir.Clear();
   Settings.PictureDir.Clear();
   if (TextOpen(Configuration.File, ConfigFileName) != IoOk) return;
-  while (!TextEof(Configuration.File)) ReadConfigLine();
+  EnterLineFile(ConfigFileName);
+  while (!TextEof(Configuration.File)) {
+    CountLine();
+    ReadConfigLine();
+  }
+  LeaveLineFile();
   TextClose(Configuration.File);
 }

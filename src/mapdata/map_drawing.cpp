@@ -53,10 +53,10 @@ bool ProjectAs(const MapPoint& point, float& x, float& y) {
     return std::isfinite(point.MercatorY) && std::isfinite(x) && std::isfinite(y);
   } else if constexpr (Kind == AzimuthalNorth) {
     AzimuthalXY(point.Lon, point.Lat, x, y);
-    return true;
+    return std::isfinite(x) && std::isfinite(y);
   } else {
     AzimuthalXY(float(180.0 - point.Lon), -point.Lat, x, y);
-    return true;
+    return std::isfinite(x) && std::isfinite(y);
   }
 }
 
@@ -78,10 +78,16 @@ bool FileOutsideWindow(float west, float south, float east, float north) {
          std::isless(north, w.South);
 }
 
+// The segment's projected ends for the vector copy of the screen.
+void HandFineSegment(float x1, float y1, float x2, float y2) {
+  HandFineEnds(FineScreenX(x1), FineScreenY(y1), FineScreenX(x2), FineScreenY(y2));
+}
+
 // The point-by-point road: ReadMapPoint, then the point.
 void DrawPointByPoint(bool blink) {
   MapPoint point = {};
   int16_t screenX = 0, screenY = 0, prevX = 0, prevY = 0;
+  float x = 0, y = 0, prevProjectedX = 0, prevProjectedY = 0;  // projected, for HandFineEnds
   bool prevVisible = false;
   uint8_t counter = 0;
   ReadMapPoint(point);
@@ -89,15 +95,19 @@ void DrawPointByPoint(bool blink) {
     counter++;
     bool visible = InsideWindow(point);
     if (visible) {
-      float x = 0, y = 0;
       visible = ProjectMapPoint(point, x, y);
       screenX = ScreenX(x);
       screenY = ScreenY(y);
-      if (point.StartsLine == 0 && prevVisible && visible) Line(prevX, prevY, screenX, screenY);
+      if (point.StartsLine == 0 && prevVisible && visible) {
+        if (FineLinesWanted()) HandFineSegment(prevProjectedX, prevProjectedY, x, y);
+        Line(prevX, prevY, screenX, screenY);
+      }
     }
     if (counter == 0 && blink) BusyIndicator(IndicatorToggle);
     prevX = screenX;
     prevY = screenY;
+    prevProjectedX = x;
+    prevProjectedY = y;
     prevVisible = visible;
     Settings.Interrupted = CheckQuitKey();
     if (Settings.Interrupted) break;
@@ -115,6 +125,7 @@ struct BlockDrawing {
   uint8_t Counter = 0;    // points so far, modulo 256
   bool PrevVisible = false;
   int16_t X = 0, Y = 0;   // the last visible point's pixel
+  float ProjectedX = 0, ProjectedY = 0;  // and its projected point, for HandFineEnds
 };
 
 bool InsideWindow(const MapWindow& w, float lon, float lat) {
@@ -131,9 +142,14 @@ void DrawVisiblePoint(BlockDrawing& d, const MapPoint& point) {
   const bool visible = ProjectAs<Kind>(point, x, y);
   if (visible) {
     const int16_t screenX = MappedFiniteX(d.Mapping, x), screenY = MappedFiniteY(d.Mapping, y);
-    if (point.StartsLine == 0 && d.PrevVisible) Line(d.X, d.Y, screenX, screenY);
+    if (point.StartsLine == 0 && d.PrevVisible) {
+      if (FineLinesWanted()) HandFineSegment(d.ProjectedX, d.ProjectedY, x, y);
+      Line(d.X, d.Y, screenX, screenY);
+    }
     d.X = screenX;
     d.Y = screenY;
+    d.ProjectedX = x;
+    d.ProjectedY = y;
   }
   d.PrevVisible = visible;
 }
@@ -285,7 +301,7 @@ void DrawMapFile(String255 name, bool blink) {
   }
   float west = 0, south = 0, east = 0, north = 0;
   ReadMapBounds(west, south, east, north);
-  if (!FileOutsideWindow(west, south, east, north)) DrawPoints(blink);
+  if (!Settings.Checking && !FileOutsideWindow(west, south, east, north)) DrawPoints(blink);
   CloseMapFile();
   SetColor(FinalColour);
 }

@@ -16,6 +16,7 @@
 
 namespace {
 
+ProblemSink Problems = nullptr;  // set while command files are checked
 
 bool IsQuitKey(uint8_t key) { return key == 'Q' || key == KeyEsc || key == KeyCtrlC; }
 
@@ -39,6 +40,12 @@ void PutIfPresent(int x, int y, const void* image, int op) {
 }
 
 }  // namespace
+
+uint8_t ReadWholeKey() {
+  const uint8_t key = ReadKey();
+  if (key == KeyExtended) ReadKey();
+  return key;
+}
 
 void ShowMessage(std::string_view text) {
   ClearMessage();
@@ -65,10 +72,19 @@ void ClearMessage() {
 
 void ShowMessageAndWait(std::string_view text) {
   ShowMessage(text);
-  ReadKey();
+  ReadWholeKey();
+}
+
+void SetProblemSink(ProblemSink sink) { Problems = sink; }
+
+bool ReportProblem(std::string_view text) {
+  if (Problems == nullptr) return false;
+  Problems(text);
+  return true;
 }
 
 void ShowError(std::string_view text) {
+  if (ReportProblem(text)) return;
   EchoErrorMessage(text);
   Delay(200);
   ShowMessageAndWait(text);
@@ -85,9 +101,9 @@ bool AskYesNo(std::string_view text) {
 }
 
 bool AnswerQuitKey() {
-  uint8_t key = UpperKey(ReadKey());
+  uint8_t key = UpperKey(ReadWholeKey());
   // Any other key pauses the work until the next key, which then counts.
-  if (!IsQuitKey(key)) key = UpperKey(ReadKey());
+  if (!IsQuitKey(key)) key = UpperKey(ReadWholeKey());
   if (IsQuitKey(key)) return AskYesNo("Do you really want to quit?");
   return false;
 }

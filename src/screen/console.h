@@ -8,10 +8,19 @@
 #include "platform/keyboard.h"
 #include "platform/pstring.h"
 
+// Waits for one key and returns its code; an extended key is taken whole
+// (its scan code is read too) and comes back as KeyExtended.
+uint8_t ReadWholeKey();
+
 void ShowMessage(std::string_view text);
 void ClearMessage();
 void ShowMessageAndWait(std::string_view text);
 void ShowError(std::string_view text);
+// Where errors go instead of the message line (the check of command files);
+// ReportProblem hands text to it and tells whether there was one.
+using ProblemSink = void (*)(std::string_view text);
+void SetProblemSink(ProblemSink sink);
+bool ReportProblem(std::string_view text);
 bool AskYesNo(std::string_view text);
 // During long work: true when the user wants to stop. Inline, so that a
 // loop that calls it after every point pays for no call while no key waits.

@@ -14,7 +14,9 @@
 // page), ESC "3" n, ESC "A" n, ESC "0", ESC "1", ESC "2", ESC "J" n, ESC "@",
 // ESC "*" m (m 0..7) and ESC "K", "L", "Y", "Z" with a 16-bit column count and
 // one pin byte a column. Text characters are skipped at a tenth of an inch
-// each. Any other escape stops the tool with a message and exit code 1.
+// each. Any other escape stops the tool with a message and exit code 1. A
+// stream that ends inside an escape sequence (a print given up in the middle
+// of a band) is drawn as far as it goes, with a warning of what was cut.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -47,6 +49,7 @@ struct Page {
   int64_t Y;                               // paper position, 1/216 inch
   int Spacing;                             // line spacing, 1/216 inch
   std::string Error;
+  std::string Cut;                         // what the stream's early end cut off
 };
 
 // Marks the 8 pin positions of one column; pins not fired still extend the page.
@@ -80,12 +83,14 @@ std::string Hex(int value) {
   return text;
 }
 
-// Renders the stream; false with page.Error set.
+// Renders the stream; false with page.Error set. A stream cut short inside
+// an escape sequence renders what it holds and sets page.Cut.
 bool Render(const std::vector<uint8_t>& data, Page& page) {
   size_t pos = 0, n = data.size();
+  size_t start = 0;  // of the escape sequence being read
   auto need = [&](size_t bytes) {
     if (n - pos >= bytes) return true;
-    page.Error = "stream ends inside an escape sequence at offset " + std::to_string(pos);
+    page.Cut = "stream ends inside an escape sequence at offset " + std::to_string(start);
     return false;
   };
   while (pos < n) {
@@ -101,19 +106,19 @@ bool Render(const std::vector<uint8_t>& data, Page& page) {
     } else if (c >= 0x20 && c != 0x7F) {
       page.X += UnitsPerInchAcross / 10;
     } else if (c == 0x1B) {
-      size_t start = pos - 1;
-      if (!need(1)) return false;
+      start = pos - 1;
+      if (!need(1)) return true;
       uint8_t command = data[pos++];
       int mode = -1;
       switch (command) {
-        case '3': if (!need(1)) return false; page.Spacing = data[pos++]; break;
-        case 'A': if (!need(1)) return false; page.Spacing = 3 * data[pos++]; break;
-        case 'J': if (!need(1)) return false; page.Y += data[pos++]; break;
+        case '3': if (!need(1)) return true; page.Spacing = data[pos++]; break;
+        case 'A': if (!need(1)) return true; page.Spacing = 3 * data[pos++]; break;
+        case 'J': if (!need(1)) return true; page.Y += data[pos++]; break;
         case '0': page.Spacing = 27; break;
         case '1': page.Spacing = 21; break;
         case '2': page.Spacing = 36; break;
         case '@': page.Spacing = 36; page.X = 0; break;
-        case '*': if (!need(1)) return false; mode = data[pos++]; break;
+        case '*': if (!need(1)) return true; mode = data[pos++]; break;
         case 'K': mode = 0; break;
         case 'L': mode = 1; break;
         case 'Y': mode = 2; break;
@@ -127,14 +132,19 @@ bool Render(const std::vector<uint8_t>& data, Page& page) {
           page.Error = "unsupported bit-image mode " + std::to_string(mode) + " at offset " + std::to_string(start);
           return false;
         }
-        if (!need(2)) return false;
+        if (!need(2)) return true;
         size_t columns = size_t(data[pos] | data[pos + 1] << 8);
         pos += 2;
-        if (!need(columns)) return false;
+        const size_t present = std::min(columns, n - pos);
         int step = UnitsPerInchAcross / ModeDensity[mode];
-        for (size_t i = 0; i < columns; ++i) {
+        for (size_t i = 0; i < present; ++i) {
           if (!PrintColumn(page, data[pos++])) return false;
           page.X += step;
+        }
+        if (present < columns) {
+          page.Cut = "stream ends after " + std::to_string(present) + " of " + std::to_string(columns) +
+                     " columns of the bit image at offset " + std::to_string(start);
+          return true;
         }
       }
     }
@@ -170,11 +180,13 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  Page page{{}, 0, 0, 0, 36, {}};
+  Page page{{}, 0, 0, 0, 36, {}, {}};
   if (!Render(data, page)) {
     std::fprintf(stderr, "globrix-prn2png: %s: %s\n", input, page.Error.c_str());
     return 1;
   }
+  if (!page.Cut.empty())
+    std::fprintf(stderr, "globrix-prn2png: %s: %s; drawn up to there\n", argv[1], page.Cut.c_str());
   if (page.Width == 0) {
     std::fprintf(stderr, "globrix-prn2png: %s holds no bit-image graphics\n", input);
     return 1;
