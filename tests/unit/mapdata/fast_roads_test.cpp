@@ -18,6 +18,8 @@
 #include "mapdata/plain_decimal.h"
 #include "mapdata_fixture.h"
 #include "platform/backend.h"
+#include "platform/graph_internal.h"
+#include "platform/graph_vector.h"
 #include "projection/fast_trig.h"
 #include "screen/console.h"
 #include "screen/graphics_setup.h"
@@ -206,6 +208,33 @@ TEST_F(FastRoadsTest, EveryProjectionAndFormatDrawsAsPointByPoint) {
       Frame(v.Kind, v.Window, v.MidLon, v.MidLat);
       for (const char* name : names)
         ExpectSame(name, "", std::string(name) + " projection " + std::to_string(int(v.Kind)) + (table ? " table" : ""));
+    }
+  }
+}
+
+// The vector copy of the screen gets the same segments, with the same
+// finer ends, from both roads.
+TEST_F(FastRoadsTest, TheVectorCopyGetsTheSameSegments) {
+  Random r{4242};
+  const std::vector<FixturePoint> points = WorldLines(r);
+  testkit::WriteFile(Dir + "/VEC.MP3", DamagedFullRecords(points, r));
+  testkit::WriteFile(Dir + "/VEC.MP0", DamagedCompactRecords(points, r));
+  testkit::WriteMapFile(Dir, "VEC", TextLines, points);  // no error messages: only the lines
+  StartVectorCopy();
+  uint32_t rgb[16];
+  GraphColours(rgb);
+  auto svg = [&](const char* name, bool fast) {
+    DrawOnce(name, fast, "");
+    std::string error;
+    EXPECT_TRUE(WriteVectorSvg(Dir + "/copy.svg", Screen.MaxX + 1, Screen.MaxY + 1, rgb, error)) << error;
+    return testkit::ReadFile(Dir + "/copy.svg");
+  };
+  for (const ViewCase& v : Views) {
+    Frame(v.Kind, v.Window, v.MidLon, v.MidLat);
+    for (const char* name : {"VEC.MP3", "VEC.MP0", "VEC.MP1"}) {
+      const std::string plain = svg(name, false), fast = svg(name, true);
+      EXPECT_GT(plain.size(), 1000u) << name;  // segments were kept
+      EXPECT_TRUE(plain == fast) << name << " projection " << int(v.Kind);
     }
   }
 }
