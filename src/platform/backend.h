@@ -24,6 +24,8 @@ constexpr int ExitScriptExhausted = 124;
 void NoteTerminationSignal(int signalNumber);
 // Ends the program through Halt when a termination signal has arrived.
 void CheckTerminationSignal();
+// True while ReadKey waits for a key with none typed ahead.
+bool WaitingForKey();
 // Clears the queue, the script and the counters (tests).
 void ResetKeyboard();
 

@@ -29,6 +29,7 @@ struct KeyboardState {
   unsigned PollCalls = 0;         // KeyPressed calls, to space out clock checks
   uint64_t LastPumpMs = 0;        // when the window was last pumped
   uint64_t LastPresentMs = 0;     // when KeyPressed last showed the picture
+  bool Waiting = false;           // ReadKey waits for a real key
 };
 
 KeyboardState Keys;
@@ -86,6 +87,8 @@ void ResetKeyboard() {
   PendingSignal = 0;
 }
 
+bool WaitingForKey() { return Keys.Waiting; }
+
 void NoteTerminationSignal(int signalNumber) { PendingSignal = signalNumber; }
 
 void CheckTerminationSignal() {
@@ -108,7 +111,11 @@ uint8_t ReadKey() {
   for (;;) {
     WindowPump();
     CheckTerminationSignal();
-    if (PopKey(code)) return code;
+    if (PopKey(code)) {
+      Keys.Waiting = false;
+      return code;
+    }
+    Keys.Waiting = true;
     WindowPresent();
     WindowWait(15);
   }
