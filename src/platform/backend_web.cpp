@@ -108,37 +108,12 @@ void PaintCanvas(int width, int height) {
       Web.Rgba.data(), width, height);
 }
 
-}  // namespace
-
-bool DisplayConfigured() { return true; }  // the page always has its canvas
-
-bool WindowOpen(int) {
-  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, OnKeyDown);
-  Web = BrowserState();
-  Web.Active = true;
-  return true;
-}
-
-void WindowClose() {
-  if (!Web.Active) return;
-  WindowPresent();  // the last picture stays on the page
-  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, nullptr);
-  TellWaiting(false);
-  Web.Active = false;
-}
-
-bool WindowActive() { return Web.Active; }
-
-// Key events reach the queue only while the browser runs its event loop.
-void WindowPump() {
-  if (!Web.Active) return;
-  emscripten_sleep(0);
-}
-
-void WindowPresent() {
-  if (!Web.Active) return;
+// Paints what the monitor shows now; at the end, the last graphics picture
+// (what a screenshot keeps) rather than the text screen of the farewell.
+void Present(bool lastPicture) {
   FramebufferView view = GraphFramebuffer();
-  bool graphics = view.GraphicsOn && view.Pixels != nullptr && view.Width > 0 && view.Height > 0;
+  bool graphics = (view.GraphicsOn || lastPicture) && view.Pixels != nullptr && view.Width > 0 &&
+                  view.Height > 0;
   uint32_t generation = graphics ? view.Generation : TextScreenGeneration();
   bool cursor = !graphics && (MonotonicMilliseconds() / TextCursorBlinkMs) % 2 == 0;
   if (!Web.Stale && graphics == Web.ShownGraphics && generation == Web.ShownGeneration &&
@@ -156,6 +131,37 @@ void WindowPresent() {
   Web.ShownGeneration = generation;
   Web.ShownCursor = cursor;
   Web.Stale = false;
+}
+
+}  // namespace
+
+bool DisplayConfigured() { return true; }  // the page always has its canvas
+
+bool WindowOpen(int) {
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, OnKeyDown);
+  Web = BrowserState();
+  Web.Active = true;
+  return true;
+}
+
+void WindowClose() {
+  if (!Web.Active) return;
+  Present(true);  // the last picture stays on the page
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, nullptr);
+  TellWaiting(false);
+  Web.Active = false;
+}
+
+bool WindowActive() { return Web.Active; }
+
+// Key events reach the queue only while the browser runs its event loop.
+void WindowPump() {
+  if (!Web.Active) return;
+  emscripten_sleep(0);
+}
+
+void WindowPresent() {
+  if (Web.Active) Present(false);
 }
 
 void WindowWait(int milliseconds) {
