@@ -285,15 +285,17 @@ check('typed keys give the screens and W readouts of the same --keys', async () 
   }
 });
 
+// Twenty times the intermediate coastlines: a drawing of several seconds.
+const LongList = Buffer.from('; a long drawing\r\n' + 'COASTI 11\r\n'.repeat(20), 'latin1');
+
 check('a key during a long drawing stops it, and the drawing shows its progress', async () => {
-  const full = runNative('long', { keys: 'L WORLDI\\r{Idle}D' });
+  const full = runNative('long', { keys: 'L LONG.LST\\r{Idle}D', extra: { 'LONG.LST': LongList } });
   const page = await openPage(`transcript=${Transcript}`);
   await settle(page);
-  await typeStep(page, ['L', ' ', 'W', 'O', 'R', 'L', 'D', 'I', 'Enter']);
   await page.evaluate(() => { Module.paints = 0; const was = Module.onPaint; Module.onPaint = () => { ++Module.paints; was(); }; });
-  await page.keyboard.type('D');
-  await page.waitForFunction(() => Module.paints >= 5, { timeout: StepTimeoutMs, polling: 10 });
-  assert.equal(await page.evaluate(() => Module.globrixWaiting), false, 'still drawing after five pictures');
+  await dropFile(page, 'LONG.LST', LongList);
+  await page.waitForFunction(() => Module.paints >= 10, { timeout: StepTimeoutMs, polling: 10 });
+  assert.equal(await page.evaluate(() => Module.globrixWaiting), false, 'still drawing after ten pictures');
   await page.keyboard.type('Q');
   await settle(page);
   const transcript = (await pageFile(page, Transcript)).toString('latin1');
@@ -337,7 +339,7 @@ check('a dropped map file is drawn, and a dropped file that is no map gets the p
 });
 
 check('a saved picture file downloads with the native bytes, its preview as globrix-pic2png makes it', async () => {
-  const native = runNative('save', { cmd: 'WORLD.CMD', keys: 'S' });
+  const native = runNative('save', { cmd: 'WORLD.CMD', keys: '{Idle}S' });
   const nativePic = fs.readFileSync(path.join(native.dir, 'SCREEN.PIC'));
   execFileSync(Pic2png, ['SCREEN.PIC', 'native'], { cwd: native.dir, stdio: 'ignore' });
   const page = await openPage('cmd=WORLD');
@@ -374,10 +376,11 @@ check('a saved picture file downloads with the native bytes, its preview as glob
   const server = await serve(Site);
   BaseUrl = `http://127.0.0.1:${server.address().port}`;
   Browser = await launch();
-  let failed = 0;
-  const only = process.env.GLOBRIX_WEB_ONLY || '';
+  let failed = 0, run = 0;
+  const only = process.env.GLOBRIX_WEB_ONLY || '';  // runs only the checks whose names hold it
   for (const { name, body } of Checks) {
     if (only && !name.includes(only)) continue;
+    ++run;
     const start = Date.now();
     try {
       await body();
@@ -390,7 +393,7 @@ check('a saved picture file downloads with the native bytes, its preview as glob
   await Browser.close();
   server.close();
   fs.rmSync(Scratch, { recursive: true, force: true });
-  console.log(failed ? `${failed} of ${Checks.length} browser checks failed` : `all ${Checks.length} browser checks passed`);
+  console.log(failed ? `${failed} of ${run} browser checks failed` : `all ${run} browser checks passed`);
   process.exit(failed ? 1 : 0);
 })().catch(e => {
   console.error(e);
