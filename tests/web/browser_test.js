@@ -24,6 +24,7 @@ const NativeBuild = path.resolve(process.argv[3] || path.join(Root, 'build'));
 const Data = path.resolve(process.argv[4] || path.join(Root, 'build-web/data'));
 const Globrix = path.join(NativeBuild, 'globrix');
 const Pic2png = path.join(NativeBuild, 'globrix-pic2png');
+const Prn2png = path.join(NativeBuild, 'globrix-prn2png');
 const Scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'globrix-web-'));
 const Transcript = '/transcript.txt';  // in the page's file system
 const StepTimeoutMs = 120000;
@@ -338,32 +339,44 @@ check('a dropped map file is drawn, and a dropped file that is no map gets the p
   }
 });
 
-check('a saved picture file downloads with the native bytes, its preview as globrix-pic2png makes it', async () => {
-  const native = runNative('save', { cmd: 'WORLD.CMD', keys: '{Idle}S' });
-  const nativePic = fs.readFileSync(path.join(native.dir, 'SCREEN.PIC'));
+// The page's data as bytes: a link's or an image's blob.
+async function blobBytes(page, selector, attribute) {
+  const text = await page.evaluate(async (sel, attr) => {
+    const bytes = new Uint8Array(await (await fetch(document.querySelector(sel)[attr])).arrayBuffer());
+    let t = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) t += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(t);
+  }, selector, attribute);
+  return Buffer.from(text, 'base64');
+}
+
+check('saved pictures and printer output download with the native bytes, previewed as the tools make them', async () => {
+  const native = runNative('save', { cmd: 'WORLD.CMD', keys: '{Idle}S{Idle}H' });
   execFileSync(Pic2png, ['SCREEN.PIC', 'native'], { cwd: native.dir, stdio: 'ignore' });
+  execFileSync(Prn2png, ['LPT1.PRN', 'native-printer.png'], { cwd: native.dir, stdio: 'ignore' });
   const page = await openPage('cmd=WORLD');
   await settle(page);
   await typeStep(page, ['S']);
+  await typeStep(page, ['H']);
   const downloads = fs.mkdtempSync(path.join(Scratch, 'downloads-'));
   const cdp = await page.createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
-  await page.waitForSelector('li[data-name="SCREEN.PIC"] img', { timeout: StepTimeoutMs });
-  await page.click('li[data-name="SCREEN.PIC"] a');
-  const saved = path.join(downloads, 'SCREEN.PIC');
-  for (let i = 0; i < 200 && !fs.existsSync(saved); ++i) await new Promise(r => setTimeout(r, 50));
-  assert.ok(fs.existsSync(saved), 'the download arrived');
-  assert.ok(fs.readFileSync(saved).equals(nativePic), 'downloaded SCREEN.PIC has the native bytes');
-  const preview = await page.evaluate(async () => {
-    const img = document.querySelector('li[data-name="SCREEN.PIC"] img');
-    const bytes = new Uint8Array(await (await fetch(img.src)).arrayBuffer());
-    let text = '';
-    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-    return btoa(text);
-  });
-  const previewFile = path.join(downloads, 'preview.png');
-  fs.writeFileSync(previewFile, Buffer.from(preview, 'base64'));
-  expectSameImage(readPng(previewFile), readPng(path.join(native.dir, 'native-1.png')), 'preview of SCREEN.PIC');
+  const outputs = [
+    { name: 'SCREEN.PIC', preview: 'native-1.png' },
+    { name: 'LPT1.PRN', preview: 'native-printer.png' },
+  ];
+  for (const { name, preview } of outputs) {
+    const item = `li[data-name="${name}"]`;
+    await page.waitForSelector(item + ' img', { timeout: StepTimeoutMs });
+    await page.click(item + ' a');
+    const saved = path.join(downloads, name);
+    for (let i = 0; i < 200 && !fs.existsSync(saved); ++i) await new Promise(r => setTimeout(r, 50));
+    assert.ok(fs.existsSync(saved), name + ': the download arrived');
+    assert.ok(fs.readFileSync(saved).equals(fs.readFileSync(path.join(native.dir, name))), name + ': downloaded bytes are the native ones');
+    const previewFile = path.join(downloads, name + '.png');
+    fs.writeFileSync(previewFile, await blobBytes(page, item + ' img', 'src'));
+    expectSameImage(readPng(previewFile), readPng(path.join(native.dir, preview)), name + ': preview');
+  }
   await finish(page);
   await page.close();
 });
