@@ -18,6 +18,10 @@ namespace {
 constexpr int TextCellWidth = 8;
 constexpr int TextCellHeight = 16;
 constexpr int CursorFirstRow = TextCellHeight - 2;  // the underline fills the cell's last two rows
+// Work hands the browser its turn this often: each turn costs a few
+// milliseconds (the browser's shortest timer), and keys and pictures get
+// through only then.
+constexpr uint64_t YieldGapMs = 15;
 
 // The 16 colours of the text screen's attributes (the CGA/VGA text palette).
 constexpr uint32_t TextPalette[16] = {
@@ -32,6 +36,7 @@ struct BrowserState {
   bool ShownCursor = false;      // the canvas shows the text cursor
   bool Stale = true;             // the canvas needs painting whatever the generations say
   bool ToldWaiting = false;      // what the page last heard: the program waits for a key
+  uint64_t LastYieldMs = 0;      // when the browser last had its turn
   std::vector<uint8_t> Rgba;     // the picture as the canvas takes it
 };
 
@@ -157,7 +162,10 @@ bool WindowActive() { return Web.Active; }
 // Key events reach the queue only while the browser runs its event loop.
 void WindowPump() {
   if (!Web.Active) return;
+  uint64_t now = MonotonicMilliseconds();
+  if (now - Web.LastYieldMs < YieldGapMs) return;
   emscripten_sleep(0);
+  Web.LastYieldMs = MonotonicMilliseconds();
 }
 
 void WindowPresent() {
@@ -168,6 +176,7 @@ void WindowWait(int milliseconds) {
   if (!Web.Active) return;
   TellWaiting(WaitingForKey());
   emscripten_sleep(unsigned(milliseconds));
+  Web.LastYieldMs = MonotonicMilliseconds();
 }
 
 // The page types keys of its own (a dropped file is drawn through L and D).

@@ -286,8 +286,10 @@ check('typed keys give the screens and W readouts of the same --keys', async () 
   }
 });
 
-// Twenty times the intermediate coastlines: a drawing of several seconds.
-const LongList = Buffer.from('; a long drawing\r\n' + 'COASTI 11\r\n'.repeat(20), 'latin1');
+// The intermediate coastlines 300 times, each time in another colour: a
+// drawing of several seconds whose every pass leaves its own picture.
+const LongList = Buffer.from('; a long drawing\r\n' +
+  Array.from({ length: 300 }, (_, i) => `COASTI ${(i % 15) + 1}\r\n`).join(''), 'latin1');
 
 check('a key during a long drawing stops it, and the drawing shows its progress', async () => {
   const full = runNative('long', { keys: 'L LONG.LST\\r{Idle}D', extra: { 'LONG.LST': LongList } });
