@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,7 @@ const std::string& MapDir() {
   char pattern[] = "/tmp/globrix-bench-maps-XXXXXX";
   if (mkdtemp(pattern) == nullptr) std::abort();
   dir = pattern;
+  std::atexit([] { std::filesystem::remove_all(MapDir()); });
   benchmaps::WriteWorldMap(dir + "/BENCH.MP3", FullRecords, 100, 1000);
   benchmaps::WriteWorldMap(dir + "/BENCH.MP0", CompactRecords, 100, 1000);
   benchmaps::WriteWorldMap(dir + "/BENCH.MP1", TextLines, 100, 1000);

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ const Setup& World() {
   char pattern[] = "/tmp/globrix-bench-XXXXXX";
   if (mkdtemp(pattern) == nullptr) std::abort();
   setup.Dir = pattern;
+  std::atexit([] { std::filesystem::remove_all(World().Dir); });
   setup.Points = benchmaps::WriteWorldMap(setup.Dir + "/WORLD.MP3", FullRecords, Lines, PerLine);
   std::FILE* list = std::fopen((setup.Dir + "/WORLD.LST").c_str(), "wb");
   std::fputs("WORLD.MP3 15\r\n", list);

@@ -12,6 +12,7 @@ PACKAGES=(
   proj-bin libproj-dev
   gmt gmt-gshhg-low
   gdal-bin libgdal-dev
+  clang libclang-rt-14-dev gcovr
   emscripten nodejs chromium
 )
 if [[ "${1:-}" == "--print" ]]; then

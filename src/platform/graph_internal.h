@@ -50,8 +50,10 @@ void DefaultModeColours(int16_t driver, int16_t mode, uint32_t rgb[16]);
 const uint8_t* Font8x8();
 const uint8_t* Font8x16();
 
-// PNG output: pixels are colour numbers mapped through rgb. Returns false
-// when the file could not be written.
+// PNG output: pixels are colour numbers mapped through rgb. The file is
+// replaced whole (ReplaceFileContents), so a failure keeps the old one.
+// Returns false when it could not be written, with the reason in error.
 bool WritePngIndexed(const std::string& path, const uint8_t* pixels, int width, int height,
-                     const uint32_t* rgb, int colours);
-bool WritePngRgb(const std::string& path, const uint32_t* pixels, int width, int height);
+                     const uint32_t* rgb, int colours, std::string* error = nullptr);
+bool WritePngRgb(const std::string& path, const uint32_t* pixels, int width, int height,
+                 std::string* error = nullptr);

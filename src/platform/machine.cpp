@@ -44,27 +44,34 @@ long long FaultSetting(const char* name) {
   return value;
 }
 
-void WriteScreenshot() {
+// Writes the screenshot; false when it was asked for and could not be
+// written (a file already at its path is then kept as it was).
+bool WriteScreenshot() {
   FramebufferView view = GraphFramebuffer();
   if (view.Pixels == nullptr || view.Width <= 0 || view.Height <= 0) {
     std::fprintf(stderr, "globrix: no graphics screen to write to %s\n",
                  Options.Screenshot.c_str());
-    return;
+    return false;
   }
   uint32_t rgb[16];
   GraphColours(rgb);
-  if (!WritePngIndexed(Options.Screenshot, view.Pixels, view.Width, view.Height, rgb, 16))
-    std::fprintf(stderr, "globrix: cannot write the screenshot %s\n",
-                 Options.Screenshot.c_str());
+  std::string error;
+  if (WritePngIndexed(Options.Screenshot, view.Pixels, view.Width, view.Height, rgb, 16, &error))
+    return true;
+  std::fprintf(stderr, "globrix: cannot write the screenshot %s: %s\n", Options.Screenshot.c_str(),
+               error.c_str());
+  return false;
 }
 
-// The last handler of every ending.
+// The last handler of every ending. A screenshot that could not be written
+// turns an orderly ending into exit code 1.
 void MachineExit() {
   SetExitProc(Machine.PreviousExit);
   FlushTextLine();
-  if (!Options.Screenshot.empty()) WriteScreenshot();
+  bool written = Options.Screenshot.empty() || WriteScreenshot();
   TranscriptClose();
   WindowClose();
+  if (!written) Halt(1);
 }
 
 void OnTerminationSignal(int signalNumber) { NoteTerminationSignal(signalNumber); }

@@ -6,6 +6,11 @@
 
 #include "platform/runtime_internal.h"
 
+#ifdef GLOBRIX_COVERAGE
+// _Exit skips the handlers that write the coverage counts out.
+extern "C" void __gcov_dump();
+#endif
+
 namespace {
 
 constexpr int MaxParams = 64;
@@ -59,6 +64,9 @@ const char* RunErrorText(int16_t code) {
     std::fprintf(stderr, "Runtime error %d: %s\n", int(Runtime.ErrorCode),
                  RunErrorText(Runtime.ErrorCode));
   std::fflush(stderr);
+#ifdef GLOBRIX_COVERAGE
+  __gcov_dump();
+#endif
   std::_Exit(Runtime.ExitCode & 255);
 }
 

@@ -46,7 +46,8 @@ void ResetSession() {
   Screen.DrawColour = Screen.MaxColour;
 }
 
-// The input's lines with every line of a command outside Allowed commented out.
+// The input's lines with every line of a command outside Allowed commented
+// out. A line ends as the command-file reader ends it: at CR, LF or CR LF.
 std::string Filtered(const uint8_t* data, size_t size) {
   std::string out;
   int lines = 0;
@@ -54,29 +55,28 @@ std::string Filtered(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < size && lines < MaxLines; ++i) {
     char c = char(data[i]);
     if (c == '\x1a') c = ' ';  // the file's end is ours to decide
-    if (lineStart && c != '\r' && c != '\n') {
+    bool lineEnd = c == '\r' || c == '\n';
+    if (lineStart && !lineEnd) {
       bool allowed = false;
       for (const char* a = Allowed; *a; ++a) allowed = allowed || *a == c;
       if (!allowed) out += ';';
     }
     out += c;
-    lineStart = c == '\n';
-    if (lineStart) ++lines;
+    lineStart = lineEnd;
+    // CR LF is one line end, counted at its LF.
+    if (lineEnd && !(c == '\r' && i + 1 < size && data[i + 1] == '\n')) ++lines;
   }
   return out;
 }
+
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzkit::StartScreen(CGA);
-  fuzzkit::EnterScratchDirectory();
-  static bool filesMade = false;
-  if (!filesMade) {
-    fuzzkit::WriteScratchFile("WORLD.MP1", reinterpret_cast<const uint8_t*>(WorldMap), sizeof WorldMap - 1);
-    fuzzkit::WriteScratchFile("WORLD.LST", reinterpret_cast<const uint8_t*>(WorldList), sizeof WorldList - 1);
-    filesMade = true;
-  }
+  fuzzkit::ScratchDirectory scratch;
+  fuzzkit::WriteScratchFile("WORLD.MP1", reinterpret_cast<const uint8_t*>(WorldMap), sizeof WorldMap - 1);
+  fuzzkit::WriteScratchFile("WORLD.LST", reinterpret_cast<const uint8_t*>(WorldList), sizeof WorldList - 1);
   std::string commands = Filtered(data, size);
   fuzzkit::WriteScratchFile("FUZZ.CMD", reinterpret_cast<const uint8_t*>(commands.data()), commands.size());
   ResetSession();
@@ -87,5 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Settings.Interactive = true;
   fuzzkit::Require(Screen.MaxX == GetMaxX() && Screen.MaxY == GetMaxY(), "screen measures out of date");
   fuzzkit::Require(GraphFramebuffer().GraphicsOn, "text mode left on after the command file");
+  // The map, the list and the command file, and nothing that the run wrote.
+  fuzzkit::Require(fuzzkit::ScratchEntries() == 3, "a command that writes files ran");
   return 0;
 }

@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzkit::StartScreen(VGA);
-  fuzzkit::EnterScratchDirectory();
+  fuzzkit::ScratchDirectory scratch;
   Settings.Interactive = false;
   Settings.MapDirCount = 0;
   Settings.CommandDir.Clear();
@@ -30,6 +30,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Draw on whatever mode the file chose, so that a stale measure shows up.
   Line(0, 0, Screen.MaxX, Screen.MaxY);
   Bar(0, 0, Screen.MaxX, 8);
-  fuzzkit::RemoveScratchFile(ConfigFileName);
   return 0;
 }

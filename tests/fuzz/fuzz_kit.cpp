@@ -5,6 +5,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/graph_internal.h"
@@ -14,7 +17,16 @@ namespace fuzzkit {
 
 namespace {
 bool ScreenStarted = false;
-bool InScratch = false;
+std::string HomeDir;     // the current directory before the first input
+std::string ScratchDir;  // the directory of the running input, empty between inputs
+
+void RemoveScratch() {
+  if (ScratchDir.empty()) return;
+  if (chdir(HomeDir.c_str()) != 0) std::fprintf(stderr, "fuzz: cannot return to %s\n", HomeDir.c_str());
+  std::error_code error;
+  std::filesystem::remove_all(ScratchDir, error);
+  ScratchDir.clear();
+}
 }  // namespace
 
 void StartScreen(int16_t driver) {
@@ -27,12 +39,29 @@ void StartScreen(int16_t driver) {
   ResetKeyboard();
 }
 
-void EnterScratchDirectory() {
-  if (InScratch) return;
-  char pattern[] = "/tmp/globrix-fuzz-XXXXXX";
-  const char* dir = mkdtemp(pattern);
+ScratchDirectory::ScratchDirectory() {
+  if (HomeDir.empty()) {
+    char cwd[4096];
+    Require(getcwd(cwd, sizeof cwd) != nullptr, "no current directory");
+    HomeDir = cwd;
+  }
+  RemoveScratch();
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/globrix-fuzz-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const char* dir = mkdtemp(name.data());
   Require(dir != nullptr && chdir(dir) == 0, "no scratch directory");
-  InScratch = true;
+  ScratchDir = dir;
+}
+
+ScratchDirectory::~ScratchDirectory() { RemoveScratch(); }
+
+size_t ScratchEntries() {
+  std::error_code error;
+  size_t count = 0;
+  for (std::filesystem::directory_iterator it(".", error), end; !error && it != end; it.increment(error)) ++count;
+  return count;
 }
 
 void WriteScratchFile(const char* name, const uint8_t* data, size_t size) {
@@ -42,11 +71,10 @@ void WriteScratchFile(const char* name, const uint8_t* data, size_t size) {
   Require(std::fclose(file) == 0, "cannot close a scratch file");
 }
 
-void RemoveScratchFile(const char* name) { std::remove(name); }
-
 void Require(bool holds, const char* what) {
   if (holds) return;
   std::fprintf(stderr, "fuzz property failed: %s\n", what);
+  RemoveScratch();
   std::abort();
 }
 

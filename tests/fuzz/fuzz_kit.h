@@ -15,12 +15,20 @@ namespace fuzzkit {
 // Starts the graphics screen on the adapter (driver number) the first time;
 // later calls only reset the keyboard, so every input starts with no keys.
 void StartScreen(int16_t driver);
-// Makes a fresh temporary directory the current one, once per process.
-void EnterScratchDirectory();
+// A fresh temporary directory (under TMPDIR) as the current one for one
+// input: made when the input starts, removed with everything in it when the
+// input ends, so that no input sees the files of another.
+class ScratchDirectory {
+ public:
+  ScratchDirectory();
+  ~ScratchDirectory();
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+};
+// The number of entries in the current scratch directory.
+size_t ScratchEntries();
 // Writes bytes to a file of the current directory, replacing it.
 void WriteScratchFile(const char* name, const uint8_t* data, size_t size);
-// Removes a file of the current directory when it exists.
-void RemoveScratchFile(const char* name);
 // Stops the process with a message when a property does not hold.
 void Require(bool holds, const char* what);
 

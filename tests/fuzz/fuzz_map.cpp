@@ -33,8 +33,8 @@ void ChooseProjection(uint8_t choice) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzkit::StartScreen(CGA);
-  fuzzkit::EnterScratchDirectory();
   if (size < 1) return 0;
+  fuzzkit::ScratchDirectory scratch;
   const char* name = Names[data[0] % 3];
   Settings.Interactive = false;
   Settings.Interrupted = false;
@@ -61,6 +61,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CloseMapFile();
 
   DrawMapFile(name, true);
-  fuzzkit::RemoveScratchFile(name);
   return 0;
 }

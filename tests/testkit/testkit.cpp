@@ -1,5 +1,6 @@
 #include "testkit/testkit.h"
 
+#include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -21,13 +23,74 @@
 
 namespace testkit {
 
+namespace {
+
+// The scratch directories made so far, by the scope that owns them.
+struct ScratchRegistry {
+  std::vector<std::string> Program;  // made outside any test suite
+  std::vector<std::string> Suite;    // made in the running suite, outside its tests
+  std::vector<std::string> Test;     // made by the running test
+  bool InSuite = false;
+  bool InTest = false;
+};
+
+ScratchRegistry Scratch;
+
+bool KeepEverything() {
+  const char* keep = std::getenv("GLOBRIX_KEEP_TEST_DIRS");
+  return keep != nullptr && *keep != '\0' && std::strcmp(keep, "0") != 0;
+}
+
+// Removes the directories of a scope, or names them when the scope failed.
+void Release(std::vector<std::string>& dirs, bool failed, const std::string& owner) {
+  bool keep = failed || KeepEverything();
+  for (const std::string& dir : dirs) {
+    if (keep) {
+      std::fprintf(stderr, "testkit: kept %s, the scratch directory of %s\n", dir.c_str(), owner.c_str());
+      continue;
+    }
+    std::error_code error;
+    std::filesystem::remove_all(dir, error);
+    if (error)
+      std::fprintf(stderr, "testkit: cannot remove %s: %s\n", dir.c_str(), error.message().c_str());
+  }
+  dirs.clear();
+}
+
+class ScratchCleaner : public ::testing::EmptyTestEventListener {
+  void OnTestSuiteStart(const ::testing::TestSuite&) override { Scratch.InSuite = true; }
+  void OnTestStart(const ::testing::TestInfo&) override { Scratch.InTest = true; }
+  void OnTestEnd(const ::testing::TestInfo& info) override {
+    Scratch.InTest = false;
+    Release(Scratch.Test, info.result()->Failed(),
+            std::string("test ") + info.test_suite_name() + "." + info.name());
+  }
+  void OnTestSuiteEnd(const ::testing::TestSuite& suite) override {
+    Scratch.InSuite = false;
+    Release(Scratch.Suite, suite.Failed(), std::string("test suite ") + suite.name());
+  }
+  void OnTestProgramEnd(const ::testing::UnitTest& unit) override {
+    Release(Scratch.Program, unit.Failed(), "the test program");
+  }
+};
+
+// Installed with the first use of the kit, before main runs the tests.
+[[maybe_unused]] const bool CleanerInstalled = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new ScratchCleaner);
+  return true;
+}();
+
+}  // namespace
+
 std::string MakeTempDir(const std::string& tag) {
   const char* base = std::getenv("TMPDIR");
   std::string templ = std::string(base && *base ? base : "/tmp") + "/globrix-" + tag + "-XXXXXX";
   std::vector<char> buf(templ.begin(), templ.end());
   buf.push_back('\0');
   if (!mkdtemp(buf.data())) return "";
-  return std::string(buf.data());
+  std::string dir(buf.data());
+  (Scratch.InTest ? Scratch.Test : Scratch.InSuite ? Scratch.Suite : Scratch.Program).push_back(dir);
+  return dir;
 }
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,

@@ -8,7 +8,10 @@
 
 namespace testkit {
 
-// A fresh empty directory under the system's temporary directory.
+// A fresh empty directory under the system's temporary directory. It is
+// removed when the test that made it ends (a directory made outside a test:
+// when its test suite or the program ends), except when that test failed:
+// then it stays and its path is printed. GLOBRIX_KEEP_TEST_DIRS=1 keeps all.
 std::string MakeTempDir(const std::string& tag);
 
 struct RunResult {

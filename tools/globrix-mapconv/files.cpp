@@ -1,17 +1,12 @@
 // Host file access of the converter: whole-file reads, and writes that
 // appear under their name only once complete.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "mapconv.h"
+#include "platform/file_replace.h"
 
 bool ReadWholeFile(const std::string& path, std::string& text, bool& exists,
                    std::string& error) {
@@ -34,42 +29,8 @@ bool ReadWholeFile(const std::string& path, std::string& text, bool& exists,
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
-  std::string pattern = path + ".partXXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  int fd = mkstemp(name.data());
-  if (fd < 0) {
-    error = path + ": cannot create: " + std::strerror(errno);
-    return false;
-  }
-  std::string temporary(name.data());
-  size_t done = 0;
-  bool ok = true;
-  while (ok && done < bytes.size()) {
-    ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) {
-      error = path + ": write failed: " + std::strerror(errno);
-      ok = false;
-    } else {
-      done += size_t(wrote);
-    }
-  }
-  // mkstemp creates the file for the owner only; a map is an ordinary file.
-  mode_t mask = umask(0);
-  umask(mask);
-  if (ok && fchmod(fd, 0666 & ~mask) != 0) {
-    error = path + ": cannot set permissions: " + std::strerror(errno);
-    ok = false;
-  }
-  if (close(fd) != 0 && ok) {
-    error = path + ": write failed: " + std::strerror(errno);
-    ok = false;
-  }
-  if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = path + ": cannot rename into place: " + std::strerror(errno);
-    ok = false;
-  }
-  if (!ok) std::remove(temporary.c_str());
-  return ok;
+  std::string reason;
+  if (ReplaceFileContents(path, bytes.data(), bytes.size(), reason)) return true;
+  error = path + ": cannot write: " + reason;
+  return false;
 }

@@ -45,7 +45,8 @@ const char* const UsageText =
     "starting further south is turned round when it ends north of the equator,\n"
     "otherwise it is led in by an off-map point (longitude 327.67, latitude 127.67)\n"
     "that the viewer never draws. The file is written under a temporary name and\n"
-    "renamed when complete, so a failure leaves no half-written map.\n";
+    "renamed when complete, so a failure leaves no half-written map; a symbolic\n"
+    "link is followed, and a device or FIFO is written directly.\n";
 
 struct ToolOptions {
   std::vector<std::string> Inputs;  // in the order given

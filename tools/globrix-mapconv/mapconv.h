@@ -89,8 +89,9 @@ bool EncodeMap(MapFormat format, const GeoData& data, std::string& bytes,
 // The whole file at path; exists false (and true returned) when there is none.
 bool ReadWholeFile(const std::string& path, std::string& text, bool& exists,
                    std::string& error);
-// Writes bytes under a temporary name beside path and renames it into place,
-// so that a failure never leaves a half-written file under path.
+// Writes bytes under a temporary name beside path (beside the file that a
+// symbolic link names) and renames it into place, so that a failure never
+// leaves a half-written file under path; a device or FIFO is written in place.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error);
 
 // Adds "NAME COLOUR" (or "NAME") to a list file: replaces a line that names

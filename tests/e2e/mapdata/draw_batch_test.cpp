@@ -33,6 +33,9 @@ struct BatchCase {
   MapFileKind Format;
 };
 
+// Test names and failure reports show the case by its name.
+void PrintTo(const BatchCase& c, std::ostream* out) { *out << c.Name; }
+
 const BatchCase BatchCases[] = {
     {"None", "P N", None, 0, 0, {-150, 150, -70, 70}, FullRecords},
     {"Mercator", "P M", Mercator, 0, 0, {-160, 160, -90, 90}, CompactRecords},

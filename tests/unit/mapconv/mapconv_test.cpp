@@ -1,8 +1,11 @@
 // The map converter: its readers and filters, and the three formats it
 // writes, checked by reading them back through the viewer's own map reader.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -383,6 +386,44 @@ TEST_F(MapconvTest, DamagedOrEmptyInputLeavesTheOldMapUntouched) {
     EXPECT_EQ(files.size(), c.Input == "missing.shp" ? 1u : 2u) << c.Input;  // no leftovers
     std::system(("rm -rf '" + dir + "'").c_str());
   }
+}
+
+TEST_F(MapconvTest, ASymbolicLinkOutputStaysALinkAndTheFileItNamesGetsTheMap) {
+  testkit::WriteFile(Dir + "/in.txt", "> a\n10 20\n11 21\n12 22\n");
+  ASSERT_EQ(mkdir((Dir + "/maps").c_str(), 0755), 0);
+  testkit::WriteFile(Dir + "/maps/REAL.MP0", "old map");
+  ASSERT_EQ(symlink("maps/REAL.MP0", (Dir + "/link.MP0").c_str()), 0);
+  ToolRun run = RunMapconv({"in.txt", "-f", "MP0", "-o", "link.MP0"}, Dir);
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  ToolRun direct = RunMapconv({"in.txt", "-f", "MP0", "-o", "DIRECT.MP0"}, Dir);
+  ASSERT_EQ(direct.ExitCode, 0) << direct.Err;
+
+  struct stat info {};
+  ASSERT_EQ(lstat((Dir + "/link.MP0").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  char to[64] = {};
+  EXPECT_EQ(readlink((Dir + "/link.MP0").c_str(), to, sizeof to - 1), 13);
+  EXPECT_STREQ(to, "maps/REAL.MP0");
+  std::string map = testkit::ReadFile(Dir + "/maps/REAL.MP0");
+  EXPECT_NE(map, "old map");
+  EXPECT_EQ(map, testkit::ReadFile(Dir + "/DIRECT.MP0"));
+  EXPECT_EQ(FilesIn(Dir + "/maps"), std::vector<std::string>{"REAL.MP0"});  // written beside it
+  EXPECT_EQ(FilesIn(Dir), (std::vector<std::string>{"DIRECT.MP0", "in.txt", "link.MP0", "maps"}));
+}
+
+TEST_F(MapconvTest, ACharacterDeviceOutputIsStillThatDeviceAfterwards) {
+  // A null device of our own in the scratch directory, never one in /dev.
+  std::string device = Dir + "/fake.MP0";
+  if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+    GTEST_SKIP() << "cannot make a device node here (needs root): " << std::strerror(errno);
+  testkit::WriteFile(Dir + "/in.txt", "> a\n10 20\n11 21\n");
+  ToolRun run = RunMapconv({"in.txt", "-f", "MP0", "-o", "fake.MP0"}, Dir);
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  struct stat info {};
+  ASSERT_EQ(lstat(device.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISCHR(info.st_mode));
+  EXPECT_EQ(info.st_rdev, makedev(1, 3));
+  EXPECT_EQ(FilesIn(Dir), (std::vector<std::string>{"fake.MP0", "in.txt"}));
 }
 
 TEST_F(MapconvTest, SummaryCountsLinesAndPointsAndTheRoundingError) {
