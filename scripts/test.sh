@@ -39,4 +39,5 @@ if [[ "${GLOBRIX_SKIP_WEB:-0}" != "1" ]]; then
   # puppeteer-core drives Debian's chromium; it comes from npm, as locked.
   npm ci --prefix tests/web --no-audit --no-fund --loglevel=error
   node tests/web/browser_test.js build-web/site build build-web/data
+  left_behind
 fi
