@@ -24,6 +24,10 @@ for arg in "$@"; do
   esac
 done
 if ((SETUP)); then bash scripts/setup-deps.sh; fi
+if ! command -v emcmake >/dev/null; then
+  echo "web.sh: emscripten is missing (Debian package emscripten)" >&2
+  exit 1
+fi
 
 JOBS=${GLOBRIX_JOBS:-$(nproc)}
 NATIVE=${GLOBRIX_BUILD_DIR:-build}

@@ -253,6 +253,23 @@ check('an EGA screen comes out in its own size', async () => {
   await page.close();
 });
 
+check('a bad URL parameter ends the program with its own message, as a bad option does', async () => {
+  let nativeMessage = '';
+  try {
+    execFileSync(Globrix, ['--headless', '--adapter', 'cga9'], { cwd: Scratch, stdio: ['ignore', 'ignore', 'pipe'] });
+    assert.fail('the native program accepted --adapter cga9');
+  } catch (e) {
+    assert.equal(e.status, 2, 'native exit code');
+    nativeMessage = e.stderr.toString().trim().split('\n')[0];
+  }
+  const page = await openPage('adapter=cga9&cmd=WORLD');
+  await settle(page);
+  assert.equal(await page.evaluate(() => Module.globrixExitCode), 2, 'exit code in the page');
+  const shown = await page.$eval('#status', e => e.textContent);
+  assert.ok(shown.includes(nativeMessage), `the page shows "${nativeMessage}", not "${shown}"`);
+  await page.close();
+});
+
 // Typed keys, step by step; after every step the screen and the transcript
 // must be those of the native program given the same keys with {Idle}
 // between the steps.
