@@ -1,31 +1,110 @@
-# Install rules beyond the programs' own, and the Debian package.
-# The viewer and the tools install themselves; here: the help file, the trig
-# table, the sample configuration, the demo's command files, the manual page
-# and the user documentation.
+# The data directory, the install rules beyond the programs' own, and the
+# Debian package.
+#
+# share/globrix in the build tree is laid out as it is installed: the help
+# file, the fast trig table, the sample configuration and the demo (command
+# files, configuration, and the maps when gmt is there). The viewer finds
+# it from its own path, so the build tree runs like an installed copy, and
+# the install copies it as it is.
 include(GNUInstallDirs)
 set(GLOBRIX_SHARE_DIR ${CMAKE_INSTALL_DATADIR}/globrix)
+set(GLOBRIX_DATA_DIR ${CMAKE_BINARY_DIR}/share/globrix)
+file(MAKE_DIRECTORY ${GLOBRIX_DATA_DIR}/demo)
 
-if(TARGET globrix-trigtable)
-  install(FILES ${CMAKE_BINARY_DIR}/TRIG3.BIN DESTINATION ${GLOBRIX_SHARE_DIR} OPTIONAL)
-endif()
+# The data directory as seen from the programs' directory.
+file(RELATIVE_PATH GLOBRIX_DATA_RELATIVE ${CMAKE_INSTALL_FULL_BINDIR}
+     ${CMAKE_INSTALL_FULL_DATADIR}/globrix)
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/platform/installed_data.cpp APPEND PROPERTY
+             COMPILE_DEFINITIONS GLOBRIX_DATA_RELATIVE="${GLOBRIX_DATA_RELATIVE}")
+
 foreach(file GLOBRIX.HLP GLOBRIX.CNF.sample)
   if(EXISTS ${CMAKE_SOURCE_DIR}/data/${file})
-    install(FILES ${CMAKE_SOURCE_DIR}/data/${file} DESTINATION ${GLOBRIX_SHARE_DIR})
+    configure_file(${CMAKE_SOURCE_DIR}/data/${file} ${GLOBRIX_DATA_DIR}/${file} COPYONLY)
   endif()
 endforeach()
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/demo/ DESTINATION ${GLOBRIX_SHARE_DIR}/demo)
-install(FILES ${CMAKE_SOURCE_DIR}/man/globrix.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+file(GLOB GLOBRIX_DEMO_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/demo/*)
+foreach(file ${GLOBRIX_DEMO_FILES})
+  get_filename_component(name ${file} NAME)
+  configure_file(${file} ${GLOBRIX_DATA_DIR}/demo/${name} COPYONLY)
+endforeach()
+
+# The demo's small world, from Debian's GSHHG packages through gmt: crude
+# and low resolution coastlines, borders and rivers.
+option(GLOBRIX_DEMO_MAPS "Make the demo's maps with gmt when it is there" ON)
+set(GLOBRIX_WITH_MAPS OFF)
+find_program(GLOBRIX_GMT gmt)
+if(GLOBRIX_DEMO_MAPS AND GLOBRIX_GMT AND TARGET globrix-mapconv)
+  # gmt without the GSHHG data cannot draw even a small coast.
+  execute_process(COMMAND ${GLOBRIX_GMT} coast -R0/10/50/55 -Dl -W -M
+                  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+                  RESULT_VARIABLE gmt_result OUTPUT_QUIET ERROR_QUIET)
+  file(REMOVE ${CMAKE_BINARY_DIR}/gmt.history)
+  if(gmt_result EQUAL 0)
+    set(GLOBRIX_WITH_MAPS ON)
+  endif()
+endif()
+if(GLOBRIX_WITH_MAPS)
+  set(lists WORLD WORLDL WORLD0 WORLD1)
+  list(TRANSFORM lists PREPEND ${GLOBRIX_DATA_DIR}/demo/)
+  list(TRANSFORM lists APPEND .LST)
+  add_custom_command(
+    OUTPUT ${lists}
+    COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/make-demo-data.sh
+            $<TARGET_FILE:globrix-mapconv> ${GLOBRIX_DATA_DIR}/demo c l
+    DEPENDS globrix-mapconv ${CMAKE_SOURCE_DIR}/scripts/make-demo-data.sh
+    COMMENT "Making the demo's maps from GSHHG"
+    VERBATIM)
+  add_custom_target(globrix_demo_maps ALL DEPENDS ${lists})
+  # GSHHG's licence goes with the maps made from it.
+  set(GLOBRIX_LGPL3 /usr/share/common-licenses/LGPL-3)
+  if(EXISTS ${GLOBRIX_LGPL3})
+    install(FILES ${GLOBRIX_LGPL3} DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME GSHHG-LICENSE)
+  endif()
+else()
+  message(STATUS "gmt with GSHHG data not found: the demo comes without maps")
+endif()
+
+install(DIRECTORY ${GLOBRIX_DATA_DIR}/ DESTINATION ${GLOBRIX_SHARE_DIR})
+
+# Manual pages and the changelog compressed, as Debian keeps them.
+find_program(GLOBRIX_GZIP gzip)
+file(GLOB GLOBRIX_MAN_PAGES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/man/*.1)
+set(compressed)
+foreach(page ${GLOBRIX_MAN_PAGES} ${CMAKE_SOURCE_DIR}/data/package/changelog)
+  get_filename_component(name ${page} NAME)
+  if(GLOBRIX_GZIP)
+    set(out ${CMAKE_BINARY_DIR}/compressed/${name}.gz)
+    add_custom_command(OUTPUT ${out}
+                       COMMAND sh -c "'${GLOBRIX_GZIP}' -9n -c '${page}' > '${out}'"
+                       DEPENDS ${page} VERBATIM)
+    list(APPEND compressed ${out})
+  else()
+    set(out ${page})
+  endif()
+  if(name STREQUAL "changelog")
+    install(FILES ${out} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  else()
+    install(FILES ${out} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
+endforeach()
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/compressed)
+add_custom_target(globrix_compressed_docs ALL DEPENDS ${compressed})
+
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/USING.md
+              ${CMAKE_SOURCE_DIR}/data/package/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_PACKAGE_NAME globrix)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "GLOBRIX developers <globrix@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Interactive world-map viewer in six projections")
-set(CPACK_PACKAGE_DESCRIPTION
-    "GLOBRIX draws coastlines, borders and rivers in six projections on a\n"
-    "faithful emulation of its original DOS machine, in an SDL2 window or\n"
-    "headless. Comes with a converter for GMT text and GDAL/OGR vector data.")
+# One string (a list would reach the control file with its ";"), in lines
+# that the control file indents.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "GLOBRIX draws coastlines, borders and rivers in six projections on a\n"
+       "faithful emulation of its original DOS machine, in an SDL2 window or\n"
+       "headless. Comes with a converter for GMT text and GDAL/OGR vector data,\n"
+       "and a demo with a small world from GSHHG (globrix-demo).")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Library dependencies from the binaries when dpkg-shlibdeps is there;

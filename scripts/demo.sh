@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The GLOBRIX demo on a fresh Debian machine: installs what is missing,
-# builds into build/, makes the demo data in build/demo/ and shows the six
-# views, as PNG pictures and, when a display is there, in the window.
+# builds into build/ (which makes the demo's maps), adds the intermediate
+# resolution, and runs build/globrix-demo into build/demo: the six views as
+# PNG pictures and, when a display is there, the tour in the window.
 #
 #   bash scripts/demo.sh [--headless] [--no-setup]
 #
@@ -13,28 +14,32 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-HEADLESS=0
+DEMO_OPTIONS=()
 SETUP=1
 for arg in "$@"; do
   case $arg in
-    --headless) HEADLESS=1 ;;
+    --headless) DEMO_OPTIONS+=(--headless) ;;
     --no-setup) SETUP=0 ;;
     -h | --help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "demo.sh: unknown option $arg" >&2; exit 2 ;;
   esac
 done
 
+EXTRA=(i)
+for level in ${GLOBRIX_GSHHG:-}; do
+  case $level in
+    high) EXTRA+=(h) ;;
+    full) EXTRA+=(h f) ;;
+    *) echo "demo.sh: GLOBRIX_GSHHG takes high or full, not $level" >&2; exit 2 ;;
+  esac
+done
+mapfile -t EXTRA < <(printf '%s\n' "${EXTRA[@]}" | awk '!seen[$0]++')
+
 if ((SETUP)); then
   bash scripts/setup-deps.sh
-  extra=()
-  for level in ${GLOBRIX_GSHHG:-}; do
-    case $level in
-      high) extra+=(gmt-gshhg-high) ;;
-      full) extra+=(gmt-gshhg-high gmt-gshhg-full) ;;
-    esac
-  done
   missing=()
-  for p in "${extra[@]}"; do
+  for r in "${EXTRA[@]}"; do
+    case $r in h) p=gmt-gshhg-high ;; f) p=gmt-gshhg-full ;; *) continue ;; esac
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   if ((${#missing[@]})); then
@@ -49,31 +54,7 @@ fi
 BUILD=${GLOBRIX_BUILD_DIR:-build}
 cmake -S . -B "$BUILD" >/dev/null
 cmake --build "$BUILD" -j"$(nproc)" --target globrix globrix-mapconv globrix-trigtable \
-  globrix-pic2png globrix-prn2png
-bash scripts/make-demo-data.sh "$BUILD" "$BUILD/demo"
-
-cd "$BUILD/demo"
-SHOWN=$(realpath --relative-to="$OLDPWD" . 2>/dev/null || pwd)
-VIEWS=(WORLD EUROPE NAMERICA ARCTIC ANTARCT LONLAT)
-echo "Drawing the views headless:"
-for view in "${VIEWS[@]}"; do
-  ../globrix --headless --screenshot "$view.png" "$view.CMD" >/dev/null
-  echo "  $SHOWN/$view.png"
-done
-# The tour appends every view to TOUR.PIC; a fresh file each time.
-rm -f TOUR.PIC
-../globrix --headless TOUR.CMD >/dev/null
-echo "  $SHOWN/TOUR.PIC (all six screens, saved by the S command)"
-
-if ((HEADLESS)) || [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
-  echo "No display (or --headless): open the pictures above to see the maps."
-  echo "With a display: cd $SHOWN && ../globrix   (docs/USING.md: the first five minutes)"
-  exit 0
-fi
-cat <<'EOF'
-Starting the window with the tour. When it has drawn the last view:
-  X then a view name and Enter draws it again: WORLD EUROPE NAMERICA ARCTIC ANTARCT LONLAT
-  ? shows the help, M the settings, Q quits (see docs/USING.md).
-EOF
-rm -f TOUR.PIC
-exec ../globrix TOUR.CMD
+  globrix-pic2png globrix-prn2png globrix_demo_maps
+# The finer resolutions are the demo directory's own; the package has c and l.
+bash scripts/make-demo-data.sh "$BUILD/globrix-mapconv" "$BUILD/demo" "${EXTRA[@]}"
+exec "$BUILD/globrix-demo" "${DEMO_OPTIONS[@]}" "$BUILD/demo"

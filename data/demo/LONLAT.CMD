@@ -1,7 +1,7 @@
-; Plain longitude and latitude: Europe and the Mediterranean, intermediate resolution.
+; Plain longitude and latitude: Europe and the Mediterranean, low resolution.
 E
 P N
 Z 30 -15 62 45
 G 5 5
-L WORLDI
+L WORLDL
 D

@@ -227,7 +227,7 @@ void ShowStatus() {
 
 void ShowHelp() {
   EnterTextScreen();
-  if (TextOpen(Help.File, HelpFileName) == IoOk) {
+  if (TextOpenOrInstalled(Help.File, HelpFileName) == IoOk) {
     ShowHelpFile();
   } else {
     TextWrite("Help file ");

@@ -15,5 +15,6 @@ String255 FormatDegrees(float angle);
 void EnterTextScreen();
 // The M command: every current setting on the text screen.
 void ShowStatus();
-// The ? command: GLOBRIX.HLP page by page.
+// The ? command: GLOBRIX.HLP page by page, from the current directory or
+// else the installed one.
 void ShowHelp();

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/dos_files_ops.h"
+#include "platform/installed_data.h"
 #include "platform/options.h"
 #include "platform/runtime.h"
 
@@ -126,7 +127,7 @@ int16_t PathBase(std::string_view& name, std::string& base) {
     return IoOk;
   }
   if (!name.empty() && IsSeparator(name.front())) {
-    base = "/";
+    base.assign(1, '/');  // not = "/": GCC 12 warns falsely of overlap (-Wrestrict)
     while (!name.empty() && IsSeparator(name.front())) name.remove_prefix(1);
     return IoOk;
   }
@@ -194,11 +195,9 @@ int16_t ResolveDosName(std::string_view dosName, bool forCreate, std::string& ho
 
 // --- Byte files -----------------------------------------------------------------
 
-int16_t FileOpen(DosFile& file, std::string_view dosName, DosOpenMode mode) {
-  if (FileIsOpen(file)) FileClose(file);
-  std::string path;
-  int16_t code = ResolveDosName(dosName, mode == OpenCreate, path);
-  if (code != IoOk) return code;
+namespace {
+
+int16_t OpenHostPath(DosFile& file, const std::string& path, DosOpenMode mode) {
   int flags = mode == OpenRead ? O_RDONLY : O_RDWR;
   if (mode == OpenCreate) flags |= O_CREAT | O_TRUNC;
   int handle = FileOps.Open(path.c_str(), flags | O_CLOEXEC, 0644);
@@ -210,6 +209,31 @@ int16_t FileOpen(DosFile& file, std::string_view dosName, DosOpenMode mode) {
   }
   file.Handle = handle;
   return IoOk;
+}
+
+bool HasDirectoryPart(std::string_view dosName) {
+  for (char c : dosName)
+    if (IsSeparator(c) || c == ':') return true;
+  return false;
+}
+
+}  // namespace
+
+int16_t FileOpen(DosFile& file, std::string_view dosName, DosOpenMode mode) {
+  if (FileIsOpen(file)) FileClose(file);
+  std::string path;
+  int16_t code = ResolveDosName(dosName, mode == OpenCreate, path);
+  if (code != IoOk) return code;
+  return OpenHostPath(file, path, mode);
+}
+
+int16_t FileOpenOrInstalled(DosFile& file, std::string_view dosName) {
+  int16_t code = FileOpen(file, dosName, OpenRead);
+  if (code != IoFileNotFound || HasDirectoryPart(dosName)) return code;
+  std::string installed = InstalledDataPath(dosName);
+  if (installed.empty()) return code;
+  int16_t second = OpenHostPath(file, installed, OpenRead);
+  return second == IoOk ? IoOk : code;
 }
 
 int16_t FileRead(DosFile& file, void* buffer, int32_t count, int32_t* bytesRead) {
@@ -318,6 +342,15 @@ int16_t TextOpen(DosTextFile& file, std::string_view dosName) {
   file.BufferLength = 0;
   file.AtEnd = false;
   int16_t code = FileOpen(file.File, dosName, OpenRead);
+  if (code != IoOk) file.AtEnd = true;
+  return code;
+}
+
+int16_t TextOpenOrInstalled(DosTextFile& file, std::string_view dosName) {
+  file.BufferPos = 0;
+  file.BufferLength = 0;
+  file.AtEnd = false;
+  int16_t code = FileOpenOrInstalled(file.File, dosName);
   if (code != IoOk) file.AtEnd = true;
   return code;
 }

@@ -42,6 +42,13 @@ struct DosFile {
 int16_t FileOpen(DosFile& file, std::string_view dosName, DosOpenMode mode);
 // Reads up to count bytes into buffer; *bytesRead gets how many arrived
 // (fewer at the end of the file). Returns IoDiskRead on a failed read.
+// Opens name for reading as the current directory has it, or else (when the
+// current directory has no such file) the copy in the installed data
+// directory: for the files the program brings along, the help file and the
+// fast trig table. A name with a directory or a drive has no installed copy.
+int16_t FileOpenOrInstalled(DosFile& file, std::string_view dosName);
+// Reads up to count bytes into buffer; *bytesRead gets how many arrived
+// (fewer at the end of the file). Returns IoDiskRead on a failed read.
 int16_t FileRead(DosFile& file, void* buffer, int32_t count, int32_t* bytesRead);
 // Writes all count bytes or fails with IoDiskWrite (a short write is a failure).
 int16_t FileWrite(DosFile& file, const void* buffer, int32_t count);
@@ -63,6 +70,8 @@ struct DosTextFile {
 };
 
 int16_t TextOpen(DosTextFile& file, std::string_view dosName);
+// TextOpen through FileOpenOrInstalled.
+int16_t TextOpenOrInstalled(DosTextFile& file, std::string_view dosName);
 // True at the end of the data (no further line can be read).
 bool TextEof(DosTextFile& file);
 // Reads the next line into line; an empty line at the end of the data when

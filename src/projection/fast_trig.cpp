@@ -55,7 +55,7 @@ void LoadTrigTable(std::string_view fileName) {
     return;
   }
   DosFile file;
-  int16_t code = FileOpen(file, fileName, OpenRead);
+  int16_t code = FileOpenOrInstalled(file, fileName);
   if (code == IoOk) {
     code = ReadRecord(file, p.MercatorTable);
     if (code == IoOk) code = ReadRecord(file, p.SineTable);

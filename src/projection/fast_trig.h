@@ -9,6 +9,7 @@ constexpr int32_t TrigTableBytes = 36004;  // TrigTableEntries singles
 
 // Takes two heap blocks and fills them from the file; FastTrig tells whether
 // it worked. A missing, short or damaged file or too little memory is silent.
+// A plain name missing here is taken from the installed data directory.
 void LoadTrigTable(std::string_view fileName);
 // Gives the tables back and clears FastTrig; nothing when they are not held.
 void FreeTrigTable();

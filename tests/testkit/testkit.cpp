@@ -25,6 +25,11 @@ namespace testkit {
 
 namespace {
 
+// The tests run the build as it is, without the data directory it brings
+// along (help file, trig table): each test puts the files it wants into its
+// own directory. Set once here, so every program a test starts inherits it.
+[[maybe_unused]] const bool WithoutInstalledData = setenv("GLOBRIX_DATA_DIR", "", 1) == 0;
+
 // The scratch directories made so far, by the scope that owns them.
 struct ScratchRegistry {
   std::vector<std::string> Program;  // made outside any test suite

@@ -9,7 +9,7 @@
 #include "platform/file_replace.h"
 
 bool ReadWholeFile(const std::string& path, std::string& text, bool& exists,
-                   std::string& error) {
+                   std::string& error, size_t limit) {
   text.clear();
   exists = false;
   std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -21,10 +21,19 @@ bool ReadWholeFile(const std::string& path, std::string& text, bool& exists,
   exists = true;
   char buffer[65536];
   size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+  bool tooLarge = false;
+  while (!tooLarge && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    text.append(buffer, got);
+    tooLarge = text.size() > limit;
+  }
   bool failed = std::ferror(file) != 0;
   std::fclose(file);
   if (failed) error = path + ": read error";
+  if (tooLarge) {
+    error = path + ": larger than " + std::to_string(limit) + " bytes";
+    text.clear();
+    return false;
+  }
   return !failed;
 }
 

@@ -25,15 +25,66 @@ double SegmentDistance(const GeoPoint& p, const GeoPoint& a, const GeoPoint& b) 
   return std::sqrt(ex * ex + ey * ey);
 }
 
+// The meridian (a multiple of 180 degrees) that the short way from a to b
+// crosses, b taken a whole turn round towards a; false when there is none.
+bool CrossingMeridian(double a, double b, double& seam, double& unwrapped) {
+  unwrapped = b + (a > b ? 360.0 : -360.0);
+  double low = std::fmin(a, unwrapped), high = std::fmax(a, unwrapped);
+  seam = std::ceil(low / 180.0) * 180.0;
+  return seam <= high;
+}
+
+void AddPoint(GeoLine& line, const GeoPoint& p) {
+  if (!line.Points.empty() && line.Points.back().Lon == p.Lon && line.Points.back().Lat == p.Lat)
+    return;
+  line.Points.push_back(p);
+}
+
 }  // namespace
+
+void SplitAtAntimeridian(GeoData& data) {
+  std::vector<GeoLine> lines;
+  lines.reserve(data.Lines.size());
+  for (GeoLine& line : data.Lines) {
+    GeoLine piece;
+    bool split = false;
+    // A piece that a split leaves with one point is a point on the edge
+    // itself: nothing to draw, and no line the input had.
+    auto endPiece = [&]() {
+      if (piece.Points.size() >= 2 || !split) lines.push_back(std::move(piece));
+      piece.Points.clear();
+    };
+    for (size_t i = 0; i < line.Points.size(); i++) {
+      const GeoPoint& b = line.Points[i];
+      double seam = 0, unwrapped = 0;
+      if (i > 0 && std::fabs(b.Lon - line.Points[i - 1].Lon) > 180.0) {
+        const GeoPoint& a = line.Points[i - 1];
+        data.AntimeridianSplits++;
+        split = true;
+        bool crosses = CrossingMeridian(a.Lon, b.Lon, seam, unwrapped);
+        double span = unwrapped - a.Lon;  // 0 for a step from +180 to -180 itself
+        double lat = a.Lat + (span != 0.0 ? (seam - a.Lon) / span : 0.0) * (b.Lat - a.Lat);
+        if (crosses) AddPoint(piece, GeoPoint{seam, lat});
+        endPiece();
+        // The same meridian seen from b's side of the map.
+        if (crosses) AddPoint(piece, GeoPoint{seam + (b.Lon - unwrapped), lat});
+      }
+      AddPoint(piece, b);
+    }
+    endPiece();
+  }
+  data.Lines = std::move(lines);
+}
 
 void ClipToWindow(GeoData& data, const GeoWindow& window) {
   if (!window.On) return;
   std::vector<GeoLine> kept;
   for (GeoLine& line : data.Lines) {
     GeoLine piece;
+    bool anyInside = false;
     for (const GeoPoint& p : line.Points) {
       if (Inside(p, window)) {
+        anyInside = true;
         piece.Points.push_back(p);
       } else if (!piece.Points.empty()) {
         kept.push_back(std::move(piece));
@@ -41,6 +92,7 @@ void ClipToWindow(GeoData& data, const GeoWindow& window) {
       }
     }
     if (!piece.Points.empty()) kept.push_back(std::move(piece));
+    if (!anyInside && !line.Points.empty()) data.OutsideWindow++;
   }
   data.Lines = std::move(kept);
 }
@@ -85,7 +137,9 @@ void SimplifyLines(GeoData& data, double tolerance) {
 void DropShortLines(GeoData& data) {
   std::vector<GeoLine> kept;
   kept.reserve(data.Lines.size());
-  for (GeoLine& line : data.Lines)
+  for (GeoLine& line : data.Lines) {
     if (line.Points.size() >= 2) kept.push_back(std::move(line));
+    else if (!line.Points.empty()) data.ShortLines++;
+  }
   data.Lines = std::move(kept);
 }

@@ -79,6 +79,7 @@ bool TakeLine(GmtReader& reader, const char* line, std::string& error) {
     return Fail(reader, "longitude " + std::to_string(lon) + " is outside -360..360", error);
   reader.Current.Points.push_back(GeoPoint{lon, lat});
   reader.Data->PointsIn++;
+  if ((reader.Data->PointsIn & 0xFFFF) == 0) NoteProgress(*reader.Data);
   return true;
 }
 

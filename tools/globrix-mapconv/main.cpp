@@ -1,4 +1,6 @@
 // globrix-mapconv: the command line around the converter.
+#include <getopt.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -39,14 +41,21 @@ const char* const UsageText =
     "      --input gmt|ogr   how to read the inputs (default: chosen by extension)\n"
     "  -q, --quiet           no summary\n"
     "  -h, --help            this text\n"
-    "      --version         the version\n"
+    "  -V, --version         the version\n"
     "\n"
     "The compact format can start a line only at a latitude of 0 or more: a line\n"
     "starting further south is turned round when it ends north of the equator,\n"
     "otherwise it is led in by an off-map point (longitude 327.67, latitude 127.67)\n"
     "that the viewer never draws. The file is written under a temporary name and\n"
     "renamed when complete, so a failure leaves no half-written map; a symbolic\n"
-    "link is followed, and a device or FIFO is written directly.\n";
+    "link is followed, and a device or FIFO is written directly.\n"
+    "\n"
+    "A line that steps more than 180 degrees of longitude from one point to the\n"
+    "next goes the short way round: it is split where it crosses the antimeridian,\n"
+    "ending at +180 and going on from -180 (or the other way). The output and\n"
+    "the list file must not be one of the inputs (exit code 2).\n"
+    "\n"
+    "Exit codes: 0 done, 1 an input or output failed, 2 a wrong call.\n";
 
 struct ToolOptions {
   std::vector<std::string> Inputs;  // in the order given
@@ -120,65 +129,121 @@ std::string ExtensionOf(const std::string& path) {
   return dot == std::string::npos || dot == 0 ? std::string() : base.substr(dot);
 }
 
-// Parses the command line; returns -1 to go on, otherwise an exit code.
-int ParseOptions(int argc, char** argv, ToolOptions& options) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  for (size_t i = 0; i < args.size(); i++) {
-    const std::string& a = args[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= args.size()) return false;
-      out = args[++i];
-      return true;
-    };
-    std::string v;
-    double number = 0;
-    if (a == "-h" || a == "--help") {
+const option LongOptions[] = {
+    {"format", required_argument, nullptr, 'f'},
+    {"output", required_argument, nullptr, 'o'},
+    {"window", required_argument, nullptr, 'R'},
+    {"simplify", required_argument, nullptr, 's'},
+    {"list", required_argument, nullptr, 'l'},
+    {"colour", required_argument, nullptr, 'c'},
+    {"color", required_argument, nullptr, 'c'},
+    {"layer", required_argument, nullptr, 'L'},
+    {"input", required_argument, nullptr, 'I'},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The option getopt_long has just refused, as the user typed it: a short
+// one is optopt; an unknown long one (optopt 0), or one that lacks its
+// value (only at the end of the line), is the word before optind.
+std::string RefusedOption(char** argv, bool missingValue) {
+  std::string word = argv[optind - 1];
+  if ((optopt == 0 || missingValue) && word.rfind("--", 0) == 0)
+    return word.substr(0, word.find('='));
+  return std::string("-") + char(optopt);
+}
+
+// One option with its value; returns -1 to go on, otherwise an exit code.
+int TakeOption(int letter, const std::string& v, ToolOptions& options) {
+  double number = 0;
+  switch (letter) {
+    case 'h':
       std::fputs(UsageText, stdout);
       return 0;
-    } else if (a == "--version") {
+    case 'V':
       std::printf("%s 2.0\n", ToolName);
       return 0;
-    } else if (a == "-q" || a == "--quiet") {
+    case 'q':
       options.Quiet = true;
-    } else if (a == "-f" || a == "--format") {
-      if (!value(v) || !ParseFormat(v, options.Format))
-        return UsageError("--format takes MP3, MP0 or MP1");
+      return -1;
+    case 'f':
+      if (!ParseFormat(v, options.Format)) return UsageError("--format takes MP3, MP0 or MP1");
       options.FormatGiven = true;
-    } else if (a == "-o" || a == "--output") {
-      if (!value(options.Output) || options.Output.empty())
-        return UsageError("--output takes a file name");
-    } else if (a == "-R" || a == "--window") {
-      if (!value(v) || !ParseWindow(v, options.Window))
+      return -1;
+    case 'o':
+      if (v.empty()) return UsageError("--output takes a file name");
+      options.Output = v;
+      return -1;
+    case 'R':
+      if (!ParseWindow(v, options.Window))
         return UsageError("--window takes WEST/EAST/SOUTH/NORTH with west < east, south < north");
-    } else if (a == "-s" || a == "--simplify") {
-      if (!value(v) || !ParseNumber(v, number) || number < 0)
+      return -1;
+    case 's':
+      if (!ParseNumber(v, number) || number < 0)
         return UsageError("--simplify takes a tolerance of 0 or more degrees");
       options.Simplify = number;
-    } else if (a == "-l" || a == "--list") {
-      if (!value(options.ListFile) || options.ListFile.empty())
-        return UsageError("--list takes a file name");
-    } else if (a == "-c" || a == "--colour" || a == "--color") {
-      if (!value(v) || !ParseNumber(v, number) || number < 0 || number > 255 ||
-          number != std::floor(number))
+      return -1;
+    case 'l':
+      if (v.empty()) return UsageError("--list takes a file name");
+      options.ListFile = v;
+      return -1;
+    case 'c':
+      if (!ParseNumber(v, number) || number < 0 || number > 255 || number != std::floor(number))
         return UsageError("--colour takes a whole number from 0 to 255");
       options.Colour = int(number);
-    } else if (a == "--layer") {
-      if (!value(options.Layer)) return UsageError("--layer takes a layer name");
-    } else if (a == "--input") {
-      if (!value(v)) return UsageError("--input takes gmt or ogr");
+      return -1;
+    case 'L':
+      options.Layer = v;
+      return -1;
+    case 'I':
       if (v == "gmt") options.Input = InputKind::GmtText;
       else if (v == "ogr") options.Input = InputKind::Ogr;
       else return UsageError("--input takes gmt or ogr");
-    } else if (a.size() > 1 && a[0] == '-') {
-      return UsageError("unknown option " + a);
-    } else {
-      options.Inputs.push_back(a);
-    }
+      return -1;
   }
+  return UsageError("unknown option");
+}
+
+// Parses the command line (GNU style: options anywhere, "--" ends them, a
+// lone "-" is standard input); returns -1 to go on, otherwise an exit code.
+int ParseOptions(int argc, char** argv, ToolOptions& options) {
+  opterr = 0;
+  optind = 1;
+  int letter = 0;
+  while ((letter = getopt_long(argc, argv, ":f:o:R:s:l:c:qhV", LongOptions, nullptr)) != -1) {
+    if (letter == '?') return UsageError("unknown option " + RefusedOption(argv, false));
+    if (letter == ':') return UsageError(RefusedOption(argv, true) + " needs a value");
+    int code = TakeOption(letter, optarg != nullptr ? optarg : "", options);
+    if (code >= 0) return code;
+  }
+  for (int i = optind; i < argc; i++) options.Inputs.push_back(argv[i]);
   if (options.Inputs.empty()) return UsageError("no input given");
   if (options.Colour >= 0 && options.ListFile.empty())
     return UsageError("--colour needs --list");
+  if (options.Colour > 15)
+    std::fprintf(stderr, "%s: warning: colour %d is above 15; the viewer ignores it\n", ToolName,
+                 options.Colour);
   return -1;
+}
+
+// The files written must not be read: the output and the list file are
+// neither an input nor each other (the same file, whatever its name).
+bool FilesApart(const ToolOptions& options) {
+  for (const std::string& input : options.Inputs) {
+    for (const std::string* written : {&options.Output, &options.ListFile}) {
+      if (!written->empty() && SameFile(input, *written)) {
+        UsageError(*written + " is the input " + input + "; it would be overwritten");
+        return false;
+      }
+    }
+  }
+  if (!options.ListFile.empty() && SameFile(options.Output, options.ListFile)) {
+    UsageError("the list file " + options.ListFile + " is the output " + options.Output);
+    return false;
+  }
+  return true;
 }
 
 // Completes the output name and the format from each other.
@@ -202,11 +267,15 @@ bool SettleOutput(ToolOptions& options) {
       return false;
     }
     options.Format = fromName;
-  } else {
-    std::fprintf(stderr, "%s: warning: %s has no map file extension; the viewer will not "
-                 "recognise it\n", ToolName, options.Output.c_str());
   }
   return true;
+}
+
+void WarnOfOddExtension(const ToolOptions& options) {
+  MapFormat format = MapFormat::Mp3;
+  if (!ParseFormat(ExtensionOf(options.Output), format))
+    std::fprintf(stderr, "%s: warning: %s has no map file extension; the viewer will not "
+                 "recognise it\n", ToolName, options.Output.c_str());
 }
 
 void PrintSummary(const ToolOptions& options, const GeoData& data, const EncodeSummary& s) {
@@ -214,6 +283,14 @@ void PrintSummary(const ToolOptions& options, const GeoData& data, const EncodeS
               options.Output.c_str(), s.LinesOut, s.PointsOut, data.LinesIn, data.PointsIn);
   if (data.SkippedGeometries > 0)
     std::printf("  %ld point geometries skipped (they make no line)\n", data.SkippedGeometries);
+  if (data.AntimeridianSplits > 0)
+    std::printf("  %ld splits where lines cross the antimeridian\n", data.AntimeridianSplits);
+  if (data.OutsideWindow > 0)
+    std::printf("  dropped: %ld lines outside the window\n", data.OutsideWindow);
+  if (data.ShortLines > 0)
+    std::printf("  dropped: %ld lines of a single point\n", data.ShortLines);
+  if (s.RoundedAway > 0)
+    std::printf("  dropped: %ld lines shorter than two points after rounding\n", s.RoundedAway);
   std::printf("  bounds: west %.4f, south %.4f, east %.4f, north %.4f%s\n", s.West, s.South,
               s.East, s.North, options.Format == MapFormat::Mp1 ? " (not stored in MP1)" : "");
   if (options.Format == MapFormat::Mp0)
@@ -228,21 +305,35 @@ int main(int argc, char** argv) {
   ToolOptions options;
   int code = ParseOptions(argc, argv, options);
   if (code >= 0) return code;
-  if (!SettleOutput(options)) return 2;
+  if (!SettleOutput(options) || !FilesApart(options)) return 2;
+  WarnOfOddExtension(options);
 
   GeoData data;
   std::string error;
-  for (const std::string& input : options.Inputs) {
-    if (!ReadInput(input, options.Input, options.Layer, data, error)) {
+  if (!options.ListFile.empty()) {
+    // A list file that cannot be taken fails the run before anything is written.
+    std::string list;
+    bool exists = false;
+    if (!ReadWholeFile(options.ListFile, list, exists, error, ListFileLimit)) {
       std::fprintf(stderr, "%s: %s\n", ToolName, error.c_str());
       return 1;
     }
   }
+  StartProgress();
+  for (const std::string& input : options.Inputs) {
+    if (!ReadInput(input, options.Input, options.Layer, data, error)) {
+      EndProgress();
+      std::fprintf(stderr, "%s: %s\n", ToolName, error.c_str());
+      return 1;
+    }
+  }
+  EndProgress();
   if (data.PointsIn == 0) {
     std::fprintf(stderr, "%s: %s: no lines in the input\n", ToolName,
                  options.Inputs.size() == 1 ? options.Inputs[0].c_str() : "inputs");
     return 1;
   }
+  SplitAtAntimeridian(data);
   ClipToWindow(data, options.Window);
   SimplifyLines(data, options.Simplify);
   DropShortLines(data);

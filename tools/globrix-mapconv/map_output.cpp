@@ -195,7 +195,10 @@ bool EncodeMp0(const GeoData& data, std::string& bytes, EncodeSummary& summary,
   for (const GeoLine& line : data.Lines) {
     if (line.Points.size() < 2) continue;
     if (!CompactLine(line, points, summary, error)) return false;
-    if (points.size() < 2) continue;  // rounded onto one point: draws nothing
+    if (points.size() < 2) {  // rounded onto one point: draws nothing
+      summary.RoundedAway++;
+      continue;
+    }
     // A line can only start at a latitude of 0 or more (the marker is added
     // to it); one that starts south is turned round when its end lies north,
     // otherwise the off-map point leads it in.
@@ -283,7 +286,11 @@ namespace {
 
 std::string ListLineFor(const std::string& mapName, int colour) {
   std::string line = Upper(mapName);
-  if (colour >= 0) line += " " + std::to_string(colour);
+  if (colour >= 0) {
+    // Appended in two steps: " " + text makes GCC 12 warn falsely (-Wrestrict).
+    line += ' ';
+    line += std::to_string(colour);
+  }
   return line;
 }
 
@@ -293,7 +300,7 @@ bool AddToListFile(const std::string& listPath, const std::string& mapName, int 
                    std::string& error) {
   std::string text;
   bool exists = false;
-  if (!ReadWholeFile(listPath, text, exists, error)) return false;
+  if (!ReadWholeFile(listPath, text, exists, error, ListFileLimit)) return false;
   std::vector<std::string> lines;
   size_t start = 0;
   while (start < text.size()) {

@@ -22,6 +22,9 @@ struct GeoData {
   long LinesIn = 0;            // lines the inputs held (before any filter)
   long PointsIn = 0;           // points the inputs held
   long SkippedGeometries = 0;  // points and other geometries that make no line
+  long AntimeridianSplits = 0; // steps of more than 180 degrees split at the edge
+  long OutsideWindow = 0;      // lines with no point inside the window
+  long ShortLines = 0;         // lines (or pieces of them) of a single point, dropped
 };
 
 enum class MapFormat { Mp3, Mp0, Mp1 };
@@ -39,6 +42,7 @@ struct EncodeSummary {
   double West = 0, South = 0, East = 0, North = 0;  // bounds as written
   long ReversedLines = 0;    // compact format: lines turned round to start north
   long OffMapStarts = 0;     // compact format: lines led in by the off-map point
+  long RoundedAway = 0;      // compact format: lines rounded onto a single point
   double MaxRoundingError = 0;  // compact format: largest change of a coordinate, degrees
 };
 
@@ -66,13 +70,18 @@ bool ReadInput(const std::string& path, InputKind kind, const std::string& layer
 // True when this build can read through GDAL/OGR.
 bool OgrAvailable();
 
+// A step of more than 180 degrees of longitude between two points of a line
+// goes the short way round, across the antimeridian: the line is split
+// there, ending on one edge (+180) and going on from the other (-180) at the
+// latitude where it crosses, so that no segment runs across the whole map.
+void SplitAtAntimeridian(GeoData& data);
 // Keeps the points inside the window (limits included); a line that leaves
 // it is broken there, so no segment crosses the edge.
 void ClipToWindow(GeoData& data, const GeoWindow& window);
 // Plain Douglas-Peucker in degrees of longitude and latitude; endpoints stay.
 void SimplifyLine(std::vector<GeoPoint>& points, double tolerance);
 void SimplifyLines(GeoData& data, double tolerance);
-// Removes lines of fewer than two points.
+// Removes lines of fewer than two points (counted in ShortLines).
 void DropShortLines(GeoData& data);
 
 // Encoders: the whole file as bytes. False with a message when nothing can
@@ -87,8 +96,24 @@ bool EncodeMap(MapFormat format, const GeoData& data, std::string& bytes,
                EncodeSummary& summary, std::string& error);
 
 // The whole file at path; exists false (and true returned) when there is none.
+// More than limit bytes is an error, and no more than that is read.
 bool ReadWholeFile(const std::string& path, std::string& text, bool& exists,
-                   std::string& error);
+                   std::string& error, size_t limit = SIZE_MAX);
+
+// The most a list file may hold: a list names maps, one short line each.
+constexpr size_t ListFileLimit = size_t(1) << 20;
+
+// True when both names lead to the same file (device and inode); "-" is
+// standard input. A name that does not exist is no other file.
+bool SameFile(const std::string& a, const std::string& b);
+
+// Progress on stderr while the inputs are read: once the conversion has
+// taken a second, and only when stderr is a terminal, the lines and points
+// read so far. EndProgress ends the progress line.
+void StartProgress();
+void NoteProgress(const GeoData& data);
+void EndProgress();
+
 // Writes bytes under a temporary name beside path (beside the file that a
 // symbolic link names) and renames it into place, so that a failure never
 // leaves a half-written file under path; a device or FIFO is written in place.

@@ -71,6 +71,7 @@ bool TakeCurve(OgrReader& reader, OGRGeometryH curve, std::string& error) {
     reader.Data->Lines.push_back(std::move(line));
     reader.Data->LinesIn++;
   }
+  NoteProgress(*reader.Data);
   return true;
 }
 

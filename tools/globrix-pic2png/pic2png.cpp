@@ -1,27 +1,25 @@
 // globrix-pic2png FILE.PIC [OUTPREFIX]: writes every screen of a picture file
 // as OUTPREFIX-1.png, OUTPREFIX-2.png, ... in the default colours of the mode
 // its headers name. OUTPREFIX defaults to FILE without its extension.
-// A damaged record stops the tool with a message and exit code 1, after the screens before it.
+// A damaged record stops the tool with a message and exit code 1, after the
+// screens before it.
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "picture_to_png.h"
+#include "tool_options.h"
 
 int main(int argc, char** argv) {
   const char* usage = "usage: globrix-pic2png FILE.PIC [OUTPREFIX]\n"
-                      "Writes every screen of a picture file as OUTPREFIX-1.png, OUTPREFIX-2.png, ...\n";
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(usage, stdout);
-    return 0;
-  }
-  if (argc < 2 || argc > 3) {
-    std::fputs(usage, stderr);
-    return 2;
-  }
-  std::string path = argv[1];
-  std::string prefix = argc == 3 ? argv[2] : DefaultPrefix(path);
+                      "Writes every screen of a picture file as OUTPREFIX-1.png, OUTPREFIX-2.png, ...\n"
+                      "(OUTPREFIX defaults to FILE.PIC without its extension).\n";
+  int code = ParseToolOptions(argc, argv, "globrix-pic2png", usage);
+  if (code >= 0) return code;
+  int operands = argc - optind;
+  if (operands < 1 || operands > 2) return ToolUsageError(usage);
+  std::string path = argv[optind];
+  std::string prefix = operands == 2 ? argv[optind + 1] : DefaultPrefix(path);
   std::vector<std::string> written;
   std::string message;
   int status = PictureFileToPngs(path, prefix, written, message);

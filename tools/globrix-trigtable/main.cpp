@@ -13,6 +13,7 @@
 
 #include "projection/mercator.h"
 #include "projection/projection_state.h"
+#include "tool_options.h"
 
 namespace {
 
@@ -48,11 +49,13 @@ bool WriteSingles(std::FILE* out, const float* values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 2 || (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || argv[1][0] == '\0'))) {
-    std::fprintf(stderr, "usage: globrix-trigtable [FILE]   (default TRIG3.BIN)\n");
-    return argc == 2 && std::strcmp(argv[1], "--help") == 0 ? 0 : 2;
-  }
-  const char* name = argc == 2 ? argv[1] : "TRIG3.BIN";
+  const char* usage = "usage: globrix-trigtable [FILE]   (default TRIG3.BIN)\n"
+                      "Writes the fast trig table of the GLOBRIX viewer.\n";
+  int code = ParseToolOptions(argc, argv, "globrix-trigtable", usage);
+  if (code >= 0) return code;
+  int operands = argc - optind;
+  if (operands > 1 || (operands == 1 && argv[optind][0] == '\0')) return ToolUsageError(usage);
+  const char* name = operands == 1 ? argv[optind] : "TRIG3.BIN";
   FillTables();
   std::FILE* out = std::fopen(name, "wb");
   if (!out) {

@@ -101,7 +101,7 @@ class XTest : public ::testing::Test {
                    "", Dir, Dir + "/xvfb.out", Dir + "/xvfb.err");
     for (int i = 0; i < 200 && DisplayName.empty(); ++i) {
       std::string out = testkit::ReadFile(Dir + "/xvfb.out");
-      if (out.find('\n') != std::string::npos) DisplayName = ":" + out.substr(0, out.find('\n'));
+      if (out.find('\n') != std::string::npos) DisplayName = ':' + out.substr(0, out.find('\n'));
       if (DisplayName.empty()) Pause(50);
     }
     ASSERT_FALSE(DisplayName.empty()) << "Xvfb did not start: "

@@ -155,6 +155,56 @@ TEST_F(MapconvTest, WindowBreaksLinesWhereTheyLeaveIt) {
   EXPECT_DOUBLE_EQ(data.Lines[1].Points[1].Lon, 30);
 }
 
+// Every segment of every line steps at most 180 degrees of longitude.
+void ExpectNoSegmentAcrossTheMap(const GeoData& data, const std::string& where) {
+  for (const GeoLine& line : data.Lines)
+    for (size_t i = 1; i < line.Points.size(); i++)
+      EXPECT_LE(std::fabs(line.Points[i].Lon - line.Points[i - 1].Lon), 180.0)
+          << where << ": segment " << i;
+}
+
+TEST_F(MapconvTest, LinesAcrossTheAntimeridianAreSplitOnBothEdges) {
+  using Points = std::vector<GeoPoint>;
+  struct Case {
+    const char* Name;
+    Points In;
+    std::vector<Points> Out;  // the lines afterwards
+    long Splits;              // steps across the antimeridian
+  } cases[] = {
+      {"eastwards", {{170, 50}, {179, 51}, {-179, 53}, {-170, 54}},
+       {{{170, 50}, {179, 51}, {180, 52}}, {{-180, 52}, {-179, 53}, {-170, 54}}}, 1},
+      {"westwards", {{-175, -10}, {175, -20}},
+       {{{-175, -10}, {-180, -15}}, {{180, -15}, {175, -20}}}, 1},
+      {"off centre", {{178, 0}, {-174, 8}},
+       {{{178, 0}, {180, 2}}, {{-180, 2}, {-174, 8}}}, 1},
+      // Natural Earth's stitched rings step from one edge to the other.
+      {"edge to edge", {{179, -16}, {180, -16.5}, {-180, -16.5}, {-179.5, -17}},
+       {{{179, -16}, {180, -16.5}}, {{-180, -16.5}, {-179.5, -17}}}, 1},
+      {"there and back", {{175, 65}, {-175, 66}, {-170, 67}, {178, 68}},
+       {{{175, 65}, {180, 65.5}}, {{-180, 65.5}, {-175, 66}, {-170, 67}, {-180, 67.8333333}},
+        {{180, 67.8333333}, {178, 68}}}, 2},
+      {"a long way round is no crossing", {{-170, 0}, {0, 0}, {170, 0}},
+       {{{-170, 0}, {0, 0}, {170, 0}}}, 0},
+      // A ring that starts on the edge leaves no single point behind.
+      {"starting on the edge", {{180, -20}, {-180, -20}, {-179, -21}, {-180, -22}, {180, -22}},
+       {{{-180, -20}, {-179, -21}, {-180, -22}}}, 2},
+  };
+  for (const Case& c : cases) {
+    GeoData data = DataOf({Line(c.In)});
+    SplitAtAntimeridian(data);
+    ExpectNoSegmentAcrossTheMap(data, c.Name);
+    EXPECT_EQ(data.AntimeridianSplits, c.Splits) << c.Name;
+    ASSERT_EQ(data.Lines.size(), c.Out.size()) << c.Name;
+    for (size_t l = 0; l < c.Out.size(); l++) {
+      ASSERT_EQ(data.Lines[l].Points.size(), c.Out[l].size()) << c.Name << ", line " << l;
+      for (size_t i = 0; i < c.Out[l].size(); i++) {
+        EXPECT_DOUBLE_EQ(data.Lines[l].Points[i].Lon, c.Out[l][i].Lon) << c.Name << " " << l << "/" << i;
+        EXPECT_NEAR(data.Lines[l].Points[i].Lat, c.Out[l][i].Lat, 1e-6) << c.Name << " " << l << "/" << i;
+      }
+    }
+  }
+}
+
 TEST_F(MapconvTest, DouglasPeuckerKeepsOnlyPointsBeyondTheTolerance) {
   // A straight line with wiggles of 0.1 and one bump of 1 degree.
   std::vector<GeoPoint> base = {{0, 0}, {1, 0.1}, {2, -0.1}, {3, 1.0}, {4, 0.1}, {5, 0}};
@@ -438,6 +488,121 @@ TEST_F(MapconvTest, SummaryCountsLinesAndPointsAndTheRoundingError) {
                          "error 0.004000 degrees"),
             std::string::npos)
       << run.Out;
+}
+
+TEST_F(MapconvTest, SummarySaysWhyLinesWereDropped) {
+  // a: crosses the antimeridian; b: one point; c: outside the window;
+  // d: rounds onto one point in hundredths.
+  testkit::WriteFile(Dir + "/in.txt",
+                     "> a\n170 10\n-170 12\n> b\n5 5\n> c\n-100 -60\n-90 -61\n"
+                     "> d\n20.001 20\n20.002 20\n> e\n10 10\n11 11\n");
+  ToolRun run = RunMapconv({"in.txt", "-R", "-180/180/-50/50", "-f", "MP0", "-o", "OUT"}, Dir);
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  for (const char* reason : {"1 splits where lines cross the antimeridian",
+                             "dropped: 1 lines outside the window",
+                             "dropped: 1 lines of a single point",
+                             "dropped: 1 lines shorter than two points after rounding",
+                             "OUT.MP0: 3 lines"})
+    EXPECT_NE(run.Out.find(reason), std::string::npos) << reason << " in:\n" << run.Out;
+}
+
+TEST_F(MapconvTest, ColoursAboveFifteenAreWrittenWithAWarning) {
+  testkit::WriteFile(Dir + "/in.txt", "1 1\n2 2\n");
+  for (int colour : {15, 16, 255}) {
+    ToolRun run = RunMapconv({"-q", "in.txt", "-o", "OUT.MP3", "-l", "L.LST", "-c",
+                              std::to_string(colour)}, Dir);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    bool warned = run.Err.find("warning: colour " + std::to_string(colour) +
+                               " is above 15; the viewer ignores it") != std::string::npos;
+    EXPECT_EQ(warned, colour > 15) << colour << ": " << run.Err;
+    EXPECT_EQ(testkit::ReadFile(Dir + "/L.LST"), "OUT.MP3 " + std::to_string(colour) + "\r\n");
+  }
+}
+
+TEST_F(MapconvTest, TheOutputIsNeverOneOfTheInputs) {
+  const std::string roads = "> road\n1 1\n2 2\n";
+  const std::string list = "ROADS.MP3 3\r\n";
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Args;
+  } cases[] = {
+      {"same name", {"-o", "roads.txt", "roads.txt"}},
+      {"another path", {"roads.txt", "-o", "./sub/../roads.txt"}},
+      {"symbolic link", {"alias.txt", "-o", "roads.txt"}},
+      {"hard link", {"roads.txt", "--output=hard.txt"}},
+      {"second input", {"other.txt", "roads.txt", "-o", "roads.txt"}},
+      {"list file is an input", {"roads.txt", "list.txt", "-o", "OUT.MP3", "-l", "list.txt"}},
+      {"list file is the output", {"roads.txt", "-o", "OUT.LST", "-l", "OUT.LST"}},
+  };
+  for (const Case& c : cases) {
+    std::string dir = testkit::MakeTempDir("mapconv-self");
+    testkit::WriteFile(dir + "/roads.txt", roads);
+    testkit::WriteFile(dir + "/other.txt", roads);
+    testkit::WriteFile(dir + "/list.txt", list);
+    testkit::WriteFile(dir + "/OUT.LST", list);
+    ASSERT_EQ(std::system(("cd '" + dir + "' && mkdir sub && ln -s roads.txt alias.txt && "
+                           "ln roads.txt hard.txt").c_str()), 0);
+    std::vector<std::string> before = FilesIn(dir);
+    ToolRun run = RunMapconv(c.Args, dir);
+    EXPECT_EQ(run.ExitCode, 2) << c.Name << ": " << run.Err;
+    EXPECT_NE(run.Err.find("Try 'globrix-mapconv --help'"), std::string::npos) << c.Name;
+    EXPECT_EQ(testkit::ReadFile(dir + "/roads.txt"), roads) << c.Name;
+    EXPECT_EQ(testkit::ReadFile(dir + "/list.txt"), list) << c.Name;
+    EXPECT_EQ(testkit::ReadFile(dir + "/OUT.LST"), list) << c.Name;
+    EXPECT_EQ(FilesIn(dir), before) << c.Name << ": nothing made or removed";
+    std::system(("rm -rf '" + dir + "'").c_str());
+  }
+}
+
+TEST_F(MapconvTest, TheListFileIsReadWithinALimit) {
+  testkit::WriteFile(Dir + "/in.txt", "1 1\n2 2\n");
+  std::string line = "MAP.MP3 3\r\n";
+  std::string atLimit;
+  while (atLimit.size() + line.size() <= ListFileLimit) atLimit += line;
+  atLimit += std::string(ListFileLimit - atLimit.size(), ';');
+  struct Case {
+    const char* Name;
+    std::string List;   // the list file, or a path to use instead
+    bool Taken;
+  } cases[] = {
+      {"at the limit", atLimit, true},
+      {"one byte more", atLimit + ";", false},
+      {"endless", "/dev/zero", false},
+  };
+  for (const Case& c : cases) {
+    std::string list = Dir + "/L.LST";
+    if (c.List[0] == '/') list = c.List;
+    else testkit::WriteFile(list, c.List);
+    std::remove((Dir + "/OUT.MP3").c_str());
+    ToolRun run = RunMapconv({"-q", "in.txt", "-o", "OUT.MP3", "-l", list}, Dir);
+    if (c.Taken) {
+      EXPECT_EQ(run.ExitCode, 0) << c.Name << ": " << run.Err;
+      EXPECT_TRUE(testkit::FileExists(Dir + "/OUT.MP3")) << c.Name;
+    } else {
+      EXPECT_EQ(run.ExitCode, 1) << c.Name;
+      EXPECT_NE(run.Err.find("larger than 1048576 bytes"), std::string::npos) << c.Name << ": " << run.Err;
+      EXPECT_FALSE(testkit::FileExists(Dir + "/OUT.MP3")) << c.Name << ": nothing is written";
+    }
+  }
+}
+
+TEST_F(MapconvTest, ALongConversionShowsProgressOnATerminalOnly) {
+  std::string points;
+  for (int i = 0; i < 70000; i++) points += std::to_string(i % 360 - 180) + " " + std::to_string(i % 90) + "\n";
+  testkit::WriteFile(Dir + "/points.txt", points);
+  // The input arrives after more than a second, as from a slow pipe.
+  std::string convert = "(cat points.txt; sleep 1.5) | '" + testkit::ToolPath("globrix-mapconv") +
+                        "' -q - -o OUT.MP3";
+  // script(1) gives the converter a terminal; only its stderr reaches it.
+  testkit::RunResult terminal = testkit::RunProgram(
+      "/usr/bin/script", {"-qec", convert + " 2>&1 >/dev/null", "/dev/null"}, Dir, 60);
+  ASSERT_EQ(terminal.ExitCode, 0) << terminal.Stdout;
+  EXPECT_NE(terminal.Stdout.find("globrix-mapconv: reading: 0 lines, 65536 points"), std::string::npos)
+      << terminal.Stdout;
+  testkit::RunResult piped = testkit::RunProgram("/bin/sh", {"-c", convert}, Dir, 60);
+  ASSERT_EQ(piped.ExitCode, 0) << piped.Stderr;
+  EXPECT_EQ(piped.Stderr, "");
+  EXPECT_EQ(piped.Stdout, "");
 }
 
 bool HaveOgr2Ogr() { return std::system("command -v ogr2ogr >/dev/null 2>&1") == 0; }

@@ -159,7 +159,7 @@ TEST_F(DosFilesTest, TextFilesSplitLinesStopAtCtrlZAndCutLongLines) {
   };
   int n = 0;
   for (const TextCase& c : cases) {
-    std::string name = "T" + std::to_string(++n) + ".TXT";
+    std::string name = 'T' + std::to_string(++n) + ".TXT";
     testkit::WriteFile(Dir + "/" + name, c.Bytes);
     EXPECT_EQ(ReadAllLines("C:\\" + name), c.Lines) << "case " << n;
   }

@@ -252,7 +252,7 @@ TEST(FromSphereTest, Directions) {
   for (const Row& r : rows) {
     float lon, lat;
     FromSphere(r.X, r.Y, r.Z, lon, lat);
-    const std::string where = "(" + std::to_string(r.X) + ", " + std::to_string(r.Y) + ", " + std::to_string(r.Z) + ")";
+    const std::string where = '(' + std::to_string(r.X) + ", " + std::to_string(r.Y) + ", " + std::to_string(r.Z) + ")";
     ExpectClose(lon, r.Lon, 1e-4, where + " lon");
     ExpectClose(lat, r.Lat, 1e-4, where + " lat");
   }
