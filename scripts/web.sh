@@ -39,10 +39,10 @@ SITE=$OUT/site
 acorn=$(dpkg -L node-acorn 2>/dev/null | grep -m1 -E '/(node_modules|nodejs)/acorn$' || true)
 if [[ -n $acorn ]]; then export NODE_PATH=${NODE_PATH:+$NODE_PATH:}$(dirname "$acorn"); fi
 
-echo "Building the host tools in $NATIVE/"
+echo "Building the host tools and the demo data in $NATIVE/"
 cmake -S . -B "$NATIVE" >/dev/null
-cmake --build "$NATIVE" -j"$JOBS" --target globrix-fontgen globrix-mapconv globrix-trigtable
-bash scripts/make-demo-data.sh "$NATIVE" "$NATIVE/demo" >/dev/null
+cmake --build "$NATIVE" -j"$JOBS" --target globrix-fontgen globrix-mapconv globrix-trigtable \
+  globrix_demo_maps
 
 echo "Building the viewer for WebAssembly in $OUT/wasm/"
 emcmake cmake -S . -B "$OUT/wasm" -DCMAKE_BUILD_TYPE=Release -DGLOBRIX_WERROR=ON \
@@ -52,11 +52,14 @@ cmake --build "$OUT/wasm" -j"$JOBS"
 echo "Putting the site together in $SITE/"
 rm -rf "$SITE" "$OUT/data"
 mkdir -p "$SITE" "$OUT/data"
-# The demo directory as the program's current directory, without the
-# converter's stamp file.
-cp -r "$NATIVE/demo/." "$OUT/data/"
+# The demo directory, as scripts/demo.sh makes it, is the program's current
+# directory: its command files, lists and maps (with the intermediate
+# resolution), the configuration, the help file and the trig table.
+SHARE=$NATIVE/share/globrix
+cp -r "$SHARE/demo/." "$OUT/data/"
+cp "$SHARE/GLOBRIX.HLP" "$SHARE/TRIG3.BIN" "$OUT/data/"
+bash scripts/make-demo-data.sh "$NATIVE/globrix-mapconv" "$OUT/data" i >/dev/null
 find "$OUT/data" -name '.*' -type f -delete
-find "$OUT/data" \( -name '*.png' -o -name '*.PIC' -o -name '*.PRN' \) -delete
 python3 /usr/share/emscripten/tools/file_packager.py "$SITE/globrix-data.data" \
   --preload "$OUT/data@/globrix" --js-output="$SITE/globrix-data.js" \
   >/dev/null 2>"$OUT/file_packager.log" || { cat "$OUT/file_packager.log" >&2; exit 1; }
