@@ -8,7 +8,7 @@ PACKAGES=(
   libsdl2-dev libpng-dev zlib1g-dev
   console-data
   googletest libgtest-dev libbenchmark-dev
-  xvfb xdotool
+  xvfb xdotool openbox
   proj-bin libproj-dev
   gmt gmt-gshhg-low
   gdal-bin libgdal-dev

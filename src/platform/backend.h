@@ -16,6 +16,11 @@ void SetScriptKeys(std::string_view keys);
 void SetScriptHolds(const std::vector<size_t>& holds);
 // Queues a key code that a real keyboard delivered.
 void PushKey(uint8_t code);
+// Queues a pointer move to screen pixel (column, row) while the cursor wants
+// the pointer (a move right after another one only updates it).
+void PushPointerMove(int16_t column, int16_t row);
+// True while the cursor takes the pointer (WantPointer).
+bool PointerWanted();
 // Reads of Esc past the end of the script after which a headless run stops.
 constexpr int MaxReadsPastScript = 10000;
 // Exit code of a headless run that kept reading keys after its script ended.
@@ -59,7 +64,9 @@ uint8_t HeadlessKeyAfterScript();
 void ResetHeadlessKeys();
 
 // --- Display back-end ---------------------------------------------------------
-// Opens the window; false when no display is available (the run goes headless).
+// Opens the window, scale screen widths wide (0: as fits the desktop); false
+// when no display is available, a video driver that shows nothing included
+// (the run goes headless).
 bool WindowOpen(int scale);
 void WindowClose();
 bool WindowActive();  // true while the window back-end runs

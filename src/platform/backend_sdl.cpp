@@ -1,14 +1,22 @@
 // The window back-end: an SDL2 window that shows the graphics framebuffer,
-// or the 80x25 text screen while graphics are off, scaled by a whole factor,
-// and turns SDL key events into DOS key codes.
+// or the 80x25 text screen while graphics are off, in the 4:3 shape of the
+// adapter's monitor (or with square pixels), at any window size or full
+// screen; turns SDL key events into DOS key codes, the pointer into cursor
+// moves while the cursor wants it, and Print Screen into a PNG file.
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/graph_internal.h"
+#include "platform/keyboard.h"
+#include "platform/options.h"
 #include "platform/runtime.h"
 #include "platform/text_screen.h"
 
@@ -20,7 +28,14 @@ constexpr int CursorFirstRow = TextCellHeight - 2;  // the underline fills the c
 // Larger desktops often scale their windows already (HiDPI), so the default
 // stays at 2; --scale gives more.
 constexpr int MaxDefaultScale = 2;
+// Room that a window's frame and a desktop's panels take.
+constexpr int FrameRoomWidth = 64;
+constexpr int FrameRoomHeight = 96;
 constexpr uint64_t ResizeSettleMs = 250;
+// The title bar names a snapshot's file this long.
+constexpr uint64_t SnapshotTitleMs = 4000;
+constexpr int MaxSnapshotNumber = 99999;
+constexpr const char* WindowTitle = "GLOBRIX 2.0";
 
 // The 16 colours of the text screen's attributes (the CGA/VGA text palette).
 constexpr uint32_t TextPalette[16] = {
@@ -36,34 +51,100 @@ struct WindowState {
   SDL_Texture* Texture = nullptr;   // what is shown, at its own size
   int TextureWidth = 0;             // size of Texture
   int TextureHeight = 0;
-  int Scale = 1;                    // window pixels per screen pixel, as the window is sized
+  SDL_Texture* Widened = nullptr;   // the texture at whole factors, for the last, filtered step
+  int WidenedWidth = 0;             // size of Widened
+  int WidenedHeight = 0;
+  int Scale = 0;                    // --scale: window width in screen widths, 0 to fit the desktop
+  SDL_Rect Picture = {0, 0, 0, 0};  // where the picture lies, in drawable pixels
+  int RequestedWidth = 0;           // the window size asked for last (window coordinates)
+  int RequestedHeight = 0;
+  bool UserSized = false;           // resized by hand: keep that size from now on
+  uint64_t TitleUntilMs = 0;        // the snapshot's title stands until then (0: plain title)
   bool ShownGraphics = false;       // what the texture holds: graphics or text
   uint32_t ShownGeneration = 0;     // generation of what the texture holds
   bool ShownCursor = false;         // the texture holds the text cursor
   bool Stale = true;                // the window needs drawing whatever the generations say
   uint64_t RedrawUntilMs = 0;       // after a resize: draw every frame until then
   uint16_t KeyDownMod = 0;          // modifiers of the last key down, for its text event
-  bool KeyDownGaveCode = false;     // the last key down was delivered as a code already
+  bool KeyDownGaveCode = false;     // the last key down was delivered as a code already, or
+                                    // was taken by the window itself
   std::vector<uint32_t> Pixels;     // staging buffer for the texture
 };
 
 WindowState Win;
 
-// The largest whole factor (at most MaxDefaultScale) at which a 640x480
-// screen and room for the window frame fit the desktop: 2 from 1344x1056 on.
-int ChooseScale(int requested) {
-  if (requested > 0) return requested;
-  SDL_DisplayMode mode;
-  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 1;
-  int scale = 1;
-  while (scale < MaxDefaultScale && (scale + 1) * 640 + 64 <= mode.w &&
-         (scale + 1) * 480 + 96 <= mode.h)
-    ++scale;
-  return scale;
+// The shape the picture of a width x height screen has: the monitor's 4:3,
+// or the screen's own with square pixels.
+void PictureShape(int width, int height, int& across, int& down) {
+  across = Options.SquarePixels ? width : 4;
+  down = Options.SquarePixels ? height : 3;
+}
+
+// The largest rectangle of the shape across:down inside width x height.
+void FitShape(int width, int height, int across, int down, int& fitWidth, int& fitHeight) {
+  if (int64_t(width) * down <= int64_t(height) * across) {
+    fitWidth = width;
+    fitHeight = int((int64_t(width) * down * 2 + across) / (int64_t(across) * 2));
+  } else {
+    fitHeight = height;
+    fitWidth = int((int64_t(height) * across * 2 + down) / (int64_t(down) * 2));
+  }
+}
+
+// The window size for a width x height screen at factor scale: scale times
+// the screen's width, in the picture's shape.
+void ScaledSize(int width, int height, int scale, int& windowWidth, int& windowHeight) {
+  int across = 0, down = 0;
+  PictureShape(width, height, across, down);
+  windowWidth = width * scale;
+  windowHeight = int((int64_t(windowWidth) * down * 2 + across) / (int64_t(across) * 2));
+}
+
+// The size the window opens with: --scale, or the largest whole factor up
+// to MaxDefaultScale that fits the desktop with room for the frame, or
+// failing even 1, the largest picture that fits.
+void OpeningSize(int width, int height, int& windowWidth, int& windowHeight) {
+  if (Win.Scale > 0) {
+    ScaledSize(width, height, Win.Scale, windowWidth, windowHeight);
+    return;
+  }
+  SDL_Rect desktop = {0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(0, &desktop) != 0 || desktop.w <= 0 || desktop.h <= 0) {
+    ScaledSize(width, height, 1, windowWidth, windowHeight);
+    return;
+  }
+  int roomWidth = std::max(1, desktop.w - FrameRoomWidth);
+  int roomHeight = std::max(1, desktop.h - FrameRoomHeight);
+  for (int scale = MaxDefaultScale; scale >= 1; --scale) {
+    ScaledSize(width, height, scale, windowWidth, windowHeight);
+    if (windowWidth <= roomWidth && windowHeight <= roomHeight) return;
+  }
+  int across = 0, down = 0;
+  PictureShape(width, height, across, down);
+  FitShape(roomWidth, roomHeight, across, down, windowWidth, windowHeight);
+}
+
+bool FullscreenOrMaximized() {
+  return (SDL_GetWindowFlags(Win.Window) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)) != 0;
+}
+
+// Gives the window the opening size of a width x height picture, unless the
+// user has chosen a size or the window fills the screen.
+void SizeWindowFor(int width, int height) {
+  if (Win.UserSized || FullscreenOrMaximized()) return;
+  int windowWidth = 0, windowHeight = 0;
+  OpeningSize(width, height, windowWidth, windowHeight);
+  if (windowWidth == Win.RequestedWidth && windowHeight == Win.RequestedHeight) return;
+  Win.RequestedWidth = windowWidth;
+  Win.RequestedHeight = windowHeight;
+  SDL_SetWindowSize(Win.Window, windowWidth, windowHeight);
+  // The drawing surface follows the new size only once the X server has
+  // resized the window; frames drawn before that come out cut off.
+  Win.RedrawUntilMs = MonotonicMilliseconds() + ResizeSettleMs;
 }
 
 // Makes the texture fit a picture of width x height, and the window the
-// picture at the window's scale.
+// picture's opening size.
 bool FitTexture(int width, int height) {
   if (Win.Texture && Win.TextureWidth == width && Win.TextureHeight == height) return true;
   if (Win.Texture) SDL_DestroyTexture(Win.Texture);
@@ -72,13 +153,9 @@ bool FitTexture(int width, int height) {
   if (!Win.Texture) return false;
   Win.TextureWidth = width;
   Win.TextureHeight = height;
+  SDL_SetTextureScaleMode(Win.Texture, SDL_ScaleModeNearest);
   Win.Pixels.assign(size_t(width) * size_t(height), 0);
-  if ((SDL_GetWindowFlags(Win.Window) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)) == 0) {
-    SDL_SetWindowSize(Win.Window, width * Win.Scale, height * Win.Scale);
-    // The drawing surface follows the new size only once the X server has
-    // resized the window; frames drawn before that come out cut off.
-    Win.RedrawUntilMs = MonotonicMilliseconds() + ResizeSettleMs;
-  }
+  SizeWindowFor(width, height);
   return true;
 }
 
@@ -89,19 +166,25 @@ void RenderGraphics(const FramebufferView& view) {
   for (size_t i = 0; i < count; ++i) Win.Pixels[i] = 0xFF000000u | rgb[view.Pixels[i] & 15];
 }
 
+// Draws one cell of the text screen at out (a row of stride pixels per
+// pixel row), each pixel as colour(attribute colour number).
+template <typename Pixel, typename Colour>
+void DrawTextCell(int row, int col, bool underline, Pixel* out, int stride, Colour colour) {
+  TextCell cell = TextScreenCells()[row * TextColumns + col];
+  Pixel fg = colour(cell.Attr & 15);
+  Pixel bg = colour((cell.Attr >> 4) & 7);
+  const uint8_t* glyph = Font8x16() + size_t(cell.Char) * TextCellHeight;
+  for (int y = 0; y < TextCellHeight; ++y) {
+    Pixel* line = out + size_t((row * TextCellHeight + y) * stride + col * TextCellWidth);
+    uint8_t bits = (underline && y >= CursorFirstRow) ? uint8_t(0xFF) : glyph[y];
+    for (int x = 0; x < TextCellWidth; ++x) line[x] = (bits & (0x80 >> x)) ? fg : bg;
+  }
+}
+
 // Draws one cell of the text screen into the staging buffer.
 void RenderTextCell(int row, int col, bool underline) {
-  TextCell cell = TextScreenCells()[row * TextColumns + col];
-  uint32_t fg = 0xFF000000u | TextPalette[cell.Attr & 15];
-  uint32_t bg = 0xFF000000u | TextPalette[(cell.Attr >> 4) & 7];
-  const uint8_t* glyph = Font8x16() + size_t(cell.Char) * TextCellHeight;
-  int stride = TextColumns * TextCellWidth;
-  for (int y = 0; y < TextCellHeight; ++y) {
-    uint32_t* out =
-        &Win.Pixels[size_t((row * TextCellHeight + y) * stride + col * TextCellWidth)];
-    uint8_t bits = (underline && y >= CursorFirstRow) ? uint8_t(0xFF) : glyph[y];
-    for (int x = 0; x < TextCellWidth; ++x) out[x] = (bits & (0x80 >> x)) ? fg : bg;
-  }
+  DrawTextCell(row, col, underline, Win.Pixels.data(), TextColumns * TextCellWidth,
+               [](int c) { return 0xFF000000u | TextPalette[c]; });
 }
 
 void RenderText(bool cursor) {
@@ -120,18 +203,41 @@ void UpdateCursorCell(bool cursor) {
   SDL_UpdateTexture(Win.Texture, &cell, first, Win.TextureWidth * int(sizeof(uint32_t)));
 }
 
-// The picture at the largest whole factor that fits the window, centred, so
-// that a window resized by hand still shows crisp square pixels.
+// Enlarges the texture by whole factors into Widened, whose linear filter
+// then takes the last, fractional step; false when that cannot be done.
+bool Widen(int across, int down) {
+  int width = Win.TextureWidth * across, height = Win.TextureHeight * down;
+  if (!Win.Widened || Win.WidenedWidth != width || Win.WidenedHeight != height) {
+    if (Win.Widened) SDL_DestroyTexture(Win.Widened);
+    Win.Widened = SDL_CreateTexture(Win.Renderer, SDL_PIXELFORMAT_ARGB8888,
+                                    SDL_TEXTUREACCESS_TARGET, width, height);
+    Win.WidenedWidth = Win.Widened ? width : 0;
+    Win.WidenedHeight = Win.Widened ? height : 0;
+    if (!Win.Widened) return false;
+    SDL_SetTextureScaleMode(Win.Widened, SDL_ScaleModeLinear);
+  }
+  if (SDL_SetRenderTarget(Win.Renderer, Win.Widened) != 0) return false;
+  SDL_RenderCopy(Win.Renderer, Win.Texture, nullptr, nullptr);
+  return SDL_SetRenderTarget(Win.Renderer, nullptr) == 0;
+}
+
+// The picture as large as its shape allows in the window, centred. The
+// largest whole factor keeps pixels crisp; only the rest is filtered, so
+// every screen row is a band of equal height to within one window pixel.
 void CopyToWindow() {
   int outWidth = 0, outHeight = 0;
   if (SDL_GetRendererOutputSize(Win.Renderer, &outWidth, &outHeight) != 0) return;
-  int scale = std::max(1, std::min(outWidth / Win.TextureWidth, outHeight / Win.TextureHeight));
-  SDL_Rect target = {(outWidth - Win.TextureWidth * scale) / 2,
-                     (outHeight - Win.TextureHeight * scale) / 2, Win.TextureWidth * scale,
-                     Win.TextureHeight * scale};
+  int across = 0, down = 0, width = 0, height = 0;
+  PictureShape(Win.TextureWidth, Win.TextureHeight, across, down);
+  FitShape(outWidth, outHeight, across, down, width, height);
+  Win.Picture = {(outWidth - width) / 2, (outHeight - height) / 2, width, height};
+  int wholeAcross = std::max(1, width / Win.TextureWidth);
+  int wholeDown = std::max(1, height / Win.TextureHeight);
+  bool exact = wholeAcross * Win.TextureWidth == width && wholeDown * Win.TextureHeight == height;
+  bool widened = !exact && SDL_RenderTargetSupported(Win.Renderer) && Widen(wholeAcross, wholeDown);
   SDL_SetRenderDrawColor(Win.Renderer, 0, 0, 0, 255);
   SDL_RenderClear(Win.Renderer);
-  SDL_RenderCopy(Win.Renderer, Win.Texture, nullptr, &target);
+  SDL_RenderCopy(Win.Renderer, widened ? Win.Widened : Win.Texture, nullptr, &Win.Picture);
   SDL_RenderPresent(Win.Renderer);
 }
 
@@ -150,12 +256,125 @@ void HandleTextInput(const SDL_TextInputEvent& text) {
   }
 }
 
+void ToggleFullscreen() {
+  bool full = (SDL_GetWindowFlags(Win.Window) & SDL_WINDOW_FULLSCREEN) != 0;
+  SDL_SetWindowFullscreen(Win.Window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  Win.Stale = true;
+  Win.RedrawUntilMs = MonotonicMilliseconds() + ResizeSettleMs;
+}
+
+void SetTitle(const std::string& note) {
+  std::string title = WindowTitle;
+  if (!note.empty()) title += " - " + note;
+  SDL_SetWindowTitle(Win.Window, title.c_str());
+}
+
+// The snapshot's note leaves the title bar once its time is up.
+void RestoreTitle() {
+  if (Win.TitleUntilMs == 0 || MonotonicMilliseconds() < Win.TitleUntilMs) return;
+  Win.TitleUntilMs = 0;
+  SetTitle("");
+}
+
+// What the window shows, as colour numbers and their colours: the graphics
+// screen exactly as --screenshot writes it, or the text screen without its
+// blinking cursor.
+bool WriteSnapshot(const std::string& path) {
+  FramebufferView view = GraphFramebuffer();
+  uint32_t rgb[16];
+  if (view.GraphicsOn && view.Pixels != nullptr && view.Width > 0 && view.Height > 0) {
+    GraphColours(rgb);
+    return WritePngIndexed(path, view.Pixels, view.Width, view.Height, rgb, 16);
+  }
+  int width = TextColumns * TextCellWidth, height = TextRows * TextCellHeight;
+  std::vector<uint8_t> pixels(size_t(width) * size_t(height));
+  for (int row = 0; row < TextRows; ++row)
+    for (int col = 0; col < TextColumns; ++col)
+      DrawTextCell(row, col, false, pixels.data(), width, [](int c) { return uint8_t(c); });
+  return WritePngIndexed(path, pixels.data(), width, height, TextPalette, 16);
+}
+
+// Print Screen: the screen into GLOBRIXn.PNG in the current directory, n
+// the first number not taken. The program itself notices nothing.
+void TakeSnapshot() {
+  std::string name;
+  for (int n = 1; n <= MaxSnapshotNumber && name.empty(); ++n) {
+    std::string candidate = "GLOBRIX" + std::to_string(n) + ".PNG";
+    if (access(candidate.c_str(), F_OK) != 0) name = candidate;
+  }
+  bool written = !name.empty() && WriteSnapshot(name);
+  if (!written) {
+    std::fprintf(stderr, "globrix: cannot write the snapshot %s\n",
+                 name.empty() ? "(every GLOBRIXn.PNG is taken)" : name.c_str());
+  }
+  SetTitle(written ? "wrote " + name : "cannot write " + (name.empty() ? "a snapshot" : name));
+  Win.TitleUntilMs = MonotonicMilliseconds() + SnapshotTitleMs;
+}
+
+// Keys the window keeps for itself: Alt+Enter and F11 (full screen), Print
+// Screen (snapshot). True when the key was one of them.
+bool HandleWindowKey(const SDL_KeyboardEvent& key) {
+  SDL_Keycode sym = key.keysym.sym;
+  bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+  bool fullscreenKey = sym == SDLK_F11 || (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER));
+  if (fullscreenKey) {
+    if (!key.repeat) ToggleFullscreen();
+    return true;
+  }
+  if (sym == SDLK_PRINTSCREEN) {
+    if (!key.repeat) TakeSnapshot();
+    return true;
+  }
+  return false;
+}
+
 void HandleKeyDown(const SDL_KeyboardEvent& key) {
+  Win.KeyDownMod = key.keysym.mod;
+  if (HandleWindowKey(key)) {
+    Win.KeyDownGaveCode = true;
+    return;
+  }
   uint8_t codes[2];
   int count = DosKeyForKeyDown(key.keysym.sym, key.keysym.mod, codes);
-  Win.KeyDownMod = key.keysym.mod;
   Win.KeyDownGaveCode = count > 0;
   PushCodes(codes, count);
+}
+
+// The graphics screen pixel under window point (x, y); false when the
+// point lies outside the picture or no graphics are shown.
+bool PixelUnderPointer(int x, int y, int16_t& column, int16_t& row) {
+  if (!Win.ShownGraphics || Win.Picture.w <= 0 || Win.Picture.h <= 0) return false;
+  int windowWidth = 0, windowHeight = 0, outWidth = 0, outHeight = 0;
+  SDL_GetWindowSize(Win.Window, &windowWidth, &windowHeight);
+  if (SDL_GetRendererOutputSize(Win.Renderer, &outWidth, &outHeight) != 0 || windowWidth <= 0 ||
+      windowHeight <= 0)
+    return false;
+  // High-DPI: window coordinates are coarser than drawable pixels.
+  double across = (x + 0.5) * outWidth / windowWidth - Win.Picture.x;
+  double down = (y + 0.5) * outHeight / windowHeight - Win.Picture.y;
+  if (across < 0 || down < 0 || across >= Win.Picture.w || down >= Win.Picture.h) return false;
+  column = int16_t(across * Win.TextureWidth / Win.Picture.w);
+  row = int16_t(down * Win.TextureHeight / Win.Picture.h);
+  return true;
+}
+
+void HandlePointerMotion(const SDL_MouseMotionEvent& motion) {
+  int16_t column = 0, row = 0;
+  if (PointerWanted() && PixelUnderPointer(motion.x, motion.y, column, row))
+    PushPointerMove(column, row);
+}
+
+// A left click is Enter on the pixel clicked, a right click Esc; both only
+// over the picture while the cursor wants the pointer.
+void HandlePointerButton(const SDL_MouseButtonEvent& button) {
+  int16_t column = 0, row = 0;
+  if (!PointerWanted() || !PixelUnderPointer(button.x, button.y, column, row)) return;
+  if (button.button == SDL_BUTTON_LEFT) {
+    PushPointerMove(column, row);
+    PushKey(KeyEnter);
+  } else if (button.button == SDL_BUTTON_RIGHT) {
+    PushKey(KeyEsc);
+  }
 }
 
 void HandleWindowEvent(const SDL_WindowEvent& event) {
@@ -165,6 +384,14 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
+      Win.Stale = true;
+      break;
+    case SDL_WINDOWEVENT_RESIZED:
+      // A size the program did not ask for is the user's choice; right after
+      // a request the server may still report the size before it.
+      if (!FullscreenOrMaximized() && MonotonicMilliseconds() >= Win.RedrawUntilMs &&
+          (event.data1 != Win.RequestedWidth || event.data2 != Win.RequestedHeight))
+        Win.UserSized = true;
       Win.Stale = true;
       break;
     default:
@@ -237,17 +464,41 @@ int DosKeyForKeyDown(int32_t keySym, uint16_t modifiers, uint8_t codes[2]) {
   return 0;
 }
 
+const char* ConfiguredDrivers() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  bool hasX11 = x11 != nullptr && *x11 != '\0';
+  bool hasWayland = wayland != nullptr && *wayland != '\0';
+  if (hasX11 && hasWayland) return "x11,wayland";
+  return hasWayland ? "wayland" : "x11";
+}
+
+// SDL drivers that show nothing: a run with one of them has no display.
+bool InvisibleDriver() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
+         std::strcmp(driver, "dummy") == 0;
+}
+
 bool WindowOpen(int scale) {
   // The machine handles SIGINT and SIGTERM itself, so that the exit chain runs.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // Only the desktops that are configured are tried, so that a dead one
+  // fails here quietly; SDL_VIDEODRIVER, when set, still decides.
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, ConfiguredDrivers());
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
-  Win.Scale = ChooseScale(scale);
+  if (InvisibleDriver()) {
+    SDL_Quit();
+    return false;
+  }
+  Win.Scale = scale;
   int width = TextColumns * TextCellWidth, height = TextRows * TextCellHeight;
   // Hidden until the first picture, so that it appears at that picture's size.
-  Win.Window = SDL_CreateWindow("GLOBRIX 2.0", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                width * Win.Scale, height * Win.Scale,
-                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  OpeningSize(width, height, Win.RequestedWidth, Win.RequestedHeight);
+  Win.Window = SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                Win.RequestedWidth, Win.RequestedHeight,
+                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (Win.Window) Win.Renderer = SDL_CreateRenderer(Win.Window, -1, 0);
   if (!Win.Renderer)
     Win.Renderer = Win.Window ? SDL_CreateRenderer(Win.Window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
@@ -263,6 +514,7 @@ bool WindowOpen(int scale) {
 }
 
 void WindowClose() {
+  if (Win.Widened) SDL_DestroyTexture(Win.Widened);
   if (Win.Texture) SDL_DestroyTexture(Win.Texture);
   if (Win.Renderer) SDL_DestroyRenderer(Win.Renderer);
   if (Win.Window) SDL_DestroyWindow(Win.Window);
@@ -285,6 +537,12 @@ void WindowPump() {
       case SDL_TEXTINPUT:
         HandleTextInput(event.text);
         break;
+      case SDL_MOUSEMOTION:
+        HandlePointerMotion(event.motion);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        HandlePointerButton(event.button);
+        break;
       case SDL_WINDOWEVENT:
         HandleWindowEvent(event.window);
         break;
@@ -300,6 +558,7 @@ void WindowPump() {
 
 void WindowPresent() {
   if (!Win.Active) return;
+  RestoreTitle();
   FramebufferView view = GraphFramebuffer();
   bool graphics = view.GraphicsOn && view.Pixels != nullptr && view.Width > 0 && view.Height > 0;
   uint32_t generation = graphics ? view.Generation : TextScreenGeneration();
@@ -325,6 +584,7 @@ void WindowPresent() {
   if (!Win.Shown) {
     SDL_SetWindowPosition(Win.Window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     SDL_ShowWindow(Win.Window);
+    if (Options.Fullscreen) ToggleFullscreen();
     Win.Shown = true;
   }
   CopyToWindow();

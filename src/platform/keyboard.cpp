@@ -18,6 +18,13 @@ constexpr uint64_t PumpGapMs = 15;     // window events are handled this often d
 constexpr uint64_t PresentGapMs = 40;  // and the picture shown this often: a scaled
                                        // frame can take several ms on a software renderer
 
+struct PointerSpot {
+  int16_t Column;  // screen pixel under the pointer
+  int16_t Row;
+};
+
+constexpr int MaxPointerMoves = QueueSize / 2;  // each move takes two codes of the queue
+
 struct KeyboardState {
   std::string Script;             // decoded --keys, in order
   size_t ScriptPos = 0;           // next unread script key
@@ -29,6 +36,10 @@ struct KeyboardState {
   unsigned PollCalls = 0;         // KeyPressed calls, to space out clock checks
   uint64_t LastPumpMs = 0;        // when the window was last pumped
   uint64_t LastPresentMs = 0;     // when KeyPressed last showed the picture
+  bool PointerWanted = false;     // the cross-hair takes pointer moves
+  PointerSpot Moves[MaxPointerMoves] = {};  // where each queued pointer move goes, oldest first
+  int MovesHead = 0;              // oldest queued move
+  int MoveCount = 0;              // moves queued
   bool Waiting = false;           // ReadKey waits for a real key
 };
 
@@ -137,4 +148,66 @@ bool KeyPressed() {
     WindowPresent();
   }
   return KeyWaiting();
+}
+
+namespace {
+
+uint8_t QueuedKey(int index) { return Keys.Queue[(Keys.Head + index) % QueueSize]; }
+
+bool LastQueuedIsPointerMove() {
+  return Keys.Count >= 2 && QueuedKey(Keys.Count - 2) == KeyExtended &&
+         QueuedKey(Keys.Count - 1) == ScanPointer && Keys.MoveCount > 0;
+}
+
+// Takes the pointer moves out of the queue; the keys keep their order.
+void DropPointerMoves() {
+  uint8_t kept[QueueSize];
+  int count = 0;
+  for (int i = 0; i < Keys.Count; ++i) {
+    uint8_t code = QueuedKey(i);
+    if (code == KeyExtended && i + 1 < Keys.Count) {
+      uint8_t scan = QueuedKey(++i);
+      if (scan == ScanPointer) continue;
+      kept[count++] = code;
+      code = scan;
+    }
+    kept[count++] = code;
+  }
+  for (int i = 0; i < count; ++i) Keys.Queue[i] = kept[i];
+  Keys.Head = 0;
+  Keys.Count = count;
+  Keys.MovesHead = 0;
+  Keys.MoveCount = 0;
+}
+
+}  // namespace
+
+void WantPointer(bool wanted) {
+  if (!wanted && Keys.PointerWanted) DropPointerMoves();
+  Keys.PointerWanted = wanted;
+}
+
+bool PointerWanted() { return Keys.PointerWanted; }
+
+void PushPointerMove(int16_t column, int16_t row) {
+  if (!Keys.PointerWanted) return;
+  if (LastQueuedIsPointerMove()) {
+    // Only the newest place of a run of moves matters.
+    Keys.Moves[(Keys.MovesHead + Keys.MoveCount - 1) % MaxPointerMoves] = {column, row};
+    return;
+  }
+  if (Keys.Count + 2 > QueueSize || Keys.MoveCount == MaxPointerMoves) return;
+  Keys.Moves[(Keys.MovesHead + Keys.MoveCount) % MaxPointerMoves] = {column, row};
+  ++Keys.MoveCount;
+  PushKey(KeyExtended);
+  PushKey(ScanPointer);
+}
+
+bool PointerPixel(int16_t& column, int16_t& row) {
+  if (Keys.MoveCount == 0) return false;
+  column = Keys.Moves[Keys.MovesHead].Column;
+  row = Keys.Moves[Keys.MovesHead].Row;
+  Keys.MovesHead = (Keys.MovesHead + 1) % MaxPointerMoves;
+  --Keys.MoveCount;
+  return true;
 }

@@ -22,6 +22,9 @@ constexpr uint8_t ScanCtrlUp = 141;
 constexpr uint8_t ScanCtrlDown = 145;
 constexpr uint8_t ScanCtrlLeft = 115;
 constexpr uint8_t ScanCtrlRight = 116;
+// Not a key: the pointer moved over the picture while the cursor takes it
+// (WantPointer); PointerPixel tells where to.
+constexpr uint8_t ScanPointer = 255;
 
 // A key folded to upper case; only a to z change.
 constexpr uint8_t UpperKey(uint8_t key) { return (key >= 'a' && key <= 'z') ? uint8_t(key - 'a' + 'A') : key; }
@@ -32,3 +35,14 @@ uint8_t ReadKey();
 
 // True when a key is waiting. Cheap enough to call after every map point.
 bool KeyPressed();
+
+// The cross-hair takes the pointer while wanted is true: a window then turns
+// pointer motion over the picture into KeyExtended, ScanPointer and a left
+// click into that and Enter, a right click into Esc. Turning it off drops
+// pointer moves still queued, so no other reader ever sees one. Without a
+// window nothing changes.
+void WantPointer(bool wanted);
+
+// The screen pixel of the pointer move just read; false when there is none
+// (a script that typed the codes itself).
+bool PointerPixel(int16_t& column, int16_t& row);

@@ -189,6 +189,12 @@ bool ApplyValue(std::string_view name, std::string_view value, MachineOptions& o
       return false;
     }
     options.Scale = int(number);
+  } else if (name == "--aspect") {
+    if (value != "monitor" && value != "square") {
+      error = "--aspect wants monitor or square, not '" + std::string(value) + "'";
+      return false;
+    }
+    options.SquarePixels = value == "square";
   } else {
     error = "unknown option '" + std::string(name) + "'";
     return false;
@@ -199,7 +205,8 @@ bool ApplyValue(std::string_view name, std::string_view value, MachineOptions& o
 bool TakesValue(std::string_view name) {
   static constexpr const char* Valued[] = {"--keys", "--keys-file", "--adapter",
                                            "--screenshot", "--transcript", "--drive",
-                                           "--printer", "--heap", "--scale"};
+                                           "--printer", "--heap", "--scale",
+                                           "--aspect"};
   for (const char* v : Valued)
     if (name == v) return true;
   return false;
@@ -251,12 +258,14 @@ bool ParseMachineOptions(int argc, char** argv, MachineOptions& options, std::st
       value = word.substr(eq + 1);
       hasValue = true;
     }
-    if (name == "--headless" || name == "--help" || name == "--version") {
+    if (name == "--headless" || name == "--fullscreen" || name == "--help" ||
+        name == "--version") {
       if (hasValue) {
         error = "option '" + std::string(name) + "' takes no value";
         return false;
       }
       if (name == "--headless") options.Headless = true;
+      if (name == "--fullscreen") options.Fullscreen = true;
       if (name == "--help") options.ShowHelp = true;
       if (name == "--version") options.ShowVersion = true;
       continue;
@@ -295,7 +304,11 @@ const char* MachineUsage() {
          "  --drive X=DIR        let drive letter X: mean host directory DIR\n"
          "  --printer N=PATH     where printer port N (1..4) writes (default LPTN.PRN)\n"
          "  --heap KIB           heap budget in KiB (default 600)\n"
-         "  --scale N            window magnification, 1 to 8 (default 2 on large desktops)\n"
+         "  --scale N            window size: N times the screen's width, 1 to 8\n"
+         "                       (default 2 when that fits the desktop)\n"
+         "  --aspect SHAPE       monitor (default: the 4:3 picture of the adapter's\n"
+         "                       monitor) or square (square pixels)\n"
+         "  --fullscreen         start full screen (Alt+Enter or F11 toggles)\n"
          "  --help               show this text\n"
          "  --version            show the version\n";
 }

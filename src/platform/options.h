@@ -18,6 +18,8 @@ struct MachineOptions {
   std::string Printers[4];       // --printer N=PATH, empty for the default
   uint32_t HeapKiB = 600;        // --heap KIB, the heap budget
   int Scale = 0;                 // --scale N, 0 lets the window choose
+  bool SquarePixels = false;     // --aspect square: pixels square, not the monitor's 4:3 shape
+  bool Fullscreen = false;       // --fullscreen: the window starts full screen
   bool ShowHelp = false;         // --help given
   bool ShowVersion = false;      // --version given
   int FirstParam = 0;            // argv index of the first system parameter (0: none)

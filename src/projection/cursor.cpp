@@ -61,6 +61,15 @@ void MoveRow(int16_t column, int16_t& row, int step) {
   (void)column;
 }
 
+// A pointer move: straight to the pixel under the pointer, kept on the screen.
+void MoveToPointer(int16_t& column, int16_t& row) {
+  int16_t toColumn = 0, toRow = 0;
+  if (!PointerPixel(toColumn, toRow)) return;
+  if (toColumn < 0 || toColumn > Screen.MaxX || toRow < 0 || toRow > Screen.MaxY) return;
+  if (toColumn != column) MoveColumn(column, row, toColumn - column);
+  if (toRow != row) MoveRow(column, row, toRow - row);
+}
+
 // One key's move. Only real cursor keys (after the zero prefix) and the
 // digits 8, 2, 4, 6 move; a letter whose code equals a scan code does not.
 void ActOnKey(uint8_t code, bool extended, int16_t& column, int16_t& row) {
@@ -75,6 +84,7 @@ void ActOnKey(uint8_t code, bool extended, int16_t& column, int16_t& row) {
       case ScanCtrlDown: code = '2'; break;
       case ScanCtrlLeft: code = '4'; break;
       case ScanCtrlRight: code = '6'; break;
+      case ScanPointer: MoveToPointer(column, row); return;
       default: return;
     }
   }
@@ -109,6 +119,7 @@ void MoveCursor(float& x, float& y, bool& done, bool& first, bool repeat) {
     ToggleCrossHair(column, row);
     first = false;
   }
+  WantPointer(true);
   do {
     uint8_t code = ReadKey();
     bool extended = false;
@@ -119,7 +130,10 @@ void MoveCursor(float& x, float& y, bool& done, bool& first, bool repeat) {
     done = !extended && IsCursorExitKey(code);
     if (!done) ActOnKey(code, extended, column, row);
   } while (!done && repeat);
-  if (done) ToggleCrossHair(column, row);
+  if (done) {
+    WantPointer(false);
+    ToggleCrossHair(column, row);
+  }
   CrossHairShown = !done;
   ShownColumn = column;
   ShownRow = row;

@@ -1,6 +1,7 @@
 // What the window shows, read back from the X server's screen: the graphics
 // framebuffer in its monitor colours at a whole scale, square crisp pixels;
-// the text screen as 80x25 cells of the 8x16 font with the underline cursor.
+// the text screen (with square pixels) as 80x25 cells of the 8x16 font with
+// the underline cursor.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +9,7 @@
 
 #include "platform/backend.h"
 #include "platform/graph_internal.h"
+#include "platform/options.h"
 #include "platform/text_screen.h"
 #include "screen/graph.h"
 #include "x_session.h"
@@ -23,12 +25,15 @@ class WindowPicture : public xsession::XTest {
     XTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     setenv("DISPLAY", DisplayName.c_str(), 1);
+    // Square pixels: each screen pixel, a font's too, is one whole block.
+    Options.SquarePixels = true;
     ASSERT_TRUE(WindowOpen(Scale));
     Opened = true;
   }
   void TearDown() override {
     if (Graphics) CloseGraph();
     if (Opened) WindowClose();
+    Options = MachineOptions();
     XTest::TearDown();
   }
 

@@ -31,32 +31,6 @@ class WindowTest : public xsession::XTest {
     return window;
   }
 
-  std::vector<std::string> Transcript() { return testkit::ReadLines(Dir + "/t.txt"); }
-
-  // Waits (up to 20 s) until the transcript has a line starting with text.
-  bool WaitForTranscript(const std::string& text) {
-    for (int i = 0; i < 200; ++i) {
-      for (const std::string& line : Transcript())
-        if (line.rfind(text, 0) == 0) return true;
-      xsession::Pause(100);
-    }
-    return false;
-  }
-
-  // Where the window's picture lies on the X screen.
-  bool Locate(const std::string& window, int& x, int& y, int& width, int& height) {
-    std::string shell = XDo({"getwindowgeometry", "--shell", window});
-    auto field = [&](const std::string& name) {
-      size_t at = shell.find(name + "=");
-      return at == std::string::npos ? -1 : std::atoi(shell.c_str() + at + name.size() + 1);
-    };
-    x = field("X");
-    y = field("Y");
-    width = field("WIDTH");
-    height = field("HEIGHT");
-    return x >= 0 && y >= 0 && width > 0 && height > 0;
-  }
-
   // Compares the X screen with a picture placed at (x, y), each of its
   // pixels a scale x scale block, from row firstRow down; the wrong pixels,
   // the first of them described in first.
@@ -95,13 +69,6 @@ class WindowTest : public xsession::XTest {
     }
     EXPECT_EQ(wrong, 0) << first;
     return wrong;
-  }
-
-  void ExpectFarewell(int code) {
-    EXPECT_EQ(code, 0) << testkit::ReadFile(Dir + "/err.txt");
-    std::vector<std::string> out = Stdout();
-    ASSERT_FALSE(out.empty());
-    EXPECT_EQ(out.back(), "Thanks for calling.");
   }
 };
 
@@ -183,9 +150,10 @@ TEST_F(WindowTest, ATypedLineWithShiftedCharactersReachesTheCommand) {
 }
 
 // The status screen against the transcript's lines drawn with the 8x16 font:
-// every cell of every row the status wrote, and the pause at row 25.
+// every cell of every row the status wrote, and the pause at row 25. Square
+// pixels make each font pixel one block of the window.
 TEST_F(WindowTest, StatusScreenIsDrawnInTheTextFont) {
-  std::string window = StartShown();
+  std::string window = StartShown({"--aspect", "square"});
   ASSERT_FALSE(window.empty());
   XDo({"key", "m"});
   ASSERT_TRUE(WaitForTranscript("text: Directories used for"));
@@ -261,12 +229,13 @@ TEST_F(WindowTest, TheDrawnPictureMatchesTheHeadlessScreenshot) {
     if (std::find(colours.begin(), colours.end(), c) == colours.end()) colours.push_back(c);
   EXPECT_GE(colours.size(), 3u);  // background, white lines and the map's colour
 
-  // A window made smaller by hand shows the picture at scale 1, centred.
-  XDo({"windowsize", "--sync", window, "1000", "700"});
+  // A window made smaller by hand, wider than 4:3, shows the picture as
+  // high as the window, centred: here at scale 1.
+  XDo({"windowsize", "--sync", window, "800", "480"});
   ASSERT_TRUE(Locate(window, x, y, width, height));
-  ASSERT_EQ(width, 1000);
-  ASSERT_EQ(height, 700);
-  WrongPixelsSoon(ref, x + (1000 - ref.Width) / 2, y + (700 - ref.Height) / 2, 1);
+  ASSERT_EQ(width, 800);
+  ASSERT_EQ(height, 480);
+  WrongPixelsSoon(ref, x + (800 - ref.Width) / 2, y, 1);
   XDo({"key", "q"});
   XDo({"key", "y"});
   ExpectFarewell(WaitForGlobrix());

@@ -1,5 +1,6 @@
 // What the tests ask of the X server directly: WM_DELETE_WINDOW, which
-// xdotool cannot send without a window manager, and the screen's pixels.
+// xdotool cannot send without a window manager, the screen's pixels, and
+// whether a window manager runs.
 // The X client library is opened at run time, so the test executable needs
 // no link option of its own; X11's macros stay in this file.
 #include "x_session.h"
@@ -22,6 +23,9 @@ struct XLib {
   Status (*GetWindowAttributes)(Display*, Window, XWindowAttributes*) = nullptr;
   XImage* (*GetImage)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long,
                       int) = nullptr;
+  int (*GetWindowProperty)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
+                           unsigned long*, unsigned long*, unsigned char**) = nullptr;
+  int (*Free)(void*) = nullptr;
 
   bool Load() {
     if (!Handle) Handle = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
@@ -34,8 +38,11 @@ struct XLib {
     GetWindowAttributes =
         reinterpret_cast<decltype(GetWindowAttributes)>(dlsym(Handle, "XGetWindowAttributes"));
     GetImage = reinterpret_cast<decltype(GetImage)>(dlsym(Handle, "XGetImage"));
+    GetWindowProperty =
+        reinterpret_cast<decltype(GetWindowProperty)>(dlsym(Handle, "XGetWindowProperty"));
+    Free = reinterpret_cast<decltype(Free)>(dlsym(Handle, "XFree"));
     return OpenDisplay && InternAtom && SendEvent && Sync && CloseDisplay &&
-           GetWindowAttributes && GetImage;
+           GetWindowAttributes && GetImage && GetWindowProperty && Free;
   }
 };
 
@@ -91,6 +98,24 @@ bool GrabScreen(const std::string& display, testkit::Image& image) {
   if (shot) XDestroyImage(shot);
   x.CloseDisplay(d);
   return ok;
+}
+
+bool WindowManagerRunning(const std::string& display) {
+  XLib& x = Library();
+  if (!x.Load()) return false;
+  Display* d = x.OpenDisplay(display.c_str());
+  if (!d) return false;
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  Atom check = x.InternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+  int got = x.GetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, AnyPropertyType,
+                                &type, &format, &items, &after, &data);
+  bool running = got == Success && items > 0;
+  if (data) x.Free(data);
+  x.CloseDisplay(d);
+  return running;
 }
 
 }  // namespace xsession

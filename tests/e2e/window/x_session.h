@@ -86,6 +86,8 @@ bool SendDeleteWindow(const std::string& display, const std::string& windowId);
 // The whole X screen (a 24-bit TrueColor one) as an image; false when it
 // could not be read.
 bool GrabScreen(const std::string& display, testkit::Image& image);
+// True once a window manager has announced itself on the display.
+bool WindowManagerRunning(const std::string& display);
 
 // A test with its own X server at a display number nobody uses, and a
 // temporary directory that every program started here runs in.
@@ -96,8 +98,11 @@ class XTest : public ::testing::Test {
     Dir = testkit::MakeTempDir("window");
     ASSERT_FALSE(Dir.empty());
     // The server picks a free display itself and writes its number to its
-    // standard output, so tests running side by side never share one.
-    Server = Spawn({"Xvfb", "-displayfd", "1", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"},
+    // standard output, so tests running side by side never share one. It
+    // must not reset when its last client goes, or a window opened right
+    // after another one closed can find no server.
+    Server = Spawn({"Xvfb", "-displayfd", "1", "-screen", "0", ScreenGeometry, "-nolisten", "tcp",
+                    "-noreset"},
                    "", Dir, Dir + "/xvfb.out", Dir + "/xvfb.err");
     for (int i = 0; i < 200 && DisplayName.empty(); ++i) {
       std::string out = testkit::ReadFile(Dir + "/xvfb.out");
@@ -112,10 +117,26 @@ class XTest : public ::testing::Test {
       kill(-Program, SIGKILL);
       WaitFor(Program, 5);
     }
+    if (Manager > 0) {
+      kill(-Manager, SIGTERM);
+      WaitFor(Manager, 5);
+    }
     if (Server > 0) {
       kill(-Server, SIGTERM);
       WaitFor(Server, 5);
     }
+  }
+
+  // Starts openbox on the display and waits until it manages windows; false
+  // when it is not installed or did not come up.
+  bool StartWindowManager() {
+    if (!OnPath("openbox")) return false;
+    Manager = Spawn({"openbox"}, DisplayName, Dir, Dir + "/openbox.out", Dir + "/openbox.err");
+    for (int i = 0; i < 100; ++i) {
+      if (WindowManagerRunning(DisplayName)) return true;
+      Pause(50);
+    }
+    return false;
   }
 
   // Starts globrix in the window back-end.
@@ -166,8 +187,43 @@ class XTest : public ::testing::Test {
 
   std::vector<std::string> Stdout() { return testkit::ReadLines(Dir + "/out.txt"); }
 
+  // What a run given --transcript t.txt has written so far.
+  std::vector<std::string> Transcript() { return testkit::ReadLines(Dir + "/t.txt"); }
+
+  // Waits (up to 20 s) until the transcript has a line starting with text.
+  bool WaitForTranscript(const std::string& text) {
+    for (int i = 0; i < 200; ++i) {
+      for (const std::string& line : Transcript())
+        if (line.rfind(text, 0) == 0) return true;
+      xsession::Pause(100);
+    }
+    return false;
+  }
+
+  // Where the window lies on the X screen.
+  bool Locate(const std::string& window, int& x, int& y, int& width, int& height) {
+    std::string shell = XDo({"getwindowgeometry", "--shell", window});
+    auto field = [&](const std::string& name) {
+      size_t at = shell.find(name + "=");
+      return at == std::string::npos ? -1 : std::atoi(shell.c_str() + at + name.size() + 1);
+    };
+    x = field("X");
+    y = field("Y");
+    width = field("WIDTH");
+    height = field("HEIGHT");
+    return x >= 0 && y >= 0 && width > 0 && height > 0;
+  }
+
+  void ExpectFarewell(int code) {
+    EXPECT_EQ(code, 0) << testkit::ReadFile(Dir + "/err.txt");
+    std::vector<std::string> out = Stdout();
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), "Thanks for calling.");
+  }
+
+  std::string ScreenGeometry = "1600x1200x24";  // the X screen, set before SetUp to change it
   std::string Dir, DisplayName;
-  pid_t Server = -1, Program = -1;
+  pid_t Server = -1, Program = -1, Manager = -1;
 };
 
 }  // namespace xsession

@@ -1,5 +1,5 @@
 // Headless keys: the script first, then Esc for ever, until a program that
-// keeps on reading is stopped.
+// keeps on reading is stopped; and pointer moves among the keys.
 #include <gtest/gtest.h>
 
 #include "platform/backend.h"
@@ -20,6 +20,51 @@ TEST(HeadlessKeyboard, ScriptThenQueuedKeysThenEsc) {
   EXPECT_FALSE(KeyPressed());
   for (int i = 0; i < 100; ++i) EXPECT_EQ(ReadKey(), 27);
   EXPECT_FALSE(KeyPressed());
+  ResetKeyboard();
+}
+
+// Pointer moves are keys only while the cursor wants them: in order with
+// the other keys, a run of moves as one, and gone when the cursor ends.
+TEST(PointerKeys, MovesQueueWhileWantedAndLeaveWithTheCursor) {
+  ResetKeyboard();
+  PushPointerMove(5, 6);
+  EXPECT_FALSE(KeyPressed()) << "nobody asked for the pointer";
+  int16_t column = -1, row = -1;
+  EXPECT_FALSE(PointerPixel(column, row));
+
+  WantPointer(true);
+  EXPECT_TRUE(PointerWanted());
+  PushPointerMove(5, 6);
+  PushPointerMove(7, 8);  // only the newest place of a run counts
+  PushKey(13);
+  PushPointerMove(9, 10);
+  EXPECT_EQ(ReadKey(), KeyExtended);
+  EXPECT_EQ(ReadKey(), ScanPointer);
+  ASSERT_TRUE(PointerPixel(column, row));
+  EXPECT_EQ(column, 7);
+  EXPECT_EQ(row, 8);
+  EXPECT_EQ(ReadKey(), 13);
+  EXPECT_EQ(ReadKey(), KeyExtended);
+  EXPECT_EQ(ReadKey(), ScanPointer);
+  ASSERT_TRUE(PointerPixel(column, row));
+  EXPECT_EQ(column, 9);
+  EXPECT_EQ(row, 10);
+  EXPECT_FALSE(PointerPixel(column, row));
+
+  // Moves still queued when the cursor ends are dropped; keys stay in order.
+  PushPointerMove(1, 2);
+  PushKey('a');
+  PushPointerMove(3, 4);
+  PushKey(0);
+  PushKey(72);
+  PushPointerMove(5, 6);
+  WantPointer(false);
+  EXPECT_FALSE(PointerWanted());
+  EXPECT_EQ(ReadKey(), 'a');
+  EXPECT_EQ(ReadKey(), 0);
+  EXPECT_EQ(ReadKey(), 72);
+  EXPECT_FALSE(KeyPressed());
+  EXPECT_FALSE(PointerPixel(column, row));
   ResetKeyboard();
 }
 

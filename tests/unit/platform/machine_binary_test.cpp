@@ -48,7 +48,8 @@ TEST(MachineBinary, VersionAndHelp) {
   testkit::RunResult help = testkit::RunGlobrix({"--help"}, dir, 20);
   EXPECT_EQ(help.ExitCode, 0);
   EXPECT_EQ(help.Stdout.rfind("Usage: globrix [OPTIONS] [COMMANDFILE]", 0), 0u);
-  for (const char* option : {"--keys-file", "--drive", "--printer", "--heap", "--scale"})
+  for (const char* option : {"--keys-file", "--drive", "--printer", "--heap", "--scale",
+                              "--aspect", "--fullscreen"})
     EXPECT_NE(help.Stdout.find(option), std::string::npos) << option;
 }
 

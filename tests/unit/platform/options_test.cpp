@@ -65,7 +65,8 @@ TEST(Options, ParsesEveryOptionAndStopsAtTheFirstParameter) {
   std::string error;
   ASSERT_TRUE(Parse({"--headless", "--keys", "ab", "--keys=\\r", "--adapter", "ega",
                      "--screenshot", "s.png", "--transcript=t.txt", "--drive", "c=" + dir,
-                     "--printer", "2=/tmp/p.prn", "--heap", "64", "--scale", "3", "WORLD",
+                     "--printer", "2=/tmp/p.prn", "--heap", "64", "--scale", "3", "--aspect", "square",
+                     "--fullscreen", "WORLD",
                      "--heap", "x"},
                     o, error))
       << error;
@@ -78,7 +79,9 @@ TEST(Options, ParsesEveryOptionAndStopsAtTheFirstParameter) {
   EXPECT_EQ(o.Printers[1], "/tmp/p.prn");
   EXPECT_EQ(o.HeapKiB, 64u);
   EXPECT_EQ(o.Scale, 3);
-  EXPECT_EQ(o.FirstParam, 18);  // "WORLD"; what follows belongs to the system
+  EXPECT_TRUE(o.SquarePixels);
+  EXPECT_TRUE(o.Fullscreen);
+  EXPECT_EQ(o.FirstParam, 21);  // "WORLD"; what follows belongs to the system
 }
 
 TEST(Options, RejectsBadOptionsAndValues) {
@@ -91,6 +94,8 @@ TEST(Options, RejectsBadOptionsAndValues) {
       {"--drive", "C:" + dir},  {"--drive", "D=" + dir + "/missing"},
       {"--printer", "5=x"},     {"--printer", "1"},
       {"--headless=yes"},       {"--keys-file", dir + "/none.txt"},
+      {"--aspect", "4:3"},      {"--aspect"},
+      {"--fullscreen=no"},
   };
   for (const auto& words : bad) {
     MachineOptions o;
@@ -98,6 +103,17 @@ TEST(Options, RejectsBadOptionsAndValues) {
     EXPECT_FALSE(Parse(words, o, error)) << words[0];
     EXPECT_FALSE(error.empty()) << words[0];
   }
+}
+
+TEST(Options, TheMonitorShapeInAWindowIsTheDefault) {
+  MachineOptions o;
+  std::string error;
+  ASSERT_TRUE(Parse({"--keys", "x"}, o, error)) << error;
+  EXPECT_FALSE(o.SquarePixels);
+  EXPECT_FALSE(o.Fullscreen);
+  // The last --aspect given counts.
+  ASSERT_TRUE(Parse({"--aspect=square", "--aspect", "monitor"}, o, error)) << error;
+  EXPECT_FALSE(o.SquarePixels);
 }
 
 TEST(Options, KeysFileIsDecodedWithoutItsFinalLineEnd) {

@@ -8,6 +8,7 @@
 
 #include "control/settings.h"
 #include "platform/backend.h"
+#include "platform/keyboard.h"
 #include "projection/cursor.h"
 #include "projection/projection.h"
 #include "projection/projection_state.h"
@@ -116,6 +117,45 @@ TEST_F(CursorTest, SingleKeyLeavesTheCrossHairUp) {
   MoveCursor(x, y, done, first, false);
   EXPECT_TRUE(done);
   EXPECT_EQ(Snapshot(), Map);
+}
+
+// The cross-hair goes straight to the pixel under the pointer; a move that
+// was still queued when the cursor ended reaches nobody.
+TEST_F(CursorTest, PointerMovesGoStraightToTheirPixel) {
+  FramebufferView view = GraphFramebuffer();
+  auto at = [&](const std::vector<uint8_t>& image, int x, int y) {
+    return image[size_t(y) * size_t(view.Width) + size_t(x)];
+  };
+  SetScriptKeys(Right);
+  float x = 50.0f, y = -60.0f;
+  bool done = false, first = true;
+  MoveCursor(x, y, done, first, false);
+  ASSERT_FALSE(done);
+  PushPointerMove(300, 200);
+  MoveCursor(x, y, done, first, false);
+  EXPECT_FALSE(done);
+  EXPECT_EQ(x, 300.0f);
+  EXPECT_EQ(y, -200.0f);
+  std::vector<uint8_t> up = Snapshot();
+  EXPECT_NE(at(up, 10, 200), at(Map, 10, 200)) << "no line along row 200";
+  EXPECT_NE(at(up, 300, 10), at(Map, 300, 10)) << "no line down column 300";
+  EXPECT_EQ(at(up, 10, 60), at(Map, 10, 60)) << "the old row's line is still there";
+  EXPECT_EQ(at(up, 51, 10), at(Map, 51, 10)) << "the old column's line is still there";
+  // Codes typed by a script are no pointer move: nothing moves.
+  SetScriptKeys(std::string("\0\xff", 2));
+  MoveCursor(x, y, done, first, false);
+  EXPECT_EQ(x, 300.0f);
+  EXPECT_EQ(y, -200.0f);
+  SetScriptKeys("");
+  PushKey(27);
+  PushPointerMove(20, 30);
+  MoveCursor(x, y, done, first, false);
+  EXPECT_TRUE(done);
+  EXPECT_EQ(x, 300.0f);
+  EXPECT_EQ(Snapshot(), Map);
+  EXPECT_FALSE(KeyPressed()) << "the late pointer move was left for the next reader";
+  PushPointerMove(20, 30);
+  EXPECT_FALSE(KeyPressed()) << "a pointer move was queued with no cursor up";
 }
 
 TEST_F(CursorTest, WhereCommandRestoresTheScreenExactly) {
