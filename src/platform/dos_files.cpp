@@ -17,6 +17,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/dos_files_ops.h"
 #include "platform/installed_data.h"
 #include "platform/options.h"
@@ -201,6 +203,11 @@ int16_t OpenHostPath(DosFile& file, const std::string& path, DosOpenMode mode) {
   int flags = mode == OpenRead ? O_RDONLY : O_RDWR;
   if (mode == OpenCreate) flags |= O_CREAT | O_TRUNC;
   int handle = FileOps.Open(path.c_str(), flags | O_CLOEXEC, 0644);
+  // A FIFO without a writer blocks the open; a signal that ends the run ends it there.
+  while (handle < 0 && errno == EINTR) {
+    CheckTerminationSignal();
+    handle = FileOps.Open(path.c_str(), flags | O_CLOEXEC, 0644);
+  }
   if (handle < 0) return CodeOfErrno(errno, IoAccessDenied);
   struct stat st;
   if (fstat(handle, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -215,6 +222,20 @@ bool HasDirectoryPart(std::string_view dosName) {
   for (char c : dosName)
     if (IsSeparator(c) || c == ':') return true;
   return false;
+}
+
+// Before every read: a signal that ends the run is seen between the reads of
+// a file that never ends (/dev/zero), and a pipe that delivers nothing is
+// waited for in slices, so that the signal is seen even when it came just
+// before the wait, and the window stays alive. A regular file is ready at once.
+void WaitReadable(int handle) {
+  struct pollfd wanted = {handle, POLLIN, 0};
+  for (;;) {
+    CheckTerminationSignal();
+    int ready = ::poll(&wanted, 1, WindowActive() ? 20 : 200);
+    if (ready != 0 && !(ready < 0 && errno == EINTR)) return;
+    if (WindowActive()) WindowPump();
+  }
 }
 
 }  // namespace
@@ -242,6 +263,7 @@ int16_t FileRead(DosFile& file, void* buffer, int32_t count, int32_t* bytesRead)
   if (count <= 0) return IoOk;
   int32_t total = 0;
   while (total < count) {
+    WaitReadable(file.Handle);
     int64_t got = FileOps.Read(file.Handle, static_cast<char*>(buffer) + total,
                                size_t(count - total));
     if (got < 0) {
@@ -261,7 +283,10 @@ int16_t FileWrite(DosFile& file, const void* buffer, int32_t count) {
   while (total < count) {
     int64_t put = LimitedWrite(file.Handle, static_cast<const char*>(buffer) + total,
                                 size_t(count - total));
-    if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && errno == EINTR) {
+      CheckTerminationSignal();
+      continue;
+    }
     if (put <= 0) return (put < 0 && errno == EBADF) ? IoNotOpenForOutput : IoDiskWrite;
     total += int32_t(put);
   }

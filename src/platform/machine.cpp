@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/dos_files_ops.h"
@@ -76,12 +77,32 @@ void MachineExit() {
 
 void OnTerminationSignal(int signalNumber) { NoteTerminationSignal(signalNumber); }
 
+// No SA_RESTART: a read or wait that blocks returns, so that the signal is
+// seen there. A write to a pipe whose reader went away fails as a write
+// (a printer with an I/O error) instead of killing the program.
 void InstallSignalHandlers() {
   struct sigaction action {};
   action.sa_handler = OnTerminationSignal;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+// The system's command line names one command file; the machine hands every
+// parameter on, and says that the others are not run.
+void PassParams() {
+  if (Options.Params.empty()) return;
+  std::vector<char*> words;
+  for (std::string& word : Options.Params) words.push_back(word.data());
+  SetParams(int(words.size()), words.data());
+  for (size_t i = 1; i < Options.Params.size(); ++i)
+    std::fprintf(stderr, "globrix: only one command file is run; '%s' is ignored\n",
+                 Options.Params[i].c_str());
 }
 
 void ApplyFaultPlans() {
@@ -115,7 +136,7 @@ void StartMachine(int argc, char** argv) {
   }
   ApplyFaultPlans();
   SetProgramName(argc > 0 ? argv[0] : "globrix");
-  if (Options.FirstParam > 0) SetParams(argc - Options.FirstParam, argv + Options.FirstParam);
+  PassParams();
   if (!Options.Transcript.empty() && !TranscriptOpen(Options.Transcript))
     BadCommandLine("cannot open the transcript '" + Options.Transcript + "'");
   SelectAdapter(Options.Adapter >= 0 ? Options.Adapter : VGA);
@@ -124,6 +145,7 @@ void StartMachine(int argc, char** argv) {
   SetScriptHolds(Options.KeyHolds);
   OpenDisplay();
   InstallSignalHandlers();
+  SetErrorEcho(true);
   Machine.PreviousExit = GetExitProc();
   SetExitProc(MachineExit);
 }

@@ -2,13 +2,13 @@
 // the system starts, so a bad option can end the process with nothing shown.
 #include "platform/options.h"
 
+#include <getopt.h>
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "platform/graph_internal.h"
 
@@ -100,16 +100,85 @@ bool IsDirectory(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool ReadWholeFile(const std::string& path, std::string& text) {
+// Far more than any key script; a larger file (or an endless one such as
+// /dev/zero) is refused before it fills the memory.
+constexpr size_t MaxKeyFileBytes = 1024 * 1024;
+
+bool ReadKeyFile(const std::string& path, std::string& text, std::string& error) {
+  if (IsDirectory(path)) {
+    error = "the key file '" + path + "' is a directory";
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  text = buffer.str();
-  return !in.bad();
+  if (!in) {
+    error = "cannot read the key file '" + path + "'";
+    return false;
+  }
+  text.resize(MaxKeyFileBytes + 1);
+  in.read(text.data(), std::streamsize(text.size()));
+  if (in.bad()) {
+    error = "cannot read the key file '" + path + "'";
+    return false;
+  }
+  text.resize(size_t(in.gcount()));
+  if (text.size() > MaxKeyFileBytes) {
+    error = "the key file '" + path + "' is larger than 1 MiB";
+    return false;
+  }
+  return true;
 }
 
-bool ParseDrive(std::string_view value, MachineOptions& options, std::string& error) {
+bool AppendKeys(std::string_view script, MachineOptions& options, std::string& error) {
+  std::string keys;
+  std::vector<size_t> holds;
+  if (!DecodeKeyScript(script, keys, error, &holds)) return false;
+  for (size_t h : holds) options.KeyHolds.push_back(options.Keys.size() + h);
+  options.Keys += keys;
+  return true;
+}
+
+// --- One handler per option ---------------------------------------------------
+
+bool ApplyHeadless(std::string_view, MachineOptions& options, std::string&) {
+  options.Headless = true;
+  return true;
+}
+
+bool ApplyKeys(std::string_view value, MachineOptions& options, std::string& error) {
+  return AppendKeys(value, options, error);
+}
+
+bool ApplyKeysFile(std::string_view value, MachineOptions& options, std::string& error) {
+  std::string text;
+  if (!ReadKeyFile(std::string(value), text, error)) return false;
+  // A key file usually ends with a line end that its writer did not mean as a key.
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  if (AppendKeys(text, options, error)) return true;
+  error = std::string(value) + ": " + error;
+  return false;
+}
+
+bool ApplyAdapter(std::string_view value, MachineOptions& options, std::string& error) {
+  int16_t driver = AdapterFromName(std::string(value));
+  if (driver < 0) {
+    error = "unknown adapter '" + std::string(value) + "' (vga, ega, cga, herc, att or pc3270)";
+    return false;
+  }
+  options.Adapter = driver;
+  return true;
+}
+
+bool ApplyScreenshot(std::string_view value, MachineOptions& options, std::string&) {
+  options.Screenshot = std::string(value);
+  return true;
+}
+
+bool ApplyTranscript(std::string_view value, MachineOptions& options, std::string&) {
+  options.Transcript = std::string(value);
+  return true;
+}
+
+bool ApplyDrive(std::string_view value, MachineOptions& options, std::string& error) {
   char letter = value.size() >= 2 ? value[0] : '\0';
   if (letter >= 'a' && letter <= 'z') letter = char(letter - 'a' + 'A');
   if (letter < 'A' || letter > 'Z' || value[1] != '=' || value.size() < 3) {
@@ -126,7 +195,7 @@ bool ParseDrive(std::string_view value, MachineOptions& options, std::string& er
   return true;
 }
 
-bool ParsePrinter(std::string_view value, MachineOptions& options, std::string& error) {
+bool ApplyPrinter(std::string_view value, MachineOptions& options, std::string& error) {
   if (value.size() < 3 || value[0] < '1' || value[0] > '4' || value[1] != '=') {
     error = "--printer wants N=PATH with N from 1 to 4, not '" + std::string(value) + "'";
     return false;
@@ -135,81 +204,130 @@ bool ParsePrinter(std::string_view value, MachineOptions& options, std::string& 
   return true;
 }
 
-// Applies one option that takes a value.
-bool ApplyValue(std::string_view name, std::string_view value, MachineOptions& options,
-                std::string& error) {
+bool ApplyHeap(std::string_view value, MachineOptions& options, std::string& error) {
   long number = 0;
-  if (name == "--keys") {
-    std::string keys;
-    std::vector<size_t> holds;
-    if (!DecodeKeyScript(value, keys, error, &holds)) return false;
-    for (size_t h : holds) options.KeyHolds.push_back(options.Keys.size() + h);
-    options.Keys += keys;
-  } else if (name == "--keys-file") {
-    std::string text;
-    if (!ReadWholeFile(std::string(value), text)) {
-      error = "cannot read the key file '" + std::string(value) + "'";
-      return false;
-    }
-    // A key file usually ends with a line end that its writer did not mean as a key.
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    std::string keys;
-    std::vector<size_t> holds;
-    if (!DecodeKeyScript(text, keys, error, &holds)) {
-      error = std::string(value) + ": " + error;
-      return false;
-    }
-    for (size_t h : holds) options.KeyHolds.push_back(options.Keys.size() + h);
-    options.Keys += keys;
-  } else if (name == "--adapter") {
-    int16_t driver = AdapterFromName(std::string(value));
-    if (driver < 0) {
-      error = "unknown adapter '" + std::string(value) +
-              "' (vga, ega, cga, herc, att or pc3270)";
-      return false;
-    }
-    options.Adapter = driver;
-  } else if (name == "--screenshot") {
-    options.Screenshot = std::string(value);
-  } else if (name == "--transcript") {
-    options.Transcript = std::string(value);
-  } else if (name == "--drive") {
-    return ParseDrive(value, options, error);
-  } else if (name == "--printer") {
-    return ParsePrinter(value, options, error);
-  } else if (name == "--heap") {
-    if (!ParseWhole(value, 1, 1024 * 1024, number)) {
-      error = "--heap wants a number of KiB from 1 to 1048576, not '" + std::string(value) + "'";
-      return false;
-    }
-    options.HeapKiB = uint32_t(number);
-  } else if (name == "--scale") {
-    if (!ParseWhole(value, 1, 8, number)) {
-      error = "--scale wants a whole number from 1 to 8, not '" + std::string(value) + "'";
-      return false;
-    }
-    options.Scale = int(number);
-  } else if (name == "--aspect") {
-    if (value != "monitor" && value != "square") {
-      error = "--aspect wants monitor or square, not '" + std::string(value) + "'";
-      return false;
-    }
-    options.SquarePixels = value == "square";
-  } else {
-    error = "unknown option '" + std::string(name) + "'";
+  if (!ParseWhole(value, 1, 1024 * 1024, number)) {
+    error = "--heap wants a number of KiB from 1 to 1048576, not '" + std::string(value) + "'";
     return false;
   }
+  options.HeapKiB = uint32_t(number);
   return true;
 }
 
-bool TakesValue(std::string_view name) {
-  static constexpr const char* Valued[] = {"--keys", "--keys-file", "--adapter",
-                                           "--screenshot", "--transcript", "--drive",
-                                           "--printer", "--heap", "--scale",
-                                           "--aspect"};
-  for (const char* v : Valued)
-    if (name == v) return true;
-  return false;
+bool ApplyScale(std::string_view value, MachineOptions& options, std::string& error) {
+  long number = 0;
+  if (!ParseWhole(value, 1, 8, number)) {
+    error = "--scale wants a whole number from 1 to 8, not '" + std::string(value) + "'";
+    return false;
+  }
+  options.Scale = int(number);
+  return true;
+}
+
+bool ApplyAspect(std::string_view value, MachineOptions& options, std::string& error) {
+  if (value != "monitor" && value != "square") {
+    error = "--aspect wants monitor or square, not '" + std::string(value) + "'";
+    return false;
+  }
+  options.SquarePixels = value == "square";
+  return true;
+}
+
+bool ApplyFullscreen(std::string_view, MachineOptions& options, std::string&) {
+  options.Fullscreen = true;
+  return true;
+}
+
+bool ApplyHelp(std::string_view, MachineOptions& options, std::string&) {
+  options.ShowHelp = true;
+  return true;
+}
+
+bool ApplyVersion(std::string_view, MachineOptions& options, std::string&) {
+  options.ShowVersion = true;
+  return true;
+}
+
+// --- The table ------------------------------------------------------------------
+
+// One option of the machine. A new option is one row here and its handler
+// (and its line in the usage text).
+struct OptionSpec {
+  const char* Name;  // long name without the leading "--"
+  char Short;        // short name ('h' for -h), 0 for none
+  bool TakesValue;   // --name VALUE or --name=VALUE
+  bool (*Apply)(std::string_view value, MachineOptions& options, std::string& error);
+};
+
+constexpr OptionSpec OptionTable[] = {
+    {"headless", 0, false, ApplyHeadless},
+    {"keys", 0, true, ApplyKeys},
+    {"keys-file", 0, true, ApplyKeysFile},
+    {"adapter", 0, true, ApplyAdapter},
+    {"screenshot", 0, true, ApplyScreenshot},
+    {"transcript", 0, true, ApplyTranscript},
+    {"drive", 0, true, ApplyDrive},
+    {"printer", 0, true, ApplyPrinter},
+    {"heap", 0, true, ApplyHeap},
+    {"scale", 0, true, ApplyScale},
+    {"aspect", 0, true, ApplyAspect},
+    {"fullscreen", 0, false, ApplyFullscreen},
+    {"help", 'h', false, ApplyHelp},
+    {"version", 'V', false, ApplyVersion},
+};
+
+constexpr int OptionCount = int(sizeof OptionTable / sizeof OptionTable[0]);
+// getopt_long's code of a long option without a short name: past every character.
+constexpr int FirstLongCode = 256;
+
+int CodeOf(int index) {
+  char letter = OptionTable[index].Short;
+  return letter != 0 ? int(uint8_t(letter)) : FirstLongCode + index;
+}
+
+const OptionSpec* SpecOfCode(int code) {
+  for (int i = 0; i < OptionCount; ++i)
+    if (CodeOf(i) == code) return &OptionTable[i];
+  return nullptr;
+}
+
+// getopt_long's description of the table. A leading "-" hands every word that
+// is no option back in its place (code 1), so the command file and the
+// options may come in any order; ":" tells a missing value from an unknown
+// option.
+struct GetoptTable {
+  std::string Shorts = "-:";
+  std::vector<struct option> Longs;
+};
+
+GetoptTable MakeGetoptTable() {
+  GetoptTable table;
+  for (int i = 0; i < OptionCount; ++i) {
+    const OptionSpec& spec = OptionTable[i];
+    table.Longs.push_back({spec.Name, spec.TakesValue ? required_argument : no_argument,
+                           nullptr, CodeOf(i)});
+    if (spec.Short != 0) {
+      table.Shorts += spec.Short;
+      if (spec.TakesValue) table.Shorts += ':';
+    }
+  }
+  table.Longs.push_back({nullptr, 0, nullptr, 0});
+  return table;
+}
+
+std::string OptionName(const OptionSpec& spec) { return std::string("--") + spec.Name; }
+
+// What getopt_long refused: code '?' with optopt, for the word before optind.
+std::string RefusedOption(int code, const char* word) {
+  if (const OptionSpec* spec = SpecOfCode(code)) return "option '" + OptionName(*spec) + "' takes no value";
+  if (code != 0) return std::string("unknown option '-") + char(code) + "'";
+  std::string name = word != nullptr ? word : "";
+  name = name.substr(0, name.find('='));
+  int matches = 0;
+  if (name.size() > 2)
+    for (const OptionSpec& spec : OptionTable)
+      matches += OptionName(spec).compare(0, name.size(), name) == 0;
+  return (matches > 1 ? "ambiguous option '" : "unknown option '") + name + "'";
 }
 
 }  // namespace
@@ -238,50 +356,37 @@ bool DecodeKeyScript(std::string_view text, std::string& keys, std::string& erro
 
 bool ParseMachineOptions(int argc, char** argv, MachineOptions& options, std::string& error) {
   options = MachineOptions();
-  for (int i = 1; i < argc; ++i) {
-    std::string_view word = argv[i];
-    if (word == "--") {
-      options.FirstParam = i + 1 < argc ? i + 1 : 0;
-      return true;
-    }
-    if (word.size() < 2 || word.substr(0, 2) != "--") {
-      // The first word that is not an option starts the system's parameters.
-      options.FirstParam = i;
-      return true;
-    }
-    std::string_view name = word;
-    std::string_view value;
-    bool hasValue = false;
-    size_t eq = word.find('=');
-    if (eq != std::string_view::npos) {
-      name = word.substr(0, eq);
-      value = word.substr(eq + 1);
-      hasValue = true;
-    }
-    if (name == "--headless" || name == "--fullscreen" || name == "--help" ||
-        name == "--version") {
-      if (hasValue) {
-        error = "option '" + std::string(name) + "' takes no value";
+  GetoptTable table = MakeGetoptTable();
+  optind = 0;  // GNU getopt starts afresh, so that the options can be parsed again
+  opterr = 0;  // the messages are ours
+  for (;;) {
+    int code = getopt_long(argc, argv, table.Shorts.c_str(), table.Longs.data(), nullptr);
+    if (code == -1) break;
+    if (code == 1) {
+      if (optarg[0] == '-') {
+        error = "unknown option '" + std::string(optarg) + "'";
         return false;
       }
-      if (name == "--headless") options.Headless = true;
-      if (name == "--fullscreen") options.Fullscreen = true;
-      if (name == "--help") options.ShowHelp = true;
-      if (name == "--version") options.ShowVersion = true;
+      if (options.FirstParam == 0) options.FirstParam = optind - 1;
+      options.Params.push_back(optarg);
       continue;
     }
-    if (!TakesValue(name)) {
-      error = "unknown option '" + std::string(name) + "'";
+    if (code == '?') {
+      error = RefusedOption(optopt, optind > 0 && optind <= argc ? argv[optind - 1] : nullptr);
       return false;
     }
-    if (!hasValue) {
-      if (i + 1 >= argc) {
-        error = "option '" + std::string(name) + "' needs a value";
-        return false;
-      }
-      value = argv[++i];
+    if (code == ':') {
+      const OptionSpec* spec = SpecOfCode(optopt);
+      error = "option '" + (spec ? OptionName(*spec) : std::string("?")) + "' needs a value";
+      return false;
     }
-    if (!ApplyValue(name, value, options, error)) return false;
+    const OptionSpec* spec = SpecOfCode(code);
+    if (spec == nullptr || !spec->Apply(optarg != nullptr ? optarg : "", options, error)) return false;
+  }
+  // After "--" every word is a parameter, whatever it starts with.
+  for (int i = optind; i < argc; ++i) {
+    if (options.FirstParam == 0) options.FirstParam = i;
+    options.Params.push_back(argv[i]);
   }
   return true;
 }
@@ -309,8 +414,11 @@ const char* MachineUsage() {
          "  --aspect SHAPE       monitor (default: the 4:3 picture of the adapter's\n"
          "                       monitor) or square (square pixels)\n"
          "  --fullscreen         start full screen (Alt+Enter or F11 toggles)\n"
-         "  --help               show this text\n"
-         "  --version            show the version\n";
+         "  -h, --help           show this text\n"
+         "  -V, --version        show the version\n"
+         "\n"
+         "Options may stand before or after COMMANDFILE and may be written --opt=value;\n"
+         "'--' ends them. Only one command file is run.\n";
 }
 
 const char* DrivePath(char letter) {

@@ -23,6 +23,7 @@ struct MachineOptions {
   bool ShowHelp = false;         // --help given
   bool ShowVersion = false;      // --version given
   int FirstParam = 0;            // argv index of the first system parameter (0: none)
+  std::vector<std::string> Params;  // the system's parameters in order (the command file first)
 };
 
 // Options in force, filled by ParseMachineOptions through StartMachine.
@@ -33,8 +34,10 @@ extern MachineOptions Options;
 bool DecodeKeyScript(std::string_view text, std::string& keys, std::string& error,
                      std::vector<size_t>* holds = nullptr);
 
-// Parses argv into options. False with a message in error for a bad option or
-// value. A --keys-file is read here.
+// Parses argv into options, GNU style: options and parameters in any order,
+// "--" ends the options, --opt=value or --opt value, -h and -V. Any other
+// word starting with "-" before "--" is an unknown option. False with a
+// message in error for a bad option or value. A --keys-file is read here.
 bool ParseMachineOptions(int argc, char** argv, MachineOptions& options, std::string& error);
 
 // The usage text of --help.

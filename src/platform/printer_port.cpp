@@ -1,16 +1,21 @@
 // The BIOS printer service over host files and devices. A port is opened for
 // appending when it is initialised or gets its first byte and stays open to
 // the end of the process; bytes go out one at a time, unbuffered, so that a
-// failing device is seen at the byte that failed.
+// failing device is seen at the byte that failed. Nothing here waits without
+// bound: the port is opened and written without blocking, and a byte that a
+// device or pipe does not take within the port's time-out is a time-out, as
+// on a printer that stays busy.
 #include "platform/printer_port.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <string>
 
+#include "platform/backend.h"
 #include "platform/dos_files.h"
 #include "platform/options.h"
 
@@ -18,7 +23,7 @@ namespace {
 
 struct PrinterPortState {
   int Handle;             // host file handle, -1 while closed
-  bool WriteFailed;       // the last print failed; the next status reports it once
+  uint8_t FailedStatus;   // status of the last failed print, reported once by the next status; 0: none
   std::string Override;   // path set by a test, empty for --printer or the default
 };
 
@@ -27,13 +32,16 @@ struct PrinterPortsState {
   bool FaultRead;         // GLOBRIX_PRINTER_FAIL_AFTER has been looked at
   int64_t FailAfter;      // bytes still accepted before the fault; -1: no fault
   int16_t PendingError;   // IOResult of the last failed open or write
+  int TimeOutMs;          // how long a byte may wait for a busy device or a full pipe
 };
 
-PrinterPortsState Printers = {
-    {{-1, false, {}}, {-1, false, {}}, {-1, false, {}}, {-1, false, {}}}, false, -1, IoOk};
+PrinterPortsState Printers = {{{-1, 0, {}}, {-1, 0, {}}, {-1, 0, {}}, {-1, 0, {}}},
+                              false, -1, IoOk, PrinterDefaultTimeOutMs};
 
 constexpr uint8_t StatusReady = PrinterNotBusy | PrinterSelected;
 constexpr uint8_t StatusFailed = PrinterTimeOut | PrinterIoError;
+// While the window is up it is kept alive this often during a wait.
+constexpr int WaitSliceMs = 20;
 
 void ReadFaultPlan() {
   if (Printers.FaultRead) return;
@@ -64,38 +72,81 @@ int16_t CodeOfOpenError(int error) {
   }
 }
 
-// Opens the port's file or device when it is not open yet.
-bool EnsureOpen(uint16_t port) {
+// Opens the port's file or device when it is not open yet. Returns the
+// status of the port: ready, or what keeps it from being opened. A pipe
+// without a reader (or a device without its hardware) is a printer that does
+// not answer: a time-out, not an input/output error of the runtime.
+uint8_t EnsureOpen(uint16_t port) {
   PrinterPortState& state = Printers.Ports[port];
-  if (state.Handle >= 0) return true;
+  if (state.Handle >= 0) return StatusReady;
   std::string path = PortPath(port);
-  int handle = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0644);
+  int handle = -1;
+  do {
+    handle = ::open(path.c_str(),
+                    O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+    if (handle < 0 && errno == EINTR) CheckTerminationSignal();
+  } while (handle < 0 && errno == EINTR);
   if (handle < 0) {
+    if (errno == ENXIO) return PrinterTimeOut;
     Printers.PendingError = CodeOfOpenError(errno);
-    return false;
+    return StatusFailed;
   }
   state.Handle = handle;
-  return true;
+  return StatusReady;
 }
 
 void ClosePort(uint16_t port) {
   PrinterPortState& state = Printers.Ports[port];
   if (state.Handle >= 0) ::close(state.Handle);
   state.Handle = -1;
-  state.WriteFailed = false;
+  state.FailedStatus = 0;
+}
+
+enum class WriteOutcome { Written, TimedOut, Failed };
+
+// Waits until handle takes a byte, for at most milliseconds; a signal that
+// ends the program and the window's events are seen while it waits.
+void WaitWritable(int handle, int milliseconds) {
+  struct pollfd wanted = {handle, POLLOUT, 0};
+  int slice = WindowActive() && milliseconds > WaitSliceMs ? WaitSliceMs : milliseconds;
+  int ready = ::poll(&wanted, 1, slice);
+  if (ready < 0 && errno == EINTR) CheckTerminationSignal();
+  if (WindowActive()) WindowPump();
+}
+
+// Writes one byte, waiting at most the port's time-out for room.
+WriteOutcome WriteWithin(int handle, uint8_t byte) {
+  const uint64_t deadline = MonotonicMilliseconds() + uint64_t(Printers.TimeOutMs);
+  for (;;) {
+    ssize_t put = ::write(handle, &byte, 1);
+    if (put == 1) return WriteOutcome::Written;
+    if (put < 0 && errno == EINTR) {
+      CheckTerminationSignal();
+      continue;
+    }
+    if (put >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return WriteOutcome::Failed;
+    uint64_t now = MonotonicMilliseconds();
+    if (now >= deadline) return WriteOutcome::TimedOut;
+    WaitWritable(handle, int(deadline - now));
+  }
 }
 
 uint8_t PrintByte(uint16_t port, uint8_t byte) {
   PrinterPortState& state = Printers.Ports[port];
   if (Faulted()) return StatusFailed;
-  if (!EnsureOpen(port)) return StatusFailed;
-  for (;;) {
-    ssize_t put = ::write(state.Handle, &byte, 1);
-    if (put == 1) break;
-    if (put < 0 && errno == EINTR) continue;
-    state.WriteFailed = true;
-    Printers.PendingError = IoDiskWrite;
-    return StatusFailed;
+  uint8_t status = EnsureOpen(port);
+  if (status != StatusReady) return status;
+  switch (WriteWithin(state.Handle, byte)) {
+    case WriteOutcome::Written: break;
+    case WriteOutcome::TimedOut:
+      state.FailedStatus = PrinterTimeOut;
+      return PrinterTimeOut;
+    case WriteOutcome::Failed:
+      // A broken pipe or a failed device is opened afresh when it is asked again.
+      ClosePort(port);
+      state.FailedStatus = PrinterIoError;
+      Printers.PendingError = IoDiskWrite;
+      return PrinterIoError;
   }
   if (Printers.FailAfter > 0) --Printers.FailAfter;
   return StatusReady;
@@ -104,13 +155,13 @@ uint8_t PrintByte(uint16_t port, uint8_t byte) {
 uint8_t ReadStatus(uint16_t port) {
   PrinterPortState& state = Printers.Ports[port];
   if (Faulted()) return StatusFailed;
-  if (!EnsureOpen(port)) return StatusFailed;
-  if (state.WriteFailed) {
+  if (state.FailedStatus != 0) {
     // One report per failed byte; asking again tries the device afresh.
-    state.WriteFailed = false;
-    return StatusFailed;
+    uint8_t failed = state.FailedStatus;
+    state.FailedStatus = 0;
+    return failed;
   }
-  return StatusReady;
+  return EnsureOpen(port);
 }
 
 }  // namespace
@@ -121,7 +172,7 @@ uint8_t BiosPrinter(uint8_t function, uint8_t byte, uint16_t port) {
   switch (function) {
     case PrinterPrintByte: return PrintByte(port, byte);
     case PrinterInitialise:
-      Printers.Ports[port].WriteFailed = false;
+      Printers.Ports[port].FailedStatus = 0;
       return ReadStatus(port);
     case PrinterStatus: return ReadStatus(port);
     default: return StatusFailed;
@@ -145,6 +196,10 @@ void SetPrinterPortPath(uint16_t port, const char* path) {
   Printers.Ports[port].Override = path == nullptr ? "" : path;
 }
 
+void SetPrinterTimeOut(int milliseconds) {
+  Printers.TimeOutMs = milliseconds < 0 ? 0 : milliseconds;
+}
+
 void ResetPrinterPorts() {
   for (uint16_t port = 0; port < PrinterPortCount; ++port) {
     ClosePort(port);
@@ -153,4 +208,5 @@ void ResetPrinterPorts() {
   Printers.FaultRead = true;
   Printers.FailAfter = -1;
   Printers.PendingError = IoOk;
+  Printers.TimeOutMs = PrinterDefaultTimeOutMs;
 }

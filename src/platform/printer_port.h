@@ -19,10 +19,16 @@ constexpr uint8_t PrinterNotBusy = 0x80;
 
 constexpr uint16_t PrinterPortCount = 4;
 
+// How long a byte may wait for a busy device or a full pipe before the port
+// reports a time-out.
+constexpr int PrinterDefaultTimeOutMs = 10000;
+
 // One call of the service: function in AH, byte in AL, port in DX.
 // Returns the status (AH after the call). A port whose file or device cannot
-// be opened or written answers with time-out and I/O error; so does a port
-// number above 3.
+// be opened answers with time-out and I/O error; so does a port number
+// above 3. A pipe without a reader, and a byte not taken within the time-out,
+// answer with time-out; a failed write (a broken pipe, a full disk) with I/O
+// error. After a failed print the next status call reports it once.
 uint8_t BiosPrinter(uint8_t function, uint8_t byte, uint16_t port);
 
 // The runtime's pending input/output error of the printer ports: the IOResult
@@ -40,5 +46,7 @@ void SetPrinterFailAfter(int64_t bytes);
 // Where a port writes, in place of --printer and the default; nullptr goes
 // back to them. Closes the port.
 void SetPrinterPortPath(uint16_t port, const char* path);
-// Closes every port and forgets overrides, fault plan and pending error.
+// The time-out of every port, in milliseconds (tests shorten it).
+void SetPrinterTimeOut(int milliseconds);
+// Closes every port and forgets overrides, fault plan, time-out and pending error.
 void ResetPrinterPorts();

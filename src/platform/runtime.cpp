@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/backend.h"
 #include "platform/runtime_internal.h"
 
 #ifdef GLOBRIX_COVERAGE
@@ -22,6 +23,7 @@ struct RuntimeState {
   bool Ending = false;              // the exit chain is running
   int ExitCode = 0;                 // code the process leaves with
   int16_t ErrorCode = 0;            // run-time error to report after the chain, 0 for none
+  bool EchoErrors = false;          // headless error messages go to standard error too
 };
 
 RuntimeState Runtime;
@@ -109,5 +111,13 @@ void RunError(int16_t code) {
 }
 
 const char* RuntimeErrorText(int16_t code) { return RunErrorText(code); }
+
+void SetErrorEcho(bool on) { Runtime.EchoErrors = on; }
+
+void EchoErrorMessage(std::string_view text) {
+  if (!Runtime.EchoErrors || WindowActive()) return;
+  std::fprintf(stderr, "globrix: %.*s\n", int(text.size()), text.data());
+  std::fflush(stderr);
+}
 
 bool CoprocessorPresent() { return true; }

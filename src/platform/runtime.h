@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/pstring.h"
 
@@ -23,6 +24,11 @@ void SetExitProc(ExitHandler handler);
 // Ends the program with a run-time error report naming the error, written
 // after the exit chain has run ("Runtime error 101: disk write error").
 [[noreturn]] void RunError(int16_t code);
+
+// A message that the system shows as an error. Headless it is also written to
+// standard error as "globrix: TEXT", so that a batch run tells why it went
+// wrong without a transcript; in the window the screen says it already.
+void EchoErrorMessage(std::string_view text);
 
 // The coprocessor test of the start-up; floating point is always present here.
 bool CoprocessorPresent();

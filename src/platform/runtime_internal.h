@@ -8,3 +8,6 @@ void SetParams(int count, char** words);
 void SetProgramName(const char* name);  // ParamStr(0)
 // Text of a run-time error code in the report ("disk write error").
 const char* RuntimeErrorText(int16_t code);
+// Lets EchoErrorMessage write to standard error (the program's own start;
+// tests that run the system in their own process leave it off).
+void SetErrorEcho(bool on);

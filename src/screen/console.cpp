@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/heap.h"
 #include "platform/keyboard.h"
+#include "platform/runtime.h"
 #include "platform/transcript.h"
 #include "screen/graph.h"
 #include "screen/screen_state.h"
@@ -68,6 +69,7 @@ void ShowMessageAndWait(std::string_view text) {
 }
 
 void ShowError(std::string_view text) {
+  EchoErrorMessage(text);
   Delay(200);
   ShowMessageAndWait(text);
 }

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #ifndef GLOBRIX_BINARY
 #define GLOBRIX_BINARY "globrix"
@@ -98,8 +99,11 @@ std::string MakeTempDir(const std::string& tag) {
   return dir;
 }
 
-RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& cwd, int timeoutSeconds) {
+namespace {
+
+RunResult Run(const std::string& program, const std::vector<std::string>& args,
+              const std::string& cwd, int timeoutSeconds,
+              const std::function<void(int pid)>& alongside) {
   RunResult result;
   int outPipe[2], errPipe[2];
   if (pipe(outPipe) != 0) return result;
@@ -128,6 +132,8 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   }
   close(outPipe[1]);
   close(errPipe[1]);
+  std::thread helper;
+  if (alongside) helper = std::thread(alongside, int(pid));
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
   bool outOpen = true, errOpen = true;
   char chunk[65536];
@@ -157,9 +163,17 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   close(errPipe[0]);
   int status = 0;
   waitpid(pid, &status, 0);
+  if (helper.joinable()) helper.join();
   if (WIFEXITED(status)) result.ExitCode = WEXITSTATUS(status);
   else if (WIFSIGNALED(status)) result.ExitCode = 128 + WTERMSIG(status);
   return result;
+}
+
+}  // namespace
+
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& cwd, int timeoutSeconds) {
+  return Run(program, args, cwd, timeoutSeconds, nullptr);
 }
 
 RunResult RunGlobrix(const std::vector<std::string>& args, const std::string& cwd,
@@ -167,6 +181,13 @@ RunResult RunGlobrix(const std::vector<std::string>& args, const std::string& cw
   std::vector<std::string> all{"--headless"};
   all.insert(all.end(), args.begin(), args.end());
   return RunProgram(GLOBRIX_BINARY, all, cwd, timeoutSeconds);
+}
+
+RunResult RunGlobrixAlongside(const std::vector<std::string>& args, const std::string& cwd,
+                              int timeoutSeconds, const std::function<void(int pid)>& alongside) {
+  std::vector<std::string> all{"--headless"};
+  all.insert(all.end(), args.begin(), args.end());
+  return Run(GLOBRIX_BINARY, all, cwd, timeoutSeconds, alongside);
 }
 
 std::string ToolPath(const std::string& name) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,11 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
 // Runs the globrix binary; "--headless" is put in front of args.
 RunResult RunGlobrix(const std::vector<std::string>& args, const std::string& cwd,
                      int timeoutSeconds = 60);
+
+// RunGlobrix with alongside(pid) called on a thread of its own while the
+// program runs: to send it a signal, or to play the other end of a pipe.
+RunResult RunGlobrixAlongside(const std::vector<std::string>& args, const std::string& cwd,
+                              int timeoutSeconds, const std::function<void(int pid)>& alongside);
 
 // Path of a companion tool built beside globrix (e.g. "globrix-pic2png").
 std::string ToolPath(const std::string& name);

@@ -59,15 +59,15 @@ bool Parse(std::vector<std::string> words, MachineOptions& options, std::string&
   return ParseMachineOptions(int(argv.size()), argv.data(), options, error);
 }
 
-TEST(Options, ParsesEveryOptionAndStopsAtTheFirstParameter) {
+TEST(Options, ParsesEveryOptionWhereverItStands) {
   std::string dir = testkit::MakeTempDir("opts");
   MachineOptions o;
   std::string error;
+  // Options after the command file are options too.
   ASSERT_TRUE(Parse({"--headless", "--keys", "ab", "--keys=\\r", "--adapter", "ega",
-                     "--screenshot", "s.png", "--transcript=t.txt", "--drive", "c=" + dir,
-                     "--printer", "2=/tmp/p.prn", "--heap", "64", "--scale", "3", "--aspect", "square",
-                     "--fullscreen", "WORLD",
-                     "--heap", "x"},
+                     "--screenshot", "s.png", "--transcript=t.txt", "WORLD", "--drive", "c=" + dir,
+                     "--printer", "2=/tmp/p.prn", "--heap", "64", "--scale=3", "--aspect", "square",
+                     "--fullscreen"},
                     o, error))
       << error;
   EXPECT_TRUE(o.Headless);
@@ -81,27 +81,99 @@ TEST(Options, ParsesEveryOptionAndStopsAtTheFirstParameter) {
   EXPECT_EQ(o.Scale, 3);
   EXPECT_TRUE(o.SquarePixels);
   EXPECT_TRUE(o.Fullscreen);
-  EXPECT_EQ(o.FirstParam, 21);  // "WORLD"; what follows belongs to the system
+  EXPECT_EQ(o.FirstParam, 10);
+  EXPECT_EQ(o.Params, std::vector<std::string>{"WORLD"});
+  EXPECT_FALSE(o.ShowHelp);
+  EXPECT_FALSE(o.ShowVersion);
+}
+
+TEST(Options, ParametersComeInOrderAndDoubleDashEndsTheOptions) {
+  struct ParamCase {
+    std::vector<std::string> Words;
+    std::vector<std::string> Params;  // the system's parameters
+    int FirstParam;                   // argv index of the first one
+    std::string Keys;                 // what --keys gave
+  } const cases[] = {
+      {{"ONE", "--keys", "a", "TWO"}, {"ONE", "TWO"}, 1, "a"},
+      {{"--keys", "a", "--", "-X", "--keys", "b"}, {"-X", "--keys", "b"}, 4, "a"},
+      {{"--", "--"}, {"--"}, 2, ""},
+      {{"A", "--", "-"}, {"A", "-"}, 1, ""},
+      {{"--keys", "-x"}, {}, 0, "-x"},  // a value may start with "-"
+      {{"--keys", "a", "--"}, {}, 0, "a"},
+      {{}, {}, 0, ""},
+  };
+  for (const ParamCase& c : cases) {
+    std::string trace;
+    for (const std::string& w : c.Words) trace += w + " ";
+    SCOPED_TRACE(trace);
+    MachineOptions o;
+    std::string error;
+    ASSERT_TRUE(Parse(c.Words, o, error)) << error;
+    EXPECT_EQ(o.Params, c.Params);
+    EXPECT_EQ(o.FirstParam, c.FirstParam);
+    EXPECT_EQ(o.Keys, c.Keys);
+  }
+}
+
+TEST(Options, ShortHelpAndVersion) {
+  struct FlagCase {
+    std::vector<std::string> Words;
+    bool Help, Version;
+  } const cases[] = {
+      {{"-h"}, true, false},        {{"-V"}, false, true},      {{"-hV"}, true, true},
+      {{"--help"}, true, false},    {{"--version"}, false, true},
+      {{"X.CMD", "-h"}, true, false}, {{"--", "-h"}, false, false},
+  };
+  for (const FlagCase& c : cases) {
+    SCOPED_TRACE(c.Words.back());
+    MachineOptions o;
+    std::string error;
+    ASSERT_TRUE(Parse(c.Words, o, error)) << error;
+    EXPECT_EQ(o.ShowHelp, c.Help);
+    EXPECT_EQ(o.ShowVersion, c.Version);
+  }
 }
 
 TEST(Options, RejectsBadOptionsAndValues) {
   std::string dir = testkit::MakeTempDir("opts");
-  const std::vector<std::vector<std::string>> bad = {
-      {"--frobnicate"},         {"--keys"},
-      {"--keys", "{Foo}"},      {"--adapter", "tandy"},
-      {"--heap", "0"},          {"--heap", "12k"},
-      {"--scale", "9"},         {"--drive", "1=" + dir},
-      {"--drive", "C:" + dir},  {"--drive", "D=" + dir + "/missing"},
-      {"--printer", "5=x"},     {"--printer", "1"},
-      {"--headless=yes"},       {"--keys-file", dir + "/none.txt"},
-      {"--aspect", "4:3"},      {"--aspect"},
-      {"--fullscreen=no"},
+  struct BadCase {
+    std::vector<std::string> Words;
+    const char* Says;  // part of the message
   };
-  for (const auto& words : bad) {
+  const std::vector<BadCase> bad = {
+      {{"--frobnicate"}, "unknown option '--frobnicate'"},
+      {{"--keys"}, "'--keys' needs a value"},
+      {{"--keys", "{Foo}"}, "{Foo}"},
+      {{"--adapter", "tandy"}, "tandy"},
+      {{"--heap", "0"}, "--heap"},
+      {{"--heap", "12k"}, "--heap"},
+      {{"--scale", "9"}, "--scale"},
+      {{"--drive", "1=" + dir}, "--drive"},
+      {{"--drive", "C:" + dir}, "--drive"},
+      {{"--drive", "D=" + dir + "/missing"}, "not a directory"},
+      {{"--printer", "5=x"}, "--printer"},
+      {{"--printer", "1"}, "--printer"},
+      {{"--headless=yes"}, "'--headless' takes no value"},
+      {{"--help=1"}, "'--help' takes no value"},
+      {{"--keys-file", dir + "/none.txt"}, "cannot read"},
+      {{"--keys-file", dir}, "is a directory"},
+      {{"--keys-file", "/dev/zero"}, "larger than 1 MiB"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"WORLD", "-x"}, "unknown option '-x'"},
+      {{"-hx"}, "unknown option '-x'"},
+      {{"-"}, "unknown option '-'"},
+      {{"-X.CMD"}, "unknown option '-X'"},
+      {{"--s", "1"}, "ambiguous option '--s'"},
+      {{"--aspect", "4:3"}, "--aspect wants monitor or square"},
+      {{"--aspect"}, "'--aspect' needs a value"},
+      {{"--fullscreen=no"}, "'--fullscreen' takes no value"},
+  };
+  for (const BadCase& c : bad) {
+    SCOPED_TRACE(c.Words[0]);
     MachineOptions o;
     std::string error;
-    EXPECT_FALSE(Parse(words, o, error)) << words[0];
-    EXPECT_FALSE(error.empty()) << words[0];
+    EXPECT_FALSE(Parse(c.Words, o, error));
+    EXPECT_NE(error.find(c.Says), std::string::npos) << error;
   }
 }
 
@@ -114,6 +186,19 @@ TEST(Options, TheMonitorShapeInAWindowIsTheDefault) {
   // The last --aspect given counts.
   ASSERT_TRUE(Parse({"--aspect=square", "--aspect", "monitor"}, o, error)) << error;
   EXPECT_FALSE(o.SquarePixels);
+}
+
+TEST(Options, KeyFileUpToOneMebibyteIsRead) {
+  std::string dir = testkit::MakeTempDir("opts");
+  const size_t limit = 1024 * 1024;
+  testkit::WriteFile(dir + "/full.txt", std::string(limit, 'a'));
+  testkit::WriteFile(dir + "/over.txt", std::string(limit + 1, 'a'));
+  MachineOptions o;
+  std::string error;
+  ASSERT_TRUE(Parse({"--keys-file", dir + "/full.txt"}, o, error)) << error;
+  EXPECT_EQ(o.Keys.size(), limit);
+  EXPECT_FALSE(Parse({"--keys-file", dir + "/over.txt"}, o, error));
+  EXPECT_NE(error.find("larger than 1 MiB"), std::string::npos) << error;
 }
 
 TEST(Options, KeysFileIsDecodedWithoutItsFinalLineEnd) {
