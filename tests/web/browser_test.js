@@ -50,7 +50,7 @@ function runNative(tag, { cmd = null, keys = '', extra = {}, adapter = null } = 
   if (adapter) args.push('--adapter', adapter);
   if (keys) args.push('--keys', keys);
   if (cmd) args.push(cmd);
-  execFileSync(Globrix, args, { cwd: dir, stdio: ['ignore', 'ignore', 'inherit'], timeout: 60000 });
+  execFileSync(Globrix, args, { cwd: dir, stdio: ['ignore', 'ignore', 'pipe'], timeout: 60000 });
   return {
     dir,
     image: readPng(path.join(dir, 'shot.png')),
