@@ -32,8 +32,10 @@ extern "C" int GlobrixPreviewPicture(const char* path, const char* prefix, const
 }
 
 extern "C" int GlobrixPreviewPrinter(const char* path, const char* output, const char* report) {
-  std::string message;
-  int status = PrinterFileToPng(path, output, message);
-  WriteReport(report, message.empty() ? std::string() : "globrix-prn2png: " + message + "\n");
+  std::vector<std::string> messages;
+  int status = PrinterFileToPng(path, output, messages);
+  std::string text;
+  for (const std::string& message : messages) text += "globrix-prn2png: " + message + "\n";
+  WriteReport(report, text);
   return status;
 }

@@ -157,7 +157,7 @@ float ReadNumber() {
 void HitAnyKey() {
   GotoXY(50, 25);
   TextWrite("Hit any key to continue... ");
-  char key = UpperCase(char(ReadKey()));
+  char key = UpperCase(char(ReadWholeKey()));
   Settings.Interrupted = key == 'Q' || key == char(KeyEsc) || key == char(KeyCtrlC);
 }
 

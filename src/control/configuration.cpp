@@ -137,7 +137,8 @@ ConfigKey FindConfigKey(std::string_view word) {
 
 String63 NormaliseDirectory(std::string_view value) {
   String63 dir = value;
-  if (dir.Empty() || dir[dir.Length() - 1] != '\\') dir.Append('\\');
+  // A final "/" separates as a final "\" does.
+  if (dir.Empty() || (dir[dir.Length() - 1] != '\\' && dir[dir.Length() - 1] != '/')) dir.Append('\\');
   return dir;
 }
 

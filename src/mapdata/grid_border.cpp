@@ -2,6 +2,7 @@
 // projected extent of the window from which the screen scales follow.
 #include "mapdata/grid_border.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -27,11 +28,18 @@ void Blink(bool blink) {
 // A signed colour: its magnitude for solid lines, negative for dotted ones.
 uint16_t SolidColour(int16_t colour) { return uint16_t(std::abs(int(colour))); }
 
+// A point is drawn and counted when it is a finite point (a fast trig table
+// may hold values that are not) and, in the orthographic projection, on the
+// visible hemisphere.
+uint8_t VisiblePoint(const Polyline& polyline, int i, bool frontSide) {
+  return frontSide && std::isfinite(polyline.X[i]) && std::isfinite(polyline.Y[i]) ? 1 : 0;
+}
+
 void SetTwoPoints(Polyline& polyline, float lon1, float lat1, float lon2, float lat2) {
   ProjectPoint(lon1, lat1, polyline.X[1], polyline.Y[1]);
   ProjectPoint(lon2, lat2, polyline.X[2], polyline.Y[2]);
-  polyline.Visible[1] = 1;
-  polyline.Visible[2] = 1;
+  polyline.Visible[1] = VisiblePoint(polyline, 1, true);
+  polyline.Visible[2] = VisiblePoint(polyline, 2, true);
   polyline.Count = 2;
 }
 
@@ -91,6 +99,88 @@ void TraceLimb(Polyline& upper, Polyline& lower) {
   lower.Count = CurvedPoints;
 }
 
+// A grid line as the screen gets it: its pixel points and their visibility.
+struct ScreenLine {
+  int16_t X[PolylineCapacity + 1];
+  int16_t Y[PolylineCapacity + 1];
+  uint8_t Visible[PolylineCapacity + 1];
+  int16_t Count;
+};
+
+// The polyline's screen form; false when none of its segments is drawn.
+bool ToScreen(const Polyline& polyline, ScreenLine& line) {
+  const int count = polyline.Count < PolylineCapacity ? polyline.Count : PolylineCapacity;
+  bool drawn = false;
+  for (int i = 1; i <= count; i++) {
+    line.X[i] = ScreenX(polyline.X[i]);
+    line.Y[i] = ScreenY(polyline.Y[i]);
+    line.Visible[i] = polyline.Visible[i] ? 1 : 0;
+    drawn = drawn || (i > 1 && line.Visible[i - 1] && line.Visible[i]);
+  }
+  line.Count = int16_t(count);
+  return drawn;
+}
+
+bool SameLine(const ScreenLine& a, const ScreenLine& b) {
+  if (a.Count != b.Count) return false;
+  for (int i = 1; i <= a.Count; i++)
+    if (a.X[i] != b.X[i] || a.Y[i] != b.Y[i] || a.Visible[i] != b.Visible[i]) return false;
+  return true;
+}
+
+// Whether a drawn segment of the line may reach the busy indicator's corner,
+// whose blinking changes pixels there between two lines.
+bool ReachesIndicator(const ScreenLine& line) {
+  const int left = Screen.MaxX - Screen.CharWidth;
+  const int top = Screen.MaxY - Screen.CharHeight;
+  for (int i = 2; i <= line.Count; i++) {
+    if (!line.Visible[i - 1] || !line.Visible[i]) continue;
+    if (std::max(line.X[i - 1], line.X[i]) >= left && std::max(line.Y[i - 1], line.Y[i]) >= top) return true;
+  }
+  return false;
+}
+
+// The meridians or parallels at every multiple of interval from start
+// (included) to end (excluded). A value that no longer grows when the
+// interval is added ends the loop, so a tiny interval cannot hang it. A line
+// that lights no pixel, or whose screen points repeat those of the line
+// drawn last, changes nothing and is not drawn; its blink is kept by
+// parity, since two blinks leave the indicator as it was. So a window
+// millions of intervals wide gives the picture of drawing every line, fast.
+void DrawGridLines(bool meridians, float start, float end, float interval, bool dotted, bool blink) {
+  // A straight meridian's screen x is its longitude's alone.
+  const bool straight = meridians && (Projection.Projection == None || Projection.Projection == Mercator);
+  Polyline polyline;
+  ScreenLine line;
+  ScreenLine drawn{};
+  bool built = false;
+  bool haveDrawn = false;
+  bool blinkDue = false;
+  for (float value = FirstMultiple(start, interval); value < end;) {
+    blinkDue = !blinkDue;
+    if (straight && built) {
+      polyline.X[1] = value;
+      polyline.X[2] = value;
+    } else if (meridians) {
+      BuildMeridian(value, polyline);
+    } else {
+      BuildParallel(value, polyline);
+    }
+    built = true;
+    if (ToScreen(polyline, line) && !(haveDrawn && SameLine(line, drawn) && !ReachesIndicator(line))) {
+      if (blinkDue) Blink(blink);
+      blinkDue = false;
+      DrawPolyline(polyline, dotted);
+      drawn = line;
+      haveDrawn = true;
+    }
+    const float next = float(value + double(interval));
+    if (!(next > value)) break;
+    value = next;
+  }
+  if (blinkDue) Blink(blink);
+}
+
 }  // namespace
 
 void BuildMeridian(float lon, Polyline& polyline) {
@@ -103,7 +193,7 @@ void BuildMeridian(float lon, Polyline& polyline) {
   float lat = w.South;
   for (int i = 1; i <= CurvedPoints; i++) {
     ProjectPoint(lon, lat, polyline.X[i], polyline.Y[i]);
-    polyline.Visible[i] = Projection.Depth > VisibleDepth ? 1 : 0;
+    polyline.Visible[i] = VisiblePoint(polyline, i, Projection.Depth > VisibleDepth);
     lat = float(lat + double(step));
   }
   polyline.Count = CurvedPoints;
@@ -124,7 +214,7 @@ void BuildParallel(float lat, Polyline& polyline) {
   }
   for (int i = 1; i <= CurvedPoints; i++) {
     ProjectPoint(lon, lat, polyline.X[i], polyline.Y[i]);
-    polyline.Visible[i] = Projection.Depth > VisibleDepth ? 1 : 0;
+    polyline.Visible[i] = VisiblePoint(polyline, i, Projection.Depth > VisibleDepth);
     lon = float(lon + double(step));
   }
   polyline.Count = CurvedPoints;
@@ -163,34 +253,8 @@ void DrawGrid(float lonInterval, float latInterval, int16_t colour, bool blink) 
   const MapWindow& w = Projection.Window;
   SetColor(SolidColour(colour));
   const bool dotted = colour < 0;
-  Polyline polyline;
-  // A value that no longer grows when the interval is added ends the loop,
-  // so a tiny or missing interval cannot hang the drawing. Nor can a window
-  // millions of intervals wide: past a few lines per pixel row and column a
-  // grid adds nothing to the picture, so drawing stops there.
-  const int lineLimit = 4 * (Screen.MaxX + Screen.MaxY + 2);
-  if (lonInterval > 0) {
-    int lines = 0;
-    for (float lon = FirstMultiple(w.West, lonInterval); lon < w.East && lines++ < lineLimit;) {
-      Blink(blink);
-      BuildMeridian(lon, polyline);
-      DrawPolyline(polyline, dotted);
-      float next = float(lon + double(lonInterval));
-      if (!(next > lon)) break;
-      lon = next;
-    }
-  }
-  if (latInterval > 0) {
-    int lines = 0;
-    for (float lat = FirstMultiple(w.South, latInterval); lat < w.North && lines++ < lineLimit;) {
-      Blink(blink);
-      BuildParallel(lat, polyline);
-      DrawPolyline(polyline, dotted);
-      float next = float(lat + double(latInterval));
-      if (!(next > lat)) break;
-      lat = next;
-    }
-  }
+  if (lonInterval > 0) DrawGridLines(true, w.West, w.East, lonInterval, dotted, blink);
+  if (latInterval > 0) DrawGridLines(false, w.South, w.North, latInterval, dotted, blink);
   SetColor(Screen.DrawColour);
 }
 

@@ -52,10 +52,10 @@ bool ProjectMapPoint(const MapPoint& point, float& x, float& y) {
       return std::isfinite(point.MercatorY) && std::isfinite(x) && std::isfinite(y);
     case AzimuthalNorth:
       AzimuthalXY(point.Lon, point.Lat, x, y);
-      return true;
+      return std::isfinite(x) && std::isfinite(y);
     case AzimuthalSouth:
       AzimuthalXY(float(180.0 - point.Lon), -point.Lat, x, y);
-      return true;
+      return std::isfinite(x) && std::isfinite(y);
   }
   return false;
 }

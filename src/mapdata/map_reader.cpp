@@ -132,6 +132,9 @@ bool LocateMapFile(String255& name) {
 bool OpenMapFile(String255 name) {
   MapReaderState& reader = Settings.MapReader;
   if (!HasExtension(name)) {
+    // A name too long to take an extension names no map file; so every
+    // candidate below has one, and the search goes one level deep.
+    if (name.Length() + 4 > String255::Capacity()) return false;
     for (int kind = FullRecords; kind <= TextLines; kind++) {
       String255 candidate = name;
       candidate.Append(MapExtensions[kind]);

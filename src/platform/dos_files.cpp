@@ -6,12 +6,13 @@
 // last component as given. "X:" is looked up in --drive; a leading separator
 // without a drive starts at the host's root.
 //
-// Directory search sees a host entry under its name in upper case when that
-// name is a valid 8.3 name; other names are skipped. A host name beginning
-// with "." is a hidden file whose DOS name is the rest of the name ("." and
-// ".." themselves are not reported). A file the owner may not write is
-// read-only; every regular file carries the archive bit. Results come in
-// name order, since host directory order means nothing.
+// Directory search sees a host entry under its name in upper case, an 8.3
+// name or a longer one that a command can give to the opener (printable, no
+// blanks); any dot of a long name may start its extension. A host name
+// beginning with "." is a hidden file whose DOS name is the rest of the
+// name ("." and ".." themselves are not reported). A file the owner may not
+// write is read-only; every regular file carries the archive bit. Results
+// come in name order, since host directory order means nothing.
 #include "platform/dos_files.h"
 
 #include <dirent.h>
@@ -140,6 +141,9 @@ int16_t PathBase(std::string_view& name, std::string& base) {
 // Resolves the directory components of a name; leaves the last component in
 // last. The result is the host directory ("" for the current one).
 int16_t ResolveDirectory(std::string_view name, std::string& dir, std::string_view& last) {
+  // A drive is a root, as on DOS: ".." at its top stays there.
+  const bool onDrive = name.size() >= 2 && name[1] == ':';
+  int depth = 0;  // components below the drive's top
   int16_t code = PathBase(name, dir);
   if (code != IoOk) return code;
   for (;;) {
@@ -153,12 +157,15 @@ int16_t ResolveDirectory(std::string_view name, std::string& dir, std::string_vi
     name.remove_prefix(sep + 1);
     if (component.empty() || component == ".") continue;
     if (component == "..") {
+      if (onDrive && depth == 0) continue;
       dir = JoinPath(dir, "..");
+      --depth;
       continue;
     }
     std::string host = MatchComponent(dir, component);
     if (host.empty() || !IsHostDirectory(JoinPath(dir, host))) return IoPathNotFound;
     dir = JoinPath(dir, host);
+    ++depth;
   }
 }
 
@@ -483,6 +490,42 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
   return true;
 }
 
+// A host name that is no 8.3 name but that a command can still give whole
+// to the opener: printable, without blanks, wildcards, drive or separator.
+bool OpenableLongName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char c : name)
+    if (c < 33 || c > 126 || c == '*' || c == '?' || c == ':' || c == '\\' || c == '/') return false;
+  return true;
+}
+
+// "*" matches any run of characters, "?" any one character.
+bool MatchesWildcards(std::string_view text, std::string_view pattern) {
+  if (pattern.empty()) return text.empty();
+  if (pattern[0] == '*') {
+    for (size_t skip = 0; skip <= text.size(); ++skip)
+      if (MatchesWildcards(text.substr(skip), pattern.substr(1))) return true;
+    return false;
+  }
+  if (text.empty() || (pattern[0] != '?' && Upper(pattern[0]) != Upper(text[0]))) return false;
+  return MatchesWildcards(text.substr(1), pattern.substr(1));
+}
+
+// A long name against an 8.3 pattern: any of its dots may end the part
+// that the pattern's name part matches, and the wildcards of each part
+// match parts of any length.
+bool LongNameMatches(std::string_view name, std::string_view pattern) {
+  const size_t patternDot = pattern.find('.');
+  std::string_view patternBase = pattern.substr(0, patternDot);
+  std::string_view patternExt =
+      patternDot == std::string_view::npos ? std::string_view() : pattern.substr(patternDot + 1);
+  if (name.find('.') == std::string_view::npos) return patternExt.empty() && MatchesWildcards(name, patternBase);
+  for (size_t dot = name.find('.'); dot != std::string_view::npos; dot = name.find('.', dot + 1))
+    if (MatchesWildcards(name.substr(0, dot), patternBase) && MatchesWildcards(name.substr(dot + 1), patternExt))
+      return true;
+  return false;
+}
+
 void ReportEntry(const FoundEntry& entry, SearchRec& rec) {
   rec.Name = entry.Name;
   rec.Attr = entry.Attr;
@@ -511,7 +554,10 @@ void CollectEntries(const std::string& dir, std::string_view pattern, uint8_t at
                     std::vector<FoundEntry>& found) {
   for (const std::string& host : DirectoryNames(dir)) {
     std::string_view dosName = DosPart(host);
-    if (!ValidShortName(dosName) || !MatchesPattern(dosName, pattern)) continue;
+    // Every file the opener opens is found, long names too.
+    const bool matches = ValidShortName(dosName) ? MatchesPattern(dosName, pattern)
+                                                 : OpenableLongName(dosName) && LongNameMatches(dosName, pattern);
+    if (!matches) continue;
     struct stat st;
     if (stat(JoinPath(dir, host).c_str(), &st) != 0) continue;
     uint8_t entryAttr = 0;

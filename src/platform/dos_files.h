@@ -89,7 +89,7 @@ constexpr uint8_t faArchive = 0x20;
 constexpr uint8_t faAnyFile = 0x3F;
 
 struct SearchRec {
-  String12 Name;   // file name as the directory search gives it, 8.3, upper case
+  String255 Name;  // file name as the directory search gives it, upper case: 8.3 or long
   uint8_t Attr;    // attributes of the file found
   int32_t Size;    // bytes
   int32_t Search;  // the machine's search slot, -1 when none

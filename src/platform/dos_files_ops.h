@@ -20,8 +20,9 @@ extern DosFileOps FileOps;
 // The host's own operations, to put back or to call from a wrapper.
 extern const DosFileOps HostFileOps;
 
-// The disk fills after bytes more bytes have been written (counted over all
-// files from this call on): a write that would pass the limit writes what
+// The disk fills after bytes more bytes have been written (counted over the
+// DOS files written from this call on; the printer ports and the screenshot
+// do not write through them): a write that would pass the limit writes what
 // fits and fails as a full disk does. -1 switches the fault off.
 // GLOBRIX_FAULT_WRITE_AFTER=N in the environment sets it at start.
 void SetWriteFaultAfter(int64_t bytes);

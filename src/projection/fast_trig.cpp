@@ -33,14 +33,6 @@ int16_t ReadRecord(DosFile& file, float* table) {
   return code;
 }
 
-// A table holding infinities or NaNs would send them into every projected
-// point; such a file counts as damaged.
-bool AllFinite(const float* table) {
-  for (int i = 0; i < TrigTableEntries; ++i)
-    if (!std::isfinite(table[i])) return false;
-  return true;
-}
-
 // round(100 * degrees), ties to even, as a table index.
 int TableIndex(double degrees) { return int(std::nearbyint(100 * degrees)); }
 
@@ -62,7 +54,10 @@ void LoadTrigTable(std::string_view fileName) {
     const int16_t closeCode = FileClose(file);  // closed even after a failed read
     if (code == IoOk) code = closeCode;
   }
-  if (code != IoOk || !AllFinite(p.MercatorTable) || !AllFinite(p.SineTable)) {
+  // The table is used as the file holds it (the Mercator ordinate of 90
+  // degrees is infinite): where a value is used, one that is no finite
+  // number gives no point.
+  if (code != IoOk) {
     GiveTablesBack();
     return;
   }

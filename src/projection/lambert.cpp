@@ -11,10 +11,12 @@
 #include "projection/projection.h"
 #include "projection/single.h"
 
-// The cone degenerates near the equator (n tends to 0, F to infinity) and
-// its logarithm fails past the poles, so the standard parallel is kept
-// within these latitudes; the midpoint itself is left as the user gave it.
-constexpr double LambertMinParallel = 1;
+// The cone degenerates at the equator (n is 0 and F infinite; within a
+// hair of it a single keeps no digits of the plane's y), and at the poles
+// tan(chi0/2) reaches 0 or turns negative, so the standard parallel is
+// kept a hair away from them; the midpoint itself is left as the user
+// gave it.
+constexpr double LambertMinParallel = 0.01;
 constexpr double LambertMaxParallel = 89.99;
 // Keeps exp() of the radius formulas within the single range: such radii
 // lie far off any map.

@@ -63,13 +63,20 @@ void AdaptPlain() {
   }
 }
 
+// A fast table's ordinate that is no finite number (that of 90 degrees is
+// infinite) counts as the latitude itself, as the exact one beyond 85.
+float FiniteOrdinate(float lat) {
+  const float y = MercatorOrdinate(lat);
+  return std::isfinite(y) ? y : lat;
+}
+
 void AdaptMercator() {
   MapWindow& w = Projection.Window;
   NormaliseWindow();
   const double q = ScreenShape(Projection.DegToRad);
   if (q <= 0) return;
-  const float yNorth = MercatorOrdinate(w.North);
-  const float ySouth = MercatorOrdinate(w.South);
+  const float yNorth = FiniteOrdinate(w.North);
+  const float ySouth = FiniteOrdinate(w.South);
   if (WiderThanScreen(double(w.East) - w.West, double(yNorth) - ySouth, q)) {
     const float m = Single((double(ySouth) + yNorth) * 0.5);
     const float h = Single(0.5 * (double(w.East) - w.West) / q);

@@ -40,6 +40,12 @@ void PutIfPresent(int x, int y, const void* image, int op) {
 
 }  // namespace
 
+uint8_t ReadWholeKey() {
+  const uint8_t key = ReadKey();
+  if (key == KeyExtended) ReadKey();
+  return key;
+}
+
 void ShowMessage(std::string_view text) {
   ClearMessage();
   TranscriptMessage(text);
@@ -65,7 +71,7 @@ void ClearMessage() {
 
 void ShowMessageAndWait(std::string_view text) {
   ShowMessage(text);
-  ReadKey();
+  ReadWholeKey();
 }
 
 void ShowError(std::string_view text) {
@@ -86,9 +92,9 @@ bool AskYesNo(std::string_view text) {
 
 bool CheckQuitKey() {
   if (!KeyPressed()) return false;
-  uint8_t key = UpperKey(ReadKey());
+  uint8_t key = UpperKey(ReadWholeKey());
   // Any other key pauses the work until the next key, which then counts.
-  if (!IsQuitKey(key)) key = UpperKey(ReadKey());
+  if (!IsQuitKey(key)) key = UpperKey(ReadWholeKey());
   if (IsQuitKey(key)) return AskYesNo("Do you really want to quit?");
   return false;
 }

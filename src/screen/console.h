@@ -7,6 +7,10 @@
 
 #include "platform/pstring.h"
 
+// Waits for one key and returns its code; an extended key is taken whole
+// (its scan code is read too) and comes back as KeyExtended.
+uint8_t ReadWholeKey();
+
 void ShowMessage(std::string_view text);
 void ClearMessage();
 void ShowMessageAndWait(std::string_view text);

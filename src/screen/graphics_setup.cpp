@@ -10,6 +10,7 @@
 #include "platform/pstring.h"
 #include "platform/runtime.h"
 #include "platform/text_screen.h"
+#include "screen/console.h"
 #include "screen/graph.h"
 #include "screen/screen_state.h"
 
@@ -181,7 +182,7 @@ void ReportPictureMemoryShortage() {
   TextWriteLn("Hence, pictures will be erased on certain commands.");
   TextWriteLn("Try to remove some resident programmes you have loaded,");
   TextWriteLn("or switch to a lower resolution graphics mode before the next run.");
-  ReadKey();
+  ReadWholeKey();
   SetGraphMode(Screen.GraphMode);
 }
 
@@ -215,6 +216,11 @@ void StopGraphics() {
 void EraseScreen() {
   FullScreenViewPort();
   ClearViewPort();
+  // What a message still up had covered is gone with the picture.
+  if (Screen.MessageSave != nullptr) {
+    FreeMem(Screen.MessageSave, Screen.MessageSaveSize);
+    Screen.MessageSave = nullptr;
+  }
 }
 
 void PreserveScreen() {

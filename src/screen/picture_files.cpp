@@ -141,7 +141,7 @@ void WriteScreenToFile(DosFile& file) {
   CheckFatal(FileSeek(file, start));
   CheckFatal(FileTruncate(file));
   ShowMessage("Some I/O error occurred - save may have gone awry!");
-  ReadKey();
+  ReadWholeKey();
   ClearMessage();
 }
 
@@ -202,7 +202,25 @@ void ScreenFileCommand() {
   OpenScreenFile(name);
 }
 
+// Whether every strip of the division can be one image block. When the
+// start-up got fewer strips than the screen needs, the division asks for
+// wider ones, and those may not fit.
+bool StripsFitBlocks() {
+  const int width = Screen.MaxX / (Screen.StripCount > 0 ? Screen.StripCount : 1);
+  for (int last = -1; last < Screen.MaxX;) {
+    const int x = last + 1;
+    last = x + width < Screen.MaxX ? x + width : Screen.MaxX;
+    if (ImageSize(x, 0, last, Screen.MaxY) == 0) return false;
+  }
+  return true;
+}
+
 void SaveScreenCommand() {
+  // Nothing is opened or written for a save that cannot be made.
+  if (!StripsFitBlocks()) {
+    ShowError("Not enough memory to save the screen");
+    return;
+  }
   if (!Settings.ScreenFileOpen) OpenScreenFile(Settings.ScreenFileName);
   if (Settings.ScreenFileOpen) WriteScreenToFile(Settings.ScreenFile);
 }

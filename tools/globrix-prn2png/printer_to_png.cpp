@@ -14,7 +14,9 @@
 // page), ESC "3" n, ESC "A" n, ESC "0", ESC "1", ESC "2", ESC "J" n, ESC "@",
 // ESC "*" m (m 0..7) and ESC "K", "L", "Y", "Z" with a 16-bit column count and
 // one pin byte a column. Text characters are skipped at a tenth of an inch
-// each. Any other escape stops the tool with a message and exit code 1.
+// each. Any other escape stops the tool with a message and exit code 1. A
+// stream that ends inside an escape sequence (a print given up in the middle
+// of a band) is drawn as far as it goes, with a warning of what was cut.
 #include "printer_to_png.h"
 
 #include <algorithm>
@@ -48,6 +50,7 @@ struct Page {
   int64_t Y;                               // paper position, 1/216 inch
   int Spacing;                             // line spacing, 1/216 inch
   std::string Error;
+  std::string Cut;                         // what the stream's early end cut off
 };
 
 // Marks the 8 pin positions of one column; pins not fired still extend the page.
@@ -81,12 +84,14 @@ std::string Hex(int value) {
   return text;
 }
 
-// Renders the stream; false with page.Error set.
+// Renders the stream; false with page.Error set. A stream cut short inside
+// an escape sequence renders what it holds and sets page.Cut.
 bool Render(const std::vector<uint8_t>& data, Page& page) {
   size_t pos = 0, n = data.size();
+  size_t start = 0;  // of the escape sequence being read
   auto need = [&](size_t bytes) {
     if (n - pos >= bytes) return true;
-    page.Error = "stream ends inside an escape sequence at offset " + std::to_string(pos);
+    page.Cut = "stream ends inside an escape sequence at offset " + std::to_string(start);
     return false;
   };
   while (pos < n) {
@@ -102,19 +107,19 @@ bool Render(const std::vector<uint8_t>& data, Page& page) {
     } else if (c >= 0x20 && c != 0x7F) {
       page.X += UnitsPerInchAcross / 10;
     } else if (c == 0x1B) {
-      size_t start = pos - 1;
-      if (!need(1)) return false;
+      start = pos - 1;
+      if (!need(1)) return true;
       uint8_t command = data[pos++];
       int mode = -1;
       switch (command) {
-        case '3': if (!need(1)) return false; page.Spacing = data[pos++]; break;
-        case 'A': if (!need(1)) return false; page.Spacing = 3 * data[pos++]; break;
-        case 'J': if (!need(1)) return false; page.Y += data[pos++]; break;
+        case '3': if (!need(1)) return true; page.Spacing = data[pos++]; break;
+        case 'A': if (!need(1)) return true; page.Spacing = 3 * data[pos++]; break;
+        case 'J': if (!need(1)) return true; page.Y += data[pos++]; break;
         case '0': page.Spacing = 27; break;
         case '1': page.Spacing = 21; break;
         case '2': page.Spacing = 36; break;
         case '@': page.Spacing = 36; page.X = 0; break;
-        case '*': if (!need(1)) return false; mode = data[pos++]; break;
+        case '*': if (!need(1)) return true; mode = data[pos++]; break;
         case 'K': mode = 0; break;
         case 'L': mode = 1; break;
         case 'Y': mode = 2; break;
@@ -128,14 +133,19 @@ bool Render(const std::vector<uint8_t>& data, Page& page) {
           page.Error = "unsupported bit-image mode " + std::to_string(mode) + " at offset " + std::to_string(start);
           return false;
         }
-        if (!need(2)) return false;
+        if (!need(2)) return true;
         size_t columns = size_t(data[pos] | data[pos + 1] << 8);
         pos += 2;
-        if (!need(columns)) return false;
+        const size_t present = std::min(columns, n - pos);
         int step = UnitsPerInchAcross / ModeDensity[mode];
-        for (size_t i = 0; i < columns; ++i) {
+        for (size_t i = 0; i < present; ++i) {
           if (!PrintColumn(page, data[pos++])) return false;
           page.X += step;
+        }
+        if (present < columns) {
+          page.Cut = "stream ends after " + std::to_string(present) + " of " + std::to_string(columns) +
+                     " columns of the bit image at offset " + std::to_string(start);
+          return true;
         }
       }
     }
@@ -146,12 +156,13 @@ bool Render(const std::vector<uint8_t>& data, Page& page) {
 
 }  // namespace
 
-int PrinterFileToPng(const std::string& path, const std::string& output, std::string& message) {
-  message.clear();
+int PrinterFileToPng(const std::string& path, const std::string& output,
+                     std::vector<std::string>& messages) {
+  messages.clear();
   std::vector<uint8_t> data;
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) {
-    message = "cannot read " + path;
+    messages.push_back("cannot read " + path);
     return 1;
   }
   uint8_t chunk[65536];
@@ -161,17 +172,18 @@ int PrinterFileToPng(const std::string& path, const std::string& output, std::st
   bool readFailed = std::ferror(f) != 0;
   std::fclose(f);
   if (readFailed) {
-    message = "cannot read " + path;
+    messages.push_back("cannot read " + path);
     return 1;
   }
 
-  Page page{{}, 0, 0, 0, 36, {}};
+  Page page{{}, 0, 0, 0, 36, {}, {}};
   if (!Render(data, page)) {
-    message = path + ": " + page.Error;
+    messages.push_back(path + ": " + page.Error);
     return 1;
   }
+  if (!page.Cut.empty()) messages.push_back(path + ": " + page.Cut + "; drawn up to there");
   if (page.Width == 0) {
-    message = path + " holds no bit-image graphics";
+    messages.push_back(path + " holds no bit-image graphics");
     return 1;
   }
   int height = int(page.Rows.size());
@@ -182,7 +194,7 @@ int PrinterFileToPng(const std::string& path, const std::string& output, std::st
   }
   const uint32_t ink[2] = {0xFFFFFF, 0x000000};
   if (!WritePngIndexed(output, pixels.data(), page.Width, height, ink, 2)) {
-    message = "cannot write " + output;
+    messages.push_back("cannot write " + output);
     return 1;
   }
   return 0;

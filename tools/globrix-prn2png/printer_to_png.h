@@ -3,8 +3,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Renders the stream in the file at path as a PNG at output, black dots on
-// white. Returns 0, or 1 with message saying why (unreadable, a damaged or
-// unknown escape sequence, no bit-image graphics, output not written).
-int PrinterFileToPng(const std::string& path, const std::string& output, std::string& message);
+// white. Returns 0, or 1 when no preview was written: unreadable, an unknown
+// escape sequence, no bit-image graphics, output not written. messages says
+// what went wrong, and that a stream cut short was drawn as far as it goes.
+int PrinterFileToPng(const std::string& path, const std::string& output,
+                     std::vector<std::string>& messages);

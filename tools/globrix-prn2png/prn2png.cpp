@@ -3,6 +3,7 @@
 // (printer_to_png.cpp tells what it understands.)
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "printer_to_png.h"
 #include "tool_options.h"
@@ -13,8 +14,8 @@ int main(int argc, char** argv) {
   int code = ParseToolOptions(argc, argv, "globrix-prn2png", usage);
   if (code >= 0) return code;
   if (argc - optind != 2) return ToolUsageError(usage);
-  std::string message;
-  int status = PrinterFileToPng(argv[optind], argv[optind + 1], message);
-  if (!message.empty()) std::fprintf(stderr, "globrix-prn2png: %s\n", message.c_str());
+  std::vector<std::string> messages;
+  int status = PrinterFileToPng(argv[optind], argv[optind + 1], messages);
+  for (const std::string& message : messages) std::fprintf(stderr, "globrix-prn2png: %s\n", message.c_str());
   return status;
 }

@@ -1,12 +1,16 @@
 // Border, grid and the screen scales.
 #include <cmath>
+#include <limits>
+#include <string>
 #include <set>
 #include <vector>
 
 #include "control/settings.h"
 #include "mapdata/grid_border.h"
 #include "mapdata_fixture.h"
+#include "projection/fast_trig.h"
 #include "projection/window.h"
+#include "screen/graphics_setup.h"
 
 namespace {
 
@@ -322,6 +326,95 @@ TEST_F(GridBorderTest, EmptyExtentIsWidenedSoTheScaleStaysFinite) {
   EXPECT_FLOAT_EQ(Projection.XMax, 6);
   EXPECT_FLOAT_EQ(Projection.YMin, 10);
   EXPECT_FLOAT_EQ(Projection.YMax, 20);
+}
+
+// Every multiple of the interval, drawn one after the other with a blink
+// before each, as the grid is defined.
+void DrawEveryGridLine(float lonInterval, float latInterval, int16_t colour, bool blink) {
+  const MapWindow& w = Projection.Window;
+  SetColor(uint16_t(std::abs(int(colour))));
+  Polyline line;
+  for (int direction = 0; direction < 2; direction++) {
+    const float interval = direction == 0 ? lonInterval : latInterval;
+    const float start = direction == 0 ? w.West : w.South;
+    const float end = direction == 0 ? w.East : w.North;
+    float value = float(std::trunc(double(start) / interval) * interval);
+    if (value < start) value = float(value + double(interval));
+    for (; value < end; value = float(value + double(interval))) {
+      if (blink) BusyIndicator(IndicatorToggle);
+      if (direction == 0) {
+        BuildMeridian(value, line);
+      } else {
+        BuildParallel(value, line);
+      }
+      if (colour < 0) {
+        DrawPolylineDotted(line);
+      } else {
+        DrawPolylineSolid(line);
+      }
+    }
+  }
+  SetColor(Screen.DrawColour);
+}
+
+TEST_F(GridBorderTest, WideWindowsGetTheGridOfEveryMultiple) {
+  struct Case {
+    const char* Name;
+    ProjectionKind Kind;
+    MapWindow Window;
+    float MidLon, MidLat, LonInterval, LatInterval;
+    int16_t Colour;
+    bool Blink;
+  };
+  const Case cases[] = {
+      {"plain, 5333 lines each way", None, {-4000, 4000, -4000, 4000}, 0, 0, 1.5f, 1.5f, 7, false},
+      {"plain, dotted, blinking", None, {-4000, 4000, -4000, 4000}, 0, 0, 1.5f, 1.5f, -7, true},
+      {"Mercator, adapted world", Mercator, {-6800, 6800, -85, 85}, 0, 0, 1.5f, 100, 7, true},
+      {"plain, a million meridians", None, {-1e6f, 1e6f, -80, 80}, 0, 0, 1, 1, 7, true},
+      {"orthographic, many turns", Orthographic, {-4000, 4000, -80, 80}, 10, 20, 1.5f, 10, 7, true},
+      {"Lambert, many turns", Lambert, {-4000, 4000, 10, 80}, 0, 45, 1.5f, 10, -7, true},
+      {"azimuthal, many turns", AzimuthalNorth, {-4000, 4000, 0, 90}, 0, 0, 1.5f, 10, 7, false},
+  };
+  for (const Case& c : cases) {
+    Frame(c.Kind, c.Window, c.MidLon, c.MidLat);
+    BusyIndicator(IndicatorShow);
+    DrawEveryGridLine(c.LonInterval, c.LatInterval, c.Colour, c.Blink);
+    const std::vector<uint8_t> expected = testkit::Snapshot();
+    ClearScreen();
+    BusyIndicator(IndicatorShow);
+    DrawGrid(c.LonInterval, c.LatInterval, c.Colour, c.Blink);
+    EXPECT_TRUE(testkit::Snapshot() == expected) << c.Name;
+    BusyIndicator(IndicatorRemove);
+    ClearScreen();
+  }
+}
+
+// Grid points whose table values are no numbers are not drawn: the grid
+// loses the pieces next to them and gains no pixel.
+TEST_F(GridBorderTest, TableValuesThatAreNoNumbersDrawNothing) {
+  const std::string table = std::string(GLOBRIX_BUILD_DIR) + "/TRIG3.BIN";
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const ProjectionKind kinds[] = {AzimuthalNorth, Orthographic, Lambert};
+  for (ProjectionKind kind : kinds) {
+    LoadTrigTable(table);
+    ASSERT_TRUE(Projection.FastTrig) << "the build writes TRIG3.BIN";
+    Frame(kind, {-180, 180, 10, 80}, 0, 45);
+    DrawGrid(15, 10, 7);
+    const std::vector<uint8_t> whole = testkit::Snapshot();
+    ClearScreen();
+    for (int i = 1400; i < 1600; ++i) Projection.SineTable[i] = nan;  // 14 to 16 degrees
+    DrawGrid(15, 10, 7);
+    const std::vector<uint8_t> damaged = testkit::Snapshot();
+    int gained = 0, lost = 0;
+    for (size_t i = 0; i < whole.size(); ++i) {
+      gained += damaged[i] != 0 && whole[i] == 0;
+      lost += damaged[i] == 0 && whole[i] != 0;
+    }
+    EXPECT_EQ(gained, 0) << int(kind);
+    EXPECT_GT(lost, 0) << int(kind);
+    FreeTrigTable();
+    ClearScreen();
+  }
 }
 
 TEST_F(GridBorderTest, TinyOrMissingIntervalsDoNotHang) {

@@ -15,6 +15,7 @@
 #include "mapdata/map_reader.h"
 #include "mapdata_fixture.h"
 #include "platform/backend.h"
+#include "projection/fast_trig.h"
 #include "projection/window.h"
 
 namespace {
@@ -252,6 +253,48 @@ TEST_F(MapDrawingTest, NonFiniteRecordsAreNotDrawn) {
       EXPECT_FALSE(raised) << d.Name << " projection " << int(kind);
       EXPECT_TRUE(drawn == (reads(kind, d.Field) ? split : whole)) << d.Name << " projection " << int(kind);
     }
+  }
+}
+
+// A fast trig table is used as its file holds it; a looked-up value that is
+// no finite number leaves its point undrawn, breaking the line there.
+TEST_F(MapDrawingTest, TableValuesThatAreNoNumbersGiveNoPoint) {
+  const std::string table = std::string(GLOBRIX_BUILD_DIR) + "/TRIG3.BIN";
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* What;
+    ProjectionKind Kind;
+    bool Sine;      // the sine table, else the Mercator table
+    int Entry;
+    float Value;
+  } cases[] = {
+      {"sin 15 NaN, azimuthal", AzimuthalNorth, true, 1500, nan},
+      {"sin 15 NaN, orthographic", Orthographic, true, 1500, nan},
+      {"sin 15 infinite, azimuthal", AzimuthalNorth, true, 1500, inf},
+      {"Mercator ordinate of 10 infinite", Mercator, false, 1000, inf},
+      {"Mercator ordinate of 10 NaN, Lambert", Lambert, false, 1000, nan},
+  };
+  // The point at 15 E, 0 N alone looks up sin 15; the one at 20 E, 10 N
+  // alone the Mercator ordinate of 10 degrees.
+  const std::vector<FixturePoint> good = {{true, -20, -5}, {false, -10, 0}, {false, 15, 0},
+                                          {false, 20, 10}, {false, 30, 20}};
+  for (const Case& c : cases) {
+    LoadTrigTable(table);
+    ASSERT_TRUE(Projection.FastTrig) << "the build writes TRIG3.BIN";
+    (c.Sine ? Projection.SineTable : Projection.MercatorTable)[c.Entry] = c.Value;
+    Frame(c.Kind, {-60, 60, -40, 70}, 0, c.Kind == Lambert ? 30.0f : 20.0f);
+    std::vector<FixturePoint> broken = good;
+    broken[c.Sine ? 2 : 3] = {false, 999, 0};
+    int segments = 0;
+    const std::vector<uint8_t> expected = ExpectedPicture(broken, segments);
+    ASSERT_EQ(segments, 2) << c.What;
+    testkit::WriteMapFile(Dir, "TABLE", TextLines, good);
+    feclearexcept(FE_ALL_EXCEPT);
+    const std::vector<uint8_t> drawn = Drawn("TABLE.MP1");
+    EXPECT_FALSE(fetestexcept(FE_INVALID | FE_OVERFLOW | FE_DIVBYZERO) != 0) << c.What;
+    EXPECT_TRUE(drawn == expected) << c.What;
+    FreeTrigTable();
   }
 }
 

@@ -209,12 +209,18 @@ TEST_F(DosFilesTest, FindFirstMatchesWildcardsAndAttributesInNameOrder) {
     std::vector<std::string> Names;
   };
   const FindCase cases[] = {
-      {"C:\\MAPS\\SUB\\*.CMD", 0, {"A.CMD", "B.CMD", "RO.CMD"}},
-      {"sub/*.cmd", listing, {"A.CMD", "B.CMD", "RO.CMD", "SECRET.CMD"}},
-      {"SUB\\*.CMD", faAnyFile, {"A.CMD", "B.CMD", "DIR.CMD", "RO.CMD", "SECRET.CMD"}},
+      // Long names that the opener opens are found too; one with a blank,
+      // which no command can name, is not.
+      {"C:\\MAPS\\SUB\\*.CMD", 0, {"A.CMD", "B.CMD", "LONG-FILE-NAME.CMD", "RO.CMD", "TWO.DOTS.CMD"}},
+      {"sub/*.cmd", listing, {"A.CMD", "B.CMD", "LONG-FILE-NAME.CMD", "RO.CMD", "SECRET.CMD", "TWO.DOTS.CMD"}},
+      {"SUB\\*.CMD", faAnyFile,
+       {"A.CMD", "B.CMD", "DIR.CMD", "LONG-FILE-NAME.CMD", "RO.CMD", "SECRET.CMD", "TWO.DOTS.CMD"}},
       {"SUB\\?.CMD", 0, {"A.CMD", "B.CMD"}},
       {"SUB\\*", 0, {"NOEXT"}},
-      {"SUB\\*.*", 0, {"A.CMD", "AB.C", "B.CMD", "EUROPE.LST", "NOEXT", "RO.CMD"}},
+      {"SUB\\*.*", 0,
+       {"A.CMD", "AB.C", "B.CMD", "C.CMDX", "EUROPE.LST", "LONG-FILE-NAME.CMD", "NOEXT", "RO.CMD", "TWO.DOTS.CMD"}},
+      {"SUB\\L*.CMD", 0, {"LONG-FILE-NAME.CMD"}},
+      {"SUB\\TWO.*", 0, {"TWO.DOTS.CMD"}},
       {"SUB\\A*.C*", 0, {"A.CMD", "AB.C"}},
       {"SUB\\*.Q", 0, {}},
   };
@@ -227,6 +233,8 @@ TEST_F(DosFilesTest, FindFirstMatchesWildcardsAndAttributesInNameOrder) {
   while (rec.Name != "DIR.CMD" && FindNext(rec) == IoOk) {
   }
   EXPECT_EQ(rec.Attr, faDirectory);
+  ASSERT_EQ(FindNext(rec), IoOk);
+  EXPECT_EQ(rec.Name, "LONG-FILE-NAME.CMD");
   ASSERT_EQ(FindNext(rec), IoOk);
   EXPECT_EQ(rec.Name, "RO.CMD");
   if (geteuid() != 0) {

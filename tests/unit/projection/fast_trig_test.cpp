@@ -133,12 +133,6 @@ class TrigLoadTest : public Trapped {
 };
 
 TEST_F(TrigLoadTest, FilesThatGiveNoTable) {
-  std::string nanEntry = Good;
-  const float nan = std::numeric_limits<float>::quiet_NaN();
-  std::memcpy(&nanEntry[36004 + 4 * 100], &nan, 4);
-  std::string infEntry = Good;
-  const float inf = std::numeric_limits<float>::infinity();
-  std::memcpy(&infEntry[4 * 9000], &inf, 4);
   struct Row {
     const char* What;
     std::string Path;
@@ -147,8 +141,6 @@ TEST_F(TrigLoadTest, FilesThatGiveNoTable) {
       {"empty", Write("EMPTY.BIN", "")},
       {"one record", Write("ONE.BIN", Good.substr(0, 36004))},
       {"one byte short", Write("SHORT.BIN", Good.substr(0, 72007))},
-      {"NaN entry", Write("NAN.BIN", nanEntry)},
-      {"infinite entry", Write("INF.BIN", infEntry)},
       {"a directory", Dir},
   };
   for (const Row& r : rows) {
@@ -158,6 +150,40 @@ TEST_F(TrigLoadTest, FilesThatGiveNoTable) {
     EXPECT_EQ(Projection.SineTable, nullptr) << r.What;
     EXPECT_EQ(HeapBlocksInUse(), BlocksBefore) << r.What << ": blocks given back";
   }
+}
+
+// The file is used as it is; values that are no finite numbers come out of
+// the lookups as they are, for their users to leave undrawn.
+TEST_F(TrigLoadTest, NonFiniteEntriesAreUsedAsTheyAre) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Row {
+    const char* What;
+    int Offset;  // of the entry in the file
+    float Value;
+  } rows[] = {
+      {"Mercator ordinate of 90 degrees infinite", 4 * 9000, inf},
+      {"Mercator entry NaN", 4 * 4500, nan},
+      {"sine entry NaN", 36004 + 4 * 100, nan},
+  };
+  for (const Row& r : rows) {
+    std::string bytes = Good;
+    std::memcpy(&bytes[size_t(r.Offset)], &r.Value, 4);
+    LoadTrigTable(Write("TRIG3.BIN", bytes));
+    ASSERT_TRUE(Projection.FastTrig) << r.What;
+    EXPECT_EQ(std::memcmp(Projection.MercatorTable, bytes.data(), 36004), 0) << r.What;
+    EXPECT_EQ(std::memcmp(Projection.SineTable, bytes.data() + 36004, 36004), 0) << r.What;
+    FreeTrigTable();
+    EXPECT_EQ(HeapBlocksInUse(), BlocksBefore) << r.What;
+  }
+  std::string bytes = Good;
+  std::memcpy(&bytes[4 * 9000], &inf, 4);
+  LoadTrigTable(Write("TRIG3.BIN", bytes));
+  ASSERT_TRUE(Projection.FastTrig);
+  EXPECT_EQ(FastMercator(90), inf);
+  EXPECT_EQ(FastMercator(-90), -inf);
+  EXPECT_EQ(FastMercator(45), Projection.MercatorTable[4500]);
+  FreeTrigTable();
 }
 
 TEST_F(TrigLoadTest, LongerFileAndLowerCaseNameLoad) {

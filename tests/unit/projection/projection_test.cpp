@@ -1,6 +1,10 @@
 // The projection state, the choice of projection, the Lambert set-up and
 // the guards that keep odd midpoints and plane points from faulting.
+#include <algorithm>
+#include <cmath>
 #include <limits>
+#include <numbers>
+#include <string>
 
 #include "projection/azimuthal.h"
 #include "projection/lambert.h"
@@ -120,8 +124,8 @@ TEST_F(LambertTest, SouthernConeKeepsNorthUp) {
 }
 
 // Midpoints at or next to the equator and the poles and beyond: the cone's
-// parallel is held within 1..89.99 degrees, so the constants stay usable and
-// points still go there and back.
+// parallel is held within 0.01..89.99 degrees, so the constants stay usable
+// and points still go there and back, less precisely the smaller n is.
 TEST_F(LambertTest, DegenerateMidpointsStillProject) {
   const float midpoints[] = {0.0f, -0.0f, 1e-7f, -3e-5f, 0.5f, -90.0f, 90.0f, 90.00001f, -89.999f, 135.0f, -1000.0f};
   for (float mid : midpoints) {
@@ -130,14 +134,45 @@ TEST_F(LambertTest, DegenerateMidpointsStillProject) {
     SetProjection(Lambert);
     const std::string where = "midpoint " + std::to_string(mid);
     ASSERT_TRUE(std::isfinite(ConeScale())) << where;
-    ASSERT_GE(std::fabs(ConeConstant()), 0.017f) << where;
+    ASSERT_GE(std::fabs(ConeConstant()), 1.7e-4f) << where;
     EXPECT_EQ(std::signbit(ConeConstant()), std::signbit(mid)) << where;
     for (float lat : {-60.0f, 0.0f, 60.0f}) {
       float x, y, lon, back;
       ProjectPoint(50, lat, x, y);
       InverseProject(x, y, lon, back);
-      ExpectClose(back, lat, 0.001, where + " lat");
+      const double tolerance = std::max(0.001, 1e-5 / std::fabs(ConeConstant()));
+      ExpectClose(back, lat, tolerance, where + " lat");
       ExpectClose(lon, 50, 0.001, where + " lon");
+    }
+  }
+}
+
+// Only a hair next to the equator changes the midpoint's parallel: the cone
+// of any other midpoint is its own, as the formulas give it.
+TEST_F(LambertTest, SmallMidpointLatitudesKeepTheirCone) {
+  struct Case {
+    float Mid;       // midpoint latitude
+    double Parallel;  // the standard parallel the cone touches
+  } cases[] = {{0.5f, 0.5}, {-0.5f, -0.5}, {0.05f, 0.05}, {0.01f, 0.01}, {0.004f, 0.01},
+               {0.0f, 0.01}, {-0.0f, -0.01}, {1.0f, 1.0}, {45.0f, 45.0}, {89.995f, 89.99}};
+  for (const Case& c : cases) {
+    Projection.MidLongitude = 0;
+    Projection.MidLatitude = c.Mid;
+    SetProjection(Lambert);
+    const std::string where = "midpoint " + std::to_string(c.Mid);
+    const double phi0 = c.Parallel * std::numbers::pi / 180, chi0 = std::numbers::pi / 2 - phi0;
+    const double n = std::sin(phi0), f = std::tan(chi0) / std::pow(std::tan(chi0 / 2), n);
+    // chi0 is held as a single, and F = cot(phi0) grows that rounding by 1 / phi0.
+    const double relative = 1e-5 + 3e-7 / std::fabs(phi0);
+    ExpectClose(ConeConstant(), n, 1e-6 * std::fabs(n) + 1e-7, where + " n");
+    ExpectClose(ConeScale(), f, relative * std::fabs(f), where + " F");
+    for (float lat : {-60.0f, 0.0f, 30.0f, 80.0f}) {
+      float x, y;
+      ProjectPoint(100, lat, x, y);
+      const double chi = std::numbers::pi / 2 - lat * std::numbers::pi / 180;
+      const double rho = f * std::pow(std::tan(chi / 2), n), theta = n * 100 * std::numbers::pi / 180;
+      ExpectClose(x, rho * std::sin(theta), relative * std::fabs(rho), where + " x");
+      ExpectClose(y, -rho * std::cos(theta), relative * std::fabs(rho), where + " y");
     }
   }
 }

@@ -1,0 +1,78 @@
+// The grid of windows many intervals wide, drawn by whole headless runs of
+// the real program (start-up, border, grid, quit): every multiple of the
+// interval is a line, and the lines that add nothing are not drawn again.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+const std::string& ScratchDir() {
+  static std::string dir;
+  if (!dir.empty()) return dir;
+  char pattern[] = "/tmp/globrix-bench-grid-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) std::abort();
+  dir = pattern;
+  std::FILE* list = std::fopen((dir + "/EMPTY.LST").c_str(), "wb");
+  std::fputs("END\r\n", list);
+  std::fclose(list);
+  return dir;
+}
+
+int RunBatch(const std::string& dir, const std::string& commandFile) {
+  std::vector<std::string> args = {GLOBRIX_BINARY, "--headless", commandFile};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  int status = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
+  posix_spawn_file_actions_destroy(&actions);
+  return status;
+}
+
+void WideGrid(benchmark::State& state, const char* commands, const char* name) {
+  const std::string& dir = ScratchDir();
+  const std::string file = std::string(name) + ".CMD";
+  std::FILE* cmd = std::fopen((dir + "/" + file).c_str(), "wb");
+  std::fprintf(cmd, "%s\r\nD\r\nQ\r\n", commands);
+  std::fclose(cmd);
+  for (auto _ : state) {
+    if (RunBatch(dir, file) != 0) state.SkipWithError("the batch run failed");
+  }
+}
+
+}  // namespace
+
+// A small grid: the cost of the run around it.
+BENCHMARK_CAPTURE(WideGrid, PlainSmall, "P N\r\nZ -80 -180 80 180\r\nG 20 20", "SMALL")
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(WideGrid, Plain5333, "P N\r\nZ -4000 -4000 4000 4000\r\nG 1.5 1.5", "PLAIN")
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+// Numbers of 9999 or more count as not given, so wide windows reach west
+// and south.
+BENCHMARK_CAPTURE(WideGrid, PlainMillion, "P N\r\nZ -1e6 -1e6 9000 9000\r\nG 1 1", "MILLION")
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(WideGrid, PlainSixteenMillion, "P N\r\nZ -1.6e7 -1.6e7 9000 9000\r\nG 1 1", "HUGE")
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(WideGrid, MercatorAdapted, "Z -89 -180 89 180\r\nA\r\nG 100 1.5", "MERC")
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(WideGrid, Orthographic5333, "P O 40 10\r\nZ -89 -4000 89 4000\r\nG 1.5 1.5", "ORTHO")
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(WideGrid, Lambert5333, "P L 45 0\r\nZ 10 -4000 85 4000\r\nG 1.5 1.5", "LAMB")
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(WideGrid, Azimuthal5333, "P A\r\nZ 0 -4000 90 4000\r\nG 1.5 1.5", "AZN")
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
