@@ -8,6 +8,7 @@
 #include <limits>
 #include <string_view>
 
+#include "control/recorder.h"
 #include "control/settings.h"
 #include "platform/dos_files.h"
 #include "platform/keyboard.h"
@@ -134,7 +135,11 @@ String255 NextWord() {
 bool ReadArgument(String255& text, int maxLength) {
   if (maxLength < 1) maxLength = 1;
   if (maxLength > 255) maxLength = 255;
-  if (Settings.Interactive) return ReadLine(text, uint8_t(maxLength));
+  if (Settings.Interactive) {
+    bool ended = ReadLine(text, uint8_t(maxLength));
+    if (ended) RecordAnswer(text.View());
+    return ended;
+  }
   text = NextWord();
   if (text.Length() > maxLength) text.Len = uint8_t(maxLength);
   return true;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "control/arguments.h"
+#include "control/recorder.h"
 #include "control/settings.h"
 #include "platform/keyboard.h"
 #include "projection/cursor.h"
@@ -91,26 +92,48 @@ bool ParseInteger(std::string_view text, long& value) {
 
 }  // namespace
 
-float ReadLatitude() {
+namespace {
+
+// ReadLatitude without recording a picked point; picked tells whether the
+// value came from the cursor.
+float ReadCoordinate(bool& picked) {
   Settings.LongitudePending = false;
+  picked = false;
   float value;
   if (!Settings.Interactive) {
     value = ReadNumber();
   } else if (ReadLine(Settings.CommandBuffer, 15)) {
+    if (Settings.CommandBuffer.Empty()) RecordValue(NoNumber);
+    else RecordAnswer(Settings.CommandBuffer.View());
     Settings.CommandBuffer.Append(' ');
     Settings.ReadPos = 1;
     value = ReadNumber();
   } else {
     value = PickWithCursor();
+    picked = true;
   }
   return Capped(value);
 }
 
+}  // namespace
+
+float ReadLatitude() {
+  bool picked = false;
+  float value = ReadCoordinate(picked);
+  if (picked) RecordValue(value);
+  return value;
+}
+
 float ReadLongitude() {
-  if (Settings.LongitudePending) return Settings.PendingLongitude;
-  float value = ReadLatitude();
+  if (Settings.LongitudePending) {
+    RecordValue(Settings.PendingLongitude);
+    return Settings.PendingLongitude;
+  }
+  bool picked = false;
+  float value = ReadCoordinate(picked);
   // A point picked at a longitude question answers with its longitude.
-  if (Settings.LongitudePending) return Settings.PendingLongitude;
+  if (Settings.LongitudePending) value = Settings.PendingLongitude;
+  if (picked) RecordValue(value);
   return value;
 }
 
