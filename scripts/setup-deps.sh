@@ -14,6 +14,7 @@ PACKAGES=(
   gdal-bin libgdal-dev
   clang libclang-rt-14-dev gcovr
   librsvg2-bin libxml2-utils
+  emscripten nodejs chromium
 )
 # --bench adds what the benchmarks need: the full-resolution coastlines.
 if [[ "${1:-}" == "--bench" ]]; then
@@ -31,6 +32,9 @@ for p in "${PACKAGES[@]}"; do
     missing+=("$p")
   fi
 done
+# npm for the browser test's puppeteer-core: Debian's package, unless a
+# node of another origin already brings its own npm.
+if ! command -v npm >/dev/null; then missing+=(npm); fi
 if ((${#missing[@]} == 0)); then
   exit 0
 fi

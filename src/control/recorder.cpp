@@ -3,9 +3,10 @@
 // they take it, so no key stroke is interpreted twice.
 #include "control/recorder.h"
 
-#include <charconv>
+#include <cmath>
 #include <cstdio>
-#include <system_error>
+#include <cstdlib>
+#include <cstring>
 
 #include "control/settings.h"
 #include "platform/command_record.h"
@@ -35,16 +36,56 @@ void Append(std::string_view word) {
   Recorder.Line.Append(word);
 }
 
-// The shortest decimal that reads back as the same single.
-void FormatValue(float value, char* text, size_t size) {
-  auto [end, error] = std::to_chars(text, text + size - 1, value);
-  if (error == std::errc()) {
-    *end = '\0';
-    double back = 0;
-    std::from_chars(text, end, back);
-    if (float(back) == value) return;
+// The fewest significant digits whose decimal reads back as the same
+// single (9 always do), as "d.ddde+X"; read back as ReadNumber reads.
+void ShortestScientific(float value, char* text, size_t size) {
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(text, size, "%.*e", digits - 1, double(value));
+    if (float(std::strtod(text, nullptr)) == value) return;
   }
-  std::snprintf(text, size, "%.9g", double(value));
+}
+
+// "0." with zeros zeros and then the digits.
+void PlainFraction(const char* sign, int zeros, const char* digits, char* text, size_t size) {
+  int n = std::snprintf(text, size, "%s0.", sign);
+  for (int i = 0; i < zeros && n + 1 < int(size); ++i) text[n++] = '0';
+  std::snprintf(text + n, size - size_t(n), "%s", digits);
+}
+
+// The shortest decimal that reads back as the same single: its fewest
+// digits, in plain form or with an exponent, whichever is shorter (plain
+// on a tie; a whole number in plain form is written exactly). Written with
+// the C library alone, so every build writes the same text.
+void FormatValue(float value, char* text, size_t size) {
+  char scientific[32];
+  if (!std::isfinite(value) || size < sizeof scientific) {
+    std::snprintf(text, size, "%.9g", double(value));
+    return;
+  }
+  ShortestScientific(value, scientific, sizeof scientific);
+  const char* sign = std::signbit(value) ? "-" : "";
+  char mantissa[16];  // the significant digits, without sign and point
+  int count = 0;
+  const char* p = scientific + (*sign ? 1 : 0);
+  for (; *p != '\0' && *p != 'e'; ++p)
+    if (*p != '.' && count < int(sizeof mantissa) - 1) mantissa[count++] = *p;
+  mantissa[count] = '\0';
+  int exponent = std::atoi(p + 1);
+  char plain[64];
+  if (exponent >= count - 1)
+    std::snprintf(plain, sizeof plain, "%s%.0f", sign, std::fabs(double(value)));
+  else if (exponent >= 0)
+    std::snprintf(plain, sizeof plain, "%s%.*s.%s", sign, exponent + 1, mantissa, mantissa + exponent + 1);
+  else
+    PlainFraction(sign, -exponent - 1, mantissa, plain, sizeof plain);
+  char withExponent[32];
+  std::snprintf(withExponent, sizeof withExponent, "%s%c%s%se%c%02d", sign, mantissa[0],
+                count > 1 ? "." : "", mantissa + 1, exponent < 0 ? '-' : '+',
+                exponent < 0 ? -exponent : exponent);
+  const char* best = std::strlen(plain) <= std::strlen(withExponent) ? plain : withExponent;
+  size_t length = std::strlen(best) < size ? std::strlen(best) : size - 1;
+  std::memcpy(text, best, length);
+  text[length] = '\0';
 }
 
 }  // namespace

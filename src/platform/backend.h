@@ -29,6 +29,8 @@ constexpr int ExitScriptExhausted = 124;
 void NoteTerminationSignal(int signalNumber);
 // Ends the program through Halt when a termination signal has arrived.
 void CheckTerminationSignal();
+// True while ReadKey waits for a key with none typed ahead.
+bool WaitingForKey();
 // Clears the queue, the script and the counters (tests).
 void ResetKeyboard();
 
@@ -80,12 +82,18 @@ void WindowWait(int milliseconds);
 // KeyPressed looks at the window only when KeyCheckRaised (keyboard.h) is
 // raised. After each look it calls this: the back-end calls
 // RaiseKeyCheckFromTimer once about milliseconds have passed, from its own
-// timer thread or event loop. A back-end without a timer may call it at once
-// (KeyPressed then looks at the window at every call).
-void WindowRaiseKeyCheckAfter(int milliseconds);
+// timer thread, and returns true. A back-end without such a timer returns
+// false: KeyPressed then keeps testing, and looks at the window every 64
+// calls once 15 ms have passed.
+bool WindowRaiseKeyCheckAfter(int milliseconds);
 // Raises KeyCheckRaised; safe from another thread and from a signal handler.
 void RaiseKeyCheckFromTimer();
 // DOS codes of a key press (SDL key symbol and modifiers): 1 code, 2 for an
 // extended key (0 and the scan code), or 0 when the key gives none itself
 // (printable keys come as text input instead).
 int DosKeyForKeyDown(int32_t keySym, uint16_t modifiers, uint8_t codes[2]);
+// DOS codes of a browser key press (KeyboardEvent.key and the modifier
+// keys held): 1 code, 2 for an extended key, or 0 when the key gives none
+// and the browser may keep it.
+int DosKeyForBrowserKey(std::string_view key, bool ctrl, bool shift, bool alt, bool meta,
+                        uint8_t codes[2]);

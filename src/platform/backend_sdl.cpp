@@ -613,11 +613,10 @@ void WindowWait(int milliseconds) {
   SDL_WaitEventTimeout(nullptr, milliseconds);
 }
 // SDL's timer thread does no more than raise the flag.
-void WindowRaiseKeyCheckAfter(int milliseconds) {
-  if (!Win.Active) return;
-  if (KeyTickPending.exchange(true)) return;
-  if (SDL_AddTimer(Uint32(milliseconds < 1 ? 1 : milliseconds), KeyTick, nullptr) == 0) {
-    KeyTickPending.store(false);
-    RaiseKeyCheckFromTimer();  // no timer: look again at the next call
-  }
+bool WindowRaiseKeyCheckAfter(int milliseconds) {
+  if (!Win.Active) return false;
+  if (KeyTickPending.exchange(true)) return true;
+  if (SDL_AddTimer(Uint32(milliseconds < 1 ? 1 : milliseconds), KeyTick, nullptr) != 0) return true;
+  KeyTickPending.store(false);
+  return false;  // no timer to be had: KeyPressed spaces its looks itself
 }

@@ -14,6 +14,8 @@ namespace {
 
 constexpr int QueueSize = 256;    // a BIOS buffer holds far fewer; this is plenty
 constexpr int LookGapMs = 1;           // during work the window is looked at this often
+constexpr int PollEvery = 64;          // without a timer: KeyPressed calls between clock checks
+constexpr uint64_t PumpGapMs = 15;     // and the window is looked at this often
 constexpr uint64_t PresentGapMs = 40;  // and the picture shown this often: a scaled
                                        // frame can take several ms on a software renderer
 
@@ -33,10 +35,14 @@ struct KeyboardState {
   int Head = 0;                   // next key to read
   int Count = 0;                  // keys waiting
   uint64_t LastPresentMs = 0;     // when KeyPressed last showed the picture
+  bool NoTimer = false;           // the back-end cannot raise the key check by time
+  unsigned PollCalls = 0;         // KeyPressed calls, to space out clock checks without a timer
+  uint64_t LastLookMs = 0;        // when KeyPressed last looked at the window
   bool PointerWanted = false;     // the cross-hair takes pointer moves
   PointerSpot Moves[MaxPointerMoves] = {};  // where each queued pointer move goes, oldest first
   int MovesHead = 0;              // oldest queued move
   int MoveCount = 0;              // moves queued
+  bool Waiting = false;           // ReadKey waits for a real key
 };
 
 KeyboardState Keys;
@@ -106,6 +112,8 @@ void ResetKeyboard() {
   RaiseKeyCheck();
 }
 
+bool WaitingForKey() { return Keys.Waiting; }
+
 // A lock-free atomic store is safe in a signal handler.
 void NoteTerminationSignal(int signalNumber) {
   PendingSignal = signalNumber;
@@ -132,26 +140,45 @@ uint8_t ReadKey() {
   for (;;) {
     WindowPump();
     CheckTerminationSignal();
-    if (PopKey(code)) return code;
+    if (PopKey(code)) {
+      Keys.Waiting = false;
+      return code;
+    }
+    Keys.Waiting = true;
     WindowPresent();
     WindowWait(15);
   }
 }
 
+namespace {
+
+// Work in progress: looks at the window now and asks for the next look. A
+// back-end without a timer leaves the check raised, and the looks are then
+// spaced by calls and the clock instead.
+void LookAtWindow() {
+  if (Keys.NoTimer) {
+    RaiseKeyCheck();
+    if (++Keys.PollCalls % PollEvery != 0) return;
+  }
+  uint64_t now = MonotonicMilliseconds();
+  if (Keys.NoTimer && now - Keys.LastLookMs < PumpGapMs) return;
+  Keys.LastLookMs = now;
+  WindowPump();
+  if (now - Keys.LastPresentMs >= PresentGapMs) {
+    Keys.LastPresentMs = now;
+    WindowPresent();
+  }
+  Keys.NoTimer = !WindowRaiseKeyCheckAfter(LookGapMs);
+  if (Keys.NoTimer) RaiseKeyCheck();
+}
+
+}  // namespace
+
 bool KeyCheck() {
   // Lowered first: a key or a tick that comes during the test raises it again.
   KeyCheckRaised.store(false, std::memory_order_relaxed);
   CheckTerminationSignal();
-  if (!KeyWaiting() && WindowActive()) {
-    // Work in progress: look at the window now, and again in a while.
-    WindowPump();
-    uint64_t now = MonotonicMilliseconds();
-    if (now - Keys.LastPresentMs >= PresentGapMs) {
-      Keys.LastPresentMs = now;
-      WindowPresent();
-    }
-    WindowRaiseKeyCheckAfter(LookGapMs);
-  }
+  if (!KeyWaiting() && WindowActive()) LookAtWindow();
   if (!KeyWaiting()) return false;
   RaiseKeyCheck();  // the key stays waiting until it is read
   return true;

@@ -78,15 +78,15 @@ bool ParseInteger(std::string_view text, long& value) {
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   if (i == text.size()) return false;
-  long v = 0;
+  int64_t v = 0;  // wider than long where long has 32 bits (WebAssembly)
   for (; i < text.size(); ++i) {
     if (text[i] < '0' || text[i] > '9') return false;
     v = v * 10 + (text[i] - '0');
-    if (v > 2147483648L) return false;
+    if (v > 2147483648LL) return false;
   }
   if (negative) v = -v;
-  if (v > 2147483647L) return false;
-  value = v;
+  if (v > 2147483647LL) return false;
+  value = long(v);
   return true;
 }
 

@@ -4,8 +4,15 @@
 // screen, picture file and printer bytes.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testkit/testkit.h"
@@ -129,6 +136,31 @@ TEST_F(RecordTest, TheRecordIsAppendedToAndCommandsOfCommandFilesAreNotRecorded)
       testkit::RunGlobrix({"--record", "REC.CMD", "--keys", "XINNER\\r{Idle}A\\e"}, session);
   ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
   EXPECT_EQ(testkit::ReadFile(session + "/REC.CMD"), "; kept\r\nX INNER\r\nA\r\nQ\r\n");
+}
+
+// Each line reaches the file as soon as its command is done, so a run ended
+// by a signal while a command file hangs on a silent pipe keeps its record.
+TEST_F(RecordTest, ARunEndedByASignalKeepsWhatItRecorded) {
+  std::string session = Dir + "/session";
+  testkit::WriteFile(session + "/REC.CMD", "");
+  const std::string pipe = session + "/SLOW.FIFO";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  int writer = open(pipe.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);  // a writer that never writes
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(symlink(pipe.c_str(), (session + "/SLOW.CMD").c_str()), 0);
+  bool flushed = false;
+  testkit::RunResult r = testkit::RunGlobrixAlongside(
+      {"--record", "REC.CMD", "--keys", "G15\\r30\\rC3\\rXSLOW\\r"}, session, 60, [&](int pid) {
+        for (int tries = 0; tries < 1000 && !flushed; ++tries) {
+          flushed = testkit::ReadFile(session + "/REC.CMD") == "G 15 30\r\nC 3\r\n";
+          if (!flushed) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        kill(pid, SIGTERM);
+      });
+  close(writer);
+  EXPECT_TRUE(flushed) << "the lines were not in the file while the run went on";
+  EXPECT_EQ(r.ExitCode, 128 + SIGTERM) << r.Stderr;
+  EXPECT_EQ(testkit::ReadFile(session + "/REC.CMD").substr(0, 14), "G 15 30\r\nC 3\r\n");
 }
 
 TEST_F(RecordTest, ARecordFileThatCannotBeOpenedIsABadOption) {
