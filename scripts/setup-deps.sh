@@ -13,6 +13,8 @@ PACKAGES=(
   gmt gmt-gshhg-low
   gdal-bin libgdal-dev
   clang libclang-rt-14-dev gcovr
+  librsvg2-bin libxml2-utils
+  emscripten nodejs chromium
 )
 if [[ "${1:-}" == "--print" ]]; then
   printf '%s\n' "${PACKAGES[@]}"
@@ -25,6 +27,9 @@ for p in "${PACKAGES[@]}"; do
     missing+=("$p")
   fi
 done
+# npm for the browser test's puppeteer-core: Debian's package, unless a
+# node of another origin already brings its own npm.
+if ! command -v npm >/dev/null; then missing+=(npm); fi
 if ((${#missing[@]} == 0)); then
   exit 0
 fi

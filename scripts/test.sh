@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine, builds GLOBRIX and runs every test: once in
-# an ordinary build, once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# an ordinary build, once under AddressSanitizer and UndefinedBehaviorSanitizer,
+# and the browser build in headless chromium against the native program.
 # The tests build in directories of their own (build-test, build-sanitize),
 # so that build/ stays the user's, as the README's Installing commands make it.
 set -euo pipefail
@@ -32,5 +33,13 @@ if [[ "${GLOBRIX_SKIP_SANITIZE:-0}" != "1" ]]; then
   cmake --build build-sanitize -j"$JOBS"
   ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-sanitize --output-on-failure -j"$JOBS"
+  left_behind
+fi
+
+if [[ "${GLOBRIX_SKIP_WEB:-0}" != "1" ]]; then
+  GLOBRIX_JOBS="$JOBS" GLOBRIX_BUILD_DIR=build-test bash scripts/web.sh --no-setup
+  # puppeteer-core drives Debian's chromium; it comes from npm, as locked.
+  npm ci --prefix tests/web --no-audit --no-fund --loglevel=error
+  node tests/web/browser_test.js build-web/site build-test build-web/data
   left_behind
 fi

@@ -3,12 +3,12 @@
 // lines with NextWord and ReadNumber on Settings.CommandBuffer.
 #include "control/arguments.h"
 
-#include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string_view>
-#include <system_error>
 
+#include "control/recorder.h"
 #include "control/settings.h"
 #include "platform/dos_files.h"
 #include "platform/keyboard.h"
@@ -29,25 +29,11 @@ bool SkipDigits(std::string_view text, size_t& i) {
   return i > start;
 }
 
-// The power of ten of the leading non-zero digit of a mantissa with
-// integerDigits digits before its point, shifted by the exponent part
-// ("E-12"); saturates far beyond any double.
-long DecimalOrder(std::string_view mantissa, size_t integerDigits, std::string_view exponentPart) {
-  long order = 0;
-  size_t i = 0;
-  while (i < mantissa.size() && (mantissa[i] == '0' || mantissa[i] == '.')) ++i;
-  if (i < integerDigits) {
-    order = long(integerDigits - i);
-  } else {
-    order = -long(i - integerDigits - 1);
-  }
-  long exponent = 0;
-  bool negative = false;
-  for (char c : exponentPart) {
-    if (c == '-') negative = true;
-    if (IsDigit(c) && exponent < 1000000) exponent = exponent * 10 + (c - '0');
-  }
-  return order + (negative ? -exponent : exponent);
+// True when the mantissa has a digit other than 0.
+bool HasNonZeroDigit(std::string_view mantissa) {
+  for (char c : mantissa)
+    if (c >= '1' && c <= '9') return true;
+  return false;
 }
 
 // The decimal form: [+|-] digits [. digits] [(E|e) [+|-] digits], nothing
@@ -58,7 +44,6 @@ bool ConvertDecimal(std::string_view text, double& value) {
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
   size_t mantissaStart = i;
   if (!SkipDigits(text, i)) return false;
-  size_t pointAt = i;
   if (i < text.size() && text[i] == '.') {
     ++i;
     if (!SkipDigits(text, i)) return false;
@@ -71,22 +56,17 @@ bool ConvertDecimal(std::string_view text, double& value) {
   }
   if (i != text.size()) return false;
 
-  // from_chars takes no "+" sign; the syntax is already checked above.
-  std::string_view digits = text;
-  if (digits[0] == '+') digits.remove_prefix(1);
-  double parsed = 0.0;
-  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed,
-                                      std::chars_format::general);
-  if (error == std::errc::result_out_of_range) {
-    // Overflow or underflow: the decimal order of the leading digit decides.
-    if (DecimalOrder(text.substr(mantissaStart, mantissaEnd - mantissaStart), pointAt - mantissaStart,
-                     text.substr(mantissaEnd)) > 0) {
-      return false;
-    }
+  // strtod in the C locale (the program never sets another) reads the form
+  // checked above and rounds correctly with every C library; the word is at
+  // most 255 characters. A value too large for a double comes back infinite
+  // and is refused below; one too small for a double counts as plain 0.
+  char digits[256];
+  size_t length = text.size() < sizeof digits ? text.size() : sizeof digits - 1;
+  text.copy(digits, length);
+  digits[length] = '\0';
+  double parsed = std::strtod(digits, nullptr);
+  if (parsed == 0.0 && HasNonZeroDigit(text.substr(mantissaStart, mantissaEnd - mantissaStart)))
     parsed = 0.0;
-  } else if (error != std::errc() || end != digits.data() + digits.size()) {
-    return false;
-  }
   if (!(parsed <= double(std::numeric_limits<float>::max()) &&
         parsed >= -double(std::numeric_limits<float>::max()))) {
     return false;
@@ -155,7 +135,11 @@ String255 NextWord() {
 bool ReadArgument(String255& text, int maxLength) {
   if (maxLength < 1) maxLength = 1;
   if (maxLength > 255) maxLength = 255;
-  if (Settings.Interactive) return ReadLine(text, uint8_t(maxLength));
+  if (Settings.Interactive) {
+    bool ended = ReadLine(text, uint8_t(maxLength));
+    if (ended) RecordAnswer(text.View());
+    return ended;
+  }
   text = NextWord();
   if (text.Length() > maxLength) text.Len = uint8_t(maxLength);
   return true;

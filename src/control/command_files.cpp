@@ -4,6 +4,7 @@
 #include "control/command_files.h"
 
 #include "control/arguments.h"
+#include "control/command_check.h"
 #include "control/commands.h"
 #include "control/settings.h"
 #include "control/status_help.h"
@@ -69,16 +70,19 @@ void ShowCommandFileError(const String255& name, const char* tail) {
 }
 
 // Runs an open file line by line; a confirmed stop ends this file only.
-void RunLevel(CommandFileLevel& level) {
+void RunLevel(CommandFileLevel& level, const String255& name) {
   level.WasInteractive = Settings.Interactive;
   Settings.Interactive = false;
   Settings.Interrupted = false;
+  EnterLineFile(name.View());
   while (!TextEof(level.File) && !Settings.Interrupted) {
     TextReadLn(level.File, Settings.CommandBuffer);
+    CountLine();
     DispatchCommand();
     Settings.Interrupted = CheckQuitKey();
   }
   TextClose(level.File);
+  LeaveLineFile();
   Settings.Interactive = level.WasInteractive;
 }
 
@@ -102,6 +106,6 @@ void RunCommandFile() {
     return;
   }
   ++CommandFiles.Depth;
-  RunLevel(level);
+  RunLevel(level, name);
   --CommandFiles.Depth;
 }

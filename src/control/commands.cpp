@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "control/command_files.h"
+#include "control/recorder.h"
 #include "control/settings.h"
 #include "control/status_help.h"
 #include "mapdata/list_files.h"
@@ -39,6 +40,14 @@ void AdaptiveScalingCommand() {
   if (Settings.AdaptiveScaling) AdaptWindow();
 }
 
+// Commands that a check passes over: they draw, show or write only.
+bool OnlyShowsOrKeeps(uint8_t command) {
+  switch (command) {
+    case '?': case 'E': case 'H': case 'M': case 'S': case 'W': return true;
+    default: return false;
+  }
+}
+
 void HardcopyCommand() {
   ClearMessage();
   Hardcopy(Settings.PrinterPort, Settings.Overprintings);
@@ -54,6 +63,8 @@ void DispatchCommand() {
   Settings.ReadPos = 1;
   uint8_t command = UpperKey(uint8_t(buffer.At(1)));
   Settings.ReadPos = 2;
+  const bool recorded = RecordCommand(command);
+  if (Settings.Checking && OnlyShowsOrKeeps(command)) return;
 
   switch (command) {
     case 'Q':
@@ -79,6 +90,7 @@ void DispatchCommand() {
     case 'Z': WindowCommand(); break;
     default: ShowError("ERROR: unknown command"); break;
   }
+  if (recorded) FinishRecordedCommand();
 }
 
 void RefreshPrompt() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "control/arguments.h"
+#include "control/command_check.h"
 #include "control/settings.h"
 #include "platform/dos_files.h"
 #include "screen/console.h"
@@ -148,6 +149,11 @@ void ReadConfiguration() {
   Settings.ListDir.Clear();
   Settings.PictureDir.Clear();
   if (TextOpen(Configuration.File, ConfigFileName) != IoOk) return;
-  while (!TextEof(Configuration.File)) ReadConfigLine();
+  EnterLineFile(ConfigFileName);
+  while (!TextEof(Configuration.File)) {
+    CountLine();
+    ReadConfigLine();
+  }
+  LeaveLineFile();
   TextClose(Configuration.File);
 }

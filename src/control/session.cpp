@@ -3,12 +3,15 @@
 #include "control/session.h"
 
 #include <cstdint>
+#include <cstdio>
 
+#include "control/command_check.h"
 #include "control/commands.h"
 #include "control/configuration.h"
 #include "control/settings.h"
 #include "mapdata/grid_border.h"
 #include "platform/clock.h"
+#include "platform/command_record.h"
 #include "platform/dos_files.h"
 #include "platform/heap.h"
 #include "platform/keyboard.h"
@@ -80,6 +83,49 @@ void RunCommandLineFile() {
   Settings.Interactive = true;
 }
 
+const char* ProjectionName(ProjectionKind kind) {
+  switch (kind) {
+    case None: return "None";
+    case Mercator: return "Mercator";
+    case Orthographic: return "Orthographic";
+    case Lambert: return "Lambert";
+    case AzimuthalNorth: return "AzimuthalNorth";
+    case AzimuthalSouth: return "AzimuthalSouth";
+  }
+  return "?";
+}
+
+// The view of the last picture, for outputs that carry text.
+void DescribeView() {
+  const MapWindow& w = Projection.Window;
+  char view[200];
+  std::snprintf(view, sizeof view,
+                "projection %s; window south %.6g west %.6g north %.6g east %.6g; "
+                "midpoint latitude %.6g longitude %.6g",
+                ProjectionName(Projection.Projection), double(w.South), double(w.West),
+                double(w.North), double(w.East), double(Projection.MidLatitude),
+                double(Projection.MidLongitude));
+  DescribePicture(TitleText, view);
+}
+
+// --check: each file of the command line runs as if by X from the session's
+// start, its problems reported instead of shown; the exit code says whether
+// there were any.
+void CheckCommandLineFiles() {
+  for (int i = 1; i <= ParamCount(); ++i) {
+    SetSessionDefaults();
+    const bool fastTrig = Projection.FastTrig;  // the table stays loaded
+    InitProjectionState();
+    Projection.FastTrig = fastTrig;
+    Settings.CommandBuffer = "X ";
+    Settings.CommandBuffer.Append(ParamStr(i).View());
+    Settings.Interactive = false;
+    Settings.Interrupted = false;
+    DispatchCommand();
+  }
+  Halt(CheckProblems() > 0 ? 1 : 0);
+}
+
 void MainLoop() {
   while (!Settings.QuitRequested) {
     RefreshPrompt();
@@ -106,6 +152,8 @@ void InitialiseSession() {
   // block of the graphics start leaves the screen unusable.
   if (!ScreenImagesComplete()) Halt(1);
 
+  Settings.Checking = CheckingCommandFiles();
+  if (Settings.Checking) StartCheckReport();
   SetConfigurableDefaults();
   ReadConfiguration();
   // A graphics mode chosen by the configuration rebuilds the images; the
@@ -129,6 +177,7 @@ void RunGlobrix() {
   InitProjectionState();
 
   InitialiseSession();
+  if (Settings.Checking) CheckCommandLineFiles();
 
   ShowTitle(TitleText, CreditLine);
   Delay(2000);
@@ -158,11 +207,13 @@ void OnProgramExit() {
     FileClose(Settings.ScreenFile);
     Settings.ScreenFileOpen = false;
   }
+  DescribeView();
   StopGraphics();
   if (Projection.FastTrig) {
     FreeTrigTable();
     Projection.FastTrig = false;
   }
+  if (Settings.Checking) return;  // the report is all a check writes
   if (Settings.MemoryShort) StdoutWriteLn("Not enough memory to run Globrix properly");
 
   String255 farewell = TitleText;

@@ -39,6 +39,7 @@ struct ViewerSettings {
   bool LongitudePending;          // ReadLatitude kept a cursor longitude
   bool ScreenFileOpen;            // ScreenFile is open
   bool SingleMapFile;             // ListFileName names one map file
+  bool Checking;                  // command files are only checked: nothing drawn, shown or written
   bool MemoryShort;               // a memory request failed for good
   MapReaderState MapReader;       // the map file being read
   float PendingLongitude;         // longitude kept while LongitudePending

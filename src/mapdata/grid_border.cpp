@@ -382,7 +382,12 @@ void DrawPolylineSolid(const Polyline& polyline) {
   for (int i = 2; i <= count; i++) {
     int x = ScreenX(polyline.X[i]);
     int y = ScreenY(polyline.Y[i]);
-    if (polyline.Visible[i - 1] && polyline.Visible[i]) Line(prevX, prevY, x, y);
+    if (polyline.Visible[i - 1] && polyline.Visible[i]) {
+      if (FineLinesWanted())
+        HandFineEnds(FineScreenX(polyline.X[i - 1]), FineScreenY(polyline.Y[i - 1]),
+                     FineScreenX(polyline.X[i]), FineScreenY(polyline.Y[i]));
+      Line(prevX, prevY, x, y);
+    }
     prevX = x;
     prevY = y;
   }

@@ -3,6 +3,7 @@
 #include "mapdata/list_files.h"
 
 #include "control/arguments.h"
+#include "control/command_check.h"
 #include "control/commands.h"
 #include "control/settings.h"
 #include "mapdata/grid_border.h"
@@ -26,6 +27,8 @@ constexpr int ListNameLength = 63;
 
 // The open list file; one list is drawn at a time.
 DosTextFile ListFile;
+// The list a check last read at its L command; its D need not read it again.
+String255 CheckedList;
 
 bool CanOpen(std::string_view name) {
   DosFile probe;
@@ -44,9 +47,11 @@ int HexDigit(char c) {
 // Draws the map files named by the open list until END, its end or a stop.
 void DrawListedFiles(bool blink) {
   bool done = TextEof(ListFile);
+  EnterLineFile(Settings.ListFileName.View());
   while (!done) {
     const uint16_t colour = Screen.DrawColour;
     TextReadLn(ListFile, Settings.CommandBuffer);
+    CountLine();
     TrimUpper(Settings.CommandBuffer);
     Settings.ReadPos = 1;
     String255 name = NextWord();
@@ -61,6 +66,7 @@ void DrawListedFiles(bool blink) {
     Screen.DrawColour = colour;
     if (!done) done = Settings.Interrupted || TextEof(ListFile);
   }
+  LeaveLineFile();
 }
 
 void DrawCurrentChoice(bool blink) {
@@ -77,8 +83,17 @@ void DrawCurrentChoice(bool blink) {
     ShowError(message);
     return;
   }
-  DrawListedFiles(blink);
+  if (!Settings.Checking || !(CheckedList == Settings.ListFileName.View())) DrawListedFiles(blink);
   TextClose(ListFile);
+}
+
+// A check follows L into its list at once: each map file is looked for
+// (DrawMapFile reads no point while checking).
+void CheckChosenList() {
+  if (TextOpen(ListFile, Settings.ListFileName) != IoOk) return;
+  DrawListedFiles(false);
+  TextClose(ListFile);
+  CheckedList = Settings.ListFileName;
 }
 
 void ListAvailableFiles() {
@@ -168,8 +183,10 @@ void DrawListCommand() {
   NormaliseWindow();
   float savedSouth = 0, savedNorth = 0;
   LimitMercatorWindow(savedSouth, savedNorth);
-  ScaleAndDrawBorder(Settings.BorderColour, blink);
-  if (Settings.GridOn) DrawGrid(Settings.LonGridInterval, Settings.LatGridInterval, Settings.GridColour, blink);
+  if (!Settings.Checking) {
+    ScaleAndDrawBorder(Settings.BorderColour, blink);
+    if (Settings.GridOn) DrawGrid(Settings.LonGridInterval, Settings.LatGridInterval, Settings.GridColour, blink);
+  }
   if (!Settings.Interrupted) DrawCurrentChoice(blink);  // a stopped grid stops the drawing
   Projection.Window.South = savedSouth;
   Projection.Window.North = savedNorth;
@@ -191,6 +208,7 @@ void ListFileCommand() {
   if (LocateListFile(name)) {
     Settings.ListFileName = name;
     Settings.SingleMapFile = false;
+    if (Settings.Checking) CheckChosenList();
     return;
   }
   String255 message = "List file ";
@@ -209,5 +227,5 @@ void ListFileCommand() {
   message = "No file ";
   message.Append(name);
   message.Append(" found");
-  ShowForASecond(message);
+  if (!ReportProblem(message)) ShowForASecond(message);
 }

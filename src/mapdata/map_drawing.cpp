@@ -66,9 +66,15 @@ bool FileOutsideWindow(float west, float south, float east, float north) {
          std::isless(north, w.South);
 }
 
+// The segment's projected ends for the vector copy of the screen.
+void HandFineSegment(float x1, float y1, float x2, float y2) {
+  HandFineEnds(FineScreenX(x1), FineScreenY(y1), FineScreenX(x2), FineScreenY(y2));
+}
+
 void DrawPoints(bool blink) {
   MapPoint point = {};
   int16_t screenX = 0, screenY = 0, prevX = 0, prevY = 0;
+  float x = 0, y = 0, prevProjectedX = 0, prevProjectedY = 0;  // projected, for HandFineEnds
   bool prevVisible = false;
   uint8_t counter = 0;
   ReadMapPoint(point);
@@ -76,15 +82,19 @@ void DrawPoints(bool blink) {
     counter++;
     bool visible = InsideWindow(point);
     if (visible) {
-      float x = 0, y = 0;
       visible = ProjectMapPoint(point, x, y);
       screenX = ScreenX(x);
       screenY = ScreenY(y);
-      if (point.StartsLine == 0 && prevVisible && visible) Line(prevX, prevY, screenX, screenY);
+      if (point.StartsLine == 0 && prevVisible && visible) {
+        if (FineLinesWanted()) HandFineSegment(prevProjectedX, prevProjectedY, x, y);
+        Line(prevX, prevY, screenX, screenY);
+      }
     }
     if (counter == 0 && blink) BusyIndicator(IndicatorToggle);
     prevX = screenX;
     prevY = screenY;
+    prevProjectedX = x;
+    prevProjectedY = y;
     prevVisible = visible;
     Settings.Interrupted = CheckQuitKey();
     if (Settings.Interrupted) break;
@@ -105,7 +115,7 @@ void DrawMapFile(String255 name, bool blink) {
   }
   float west = 0, south = 0, east = 0, north = 0;
   ReadMapBounds(west, south, east, north);
-  if (!FileOutsideWindow(west, south, east, north)) DrawPoints(blink);
+  if (!Settings.Checking && !FileOutsideWindow(west, south, east, north)) DrawPoints(blink);
   CloseMapFile();
   SetColor(FinalColour);
 }

@@ -29,6 +29,8 @@ constexpr int ExitScriptExhausted = 124;
 void NoteTerminationSignal(int signalNumber);
 // Ends the program through Halt when a termination signal has arrived.
 void CheckTerminationSignal();
+// True while ReadKey waits for a key with none typed ahead.
+bool WaitingForKey();
 // Clears the queue, the script and the counters (tests).
 void ResetKeyboard();
 
@@ -81,3 +83,8 @@ void WindowWait(int milliseconds);
 // extended key (0 and the scan code), or 0 when the key gives none itself
 // (printable keys come as text input instead).
 int DosKeyForKeyDown(int32_t keySym, uint16_t modifiers, uint8_t codes[2]);
+// DOS codes of a browser key press (KeyboardEvent.key and the modifier
+// keys held): 1 code, 2 for an extended key, or 0 when the key gives none
+// and the browser may keep it.
+int DosKeyForBrowserKey(std::string_view key, bool ctrl, bool shift, bool alt, bool meta,
+                        uint8_t codes[2]);

@@ -16,14 +16,18 @@ struct HeadlessState {
 
 HeadlessState Headless;
 
-bool EnvSet(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0';
-}
-
 }  // namespace
 
-bool DisplayConfigured() { return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY"); }
+// In the browser the page's canvas is the display, and its back-end says so.
+#ifndef __EMSCRIPTEN__
+bool DisplayConfigured() {
+  auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+  };
+  return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+#endif
 
 uint8_t HeadlessKeyAfterScript() {
   if (++Headless.ReadsPastScript > MaxReadsPastScript) {

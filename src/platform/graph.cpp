@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/graph_internal.h"
+#include "platform/graph_vector.h"
 #include "platform/text_screen.h"
 #include "screen/graph.h"
 
@@ -215,6 +216,7 @@ void EnterMode(const ModeInfo& m) {
   Graph.TextSize = 1;
   SetFullViewport();
   ++Graph.Generation;
+  if (VectorCopyOn) VectorClear();
 }
 
 // Fills the absolute rectangle, already inside the screen, with one colour.
@@ -316,6 +318,7 @@ void DrawText(int64_t x, int64_t y, std::string_view text) {
   const uint8_t* font = Font8x8();
   const ClipBox& c = Graph.Clip;
   int64_t n = Graph.TextSize;
+  if (VectorCopyOn) VectorText(x, y, text, int(n), Graph.Colour, {c.Left, c.Top, c.Right, c.Bottom});
   int64_t cell = 8 * n;
   if (y > c.Bottom || y + cell - 1 < c.Top) return;
   for (size_t k = 0; k < text.size(); ++k) {
@@ -335,6 +338,19 @@ void DrawText(int64_t x, int64_t y, std::string_view text) {
         FillBox(block, Graph.Colour);
       }
     }
+  }
+}
+
+// One row of a bar in the vector copy: runs of set pattern bits in the fill
+// colour, the others in colour 0.
+void VectorBarRow(int left, int right, int y, uint8_t bits, uint8_t colour) {
+  int x = left;
+  while (x <= right) {
+    bool set = (bits & (0x80 >> (x & 7))) != 0;
+    int end = x;
+    while (end + 1 <= right && ((bits & (0x80 >> ((end + 1) & 7))) != 0) == set) ++end;
+    VectorFill({x, y, end, y}, set ? colour : 0);
+    x = end + 1;
   }
 }
 
@@ -599,6 +615,13 @@ void SetViewPort(int x1, int y1, int x2, int y2, bool clip) {
 void ClearViewPort() {
   if (!Ready()) return;
   FillBox(Graph.View, 0);
+  if (VectorCopyOn) {
+    const ClipBox& v = Graph.View;
+    if (v.Left <= 0 && v.Top <= 0 && v.Right >= Graph.Width - 1 && v.Bottom >= Graph.Height - 1)
+      VectorClear();
+    else
+      VectorFill({v.Left, v.Top, v.Right, v.Bottom}, 0);
+  }
   Graph.CurX = 0;
   Graph.CurY = 0;
 }
@@ -606,6 +629,7 @@ void ClearViewPort() {
 void ClearDevice() {
   if (!Ready()) return;
   std::memset(Graph.Pixels, 0, FramebufferBytes);
+  if (VectorCopyOn) VectorClear();
   Graph.CurX = 0;
   Graph.CurY = 0;
 }
@@ -627,9 +651,13 @@ int GetY() { return Graph.CurY; }
 void Line(int x1, int y1, int x2, int y2) {
   if (!Ready()) return;
   const ClipBox& c = Graph.Clip;
-  if (c.Left > c.Right || c.Top > c.Bottom) return;
+  if (c.Left > c.Right || c.Top > c.Bottom) {
+    if (VectorCopyOn) VectorForgetFineEnds();
+    return;
+  }
   int64_t ax1 = int64_t(Graph.ViewLeft) + x1, ay1 = int64_t(Graph.ViewTop) + y1;
   int64_t ax2 = int64_t(Graph.ViewLeft) + x2, ay2 = int64_t(Graph.ViewTop) + y2;
+  if (VectorCopyOn) VectorLine(ax1, ay1, ax2, ay2, Graph.Colour, {c.Left, c.Top, c.Right, c.Bottom});
   int64_t dx = ax2 >= ax1 ? ax2 - ax1 : ax1 - ax2;
   int64_t dy = ay2 >= ay1 ? ay2 - ay1 : ay1 - ay2;
   int sx = ax2 >= ax1 ? 1 : -1, sy = ay2 >= ay1 ? 1 : -1;
@@ -657,6 +685,7 @@ void Bar(int x1, int y1, int x2, int y2) {
   for (int y = box.Top; y <= box.Bottom; ++y) {
     uint8_t bits = pattern[y & 7];
     uint8_t* row = Graph.Pixels + size_t(y) * size_t(Graph.Width);
+    if (VectorCopyOn) VectorBarRow(box.Left, box.Right, y, bits, colour);
     if (bits == 0xFF || bits == 0) {
       std::memset(row + box.Left, bits ? colour : 0, size_t(box.Right - box.Left + 1));
       continue;
@@ -671,6 +700,7 @@ void PutPixel(int x, int y, uint16_t colour) {
   const ClipBox& c = Graph.Clip;
   if (ax < c.Left || ax > c.Right || ay < c.Top || ay > c.Bottom) return;
   Graph.Pixels[ay * Graph.Width + ax] = uint8_t(colour & Graph.ColourMask);
+  if (VectorCopyOn) VectorPixel(ax, ay, uint8_t(colour & Graph.ColourMask));
 }
 
 // Reads the screen, not only the viewport; outside the screen there is 0.
@@ -732,6 +762,10 @@ void GetImage(int x1, int y1, int x2, int y2, void* block) {
   out += 4;
   uint8_t row[65536];
   int64_t ax0 = int64_t(Graph.ViewLeft) + left;
+  if (VectorCopyOn) {
+    int64_t ay0 = int64_t(Graph.ViewTop) + top;
+    VectorCapture(block, {int(ax0), int(ay0), int(ax0 + width - 1), int(ay0 + height - 1)});
+  }
   for (int r = 0; r < height; ++r, out += rowBytes) {
     int64_t ay = int64_t(Graph.ViewTop) + top + r;
     bool rowOnScreen = ay >= 0 && ay < Graph.Height;
@@ -758,6 +792,7 @@ void PutImage(int x, int y, const void* block, int op) {
   in += 4;
   const ClipBox& c = Graph.Clip;
   int64_t ax0 = int64_t(Graph.ViewLeft) + x, ay0 = int64_t(Graph.ViewTop) + y;
+  if (VectorCopyOn) VectorPut(block, ax0, ay0, op);
   int64_t iLo = std::max<int64_t>(0, c.Left - ax0), iHi = std::min<int64_t>(width - 1, c.Right - ax0);
   int64_t rLo = std::max<int64_t>(0, c.Top - ay0), rHi = std::min<int64_t>(height - 1, c.Bottom - ay0);
   uint8_t mask = Graph.ColourMask;
@@ -814,3 +849,12 @@ void DefaultModeColours(int16_t driver, int16_t mode, uint32_t rgb[16]) {
   DefaultPaletteOf(*m, palette);
   PaletteColours(*m, palette, rgb);
 }
+
+// ---- The vector copy ----
+
+void HandFineEnds(double x1, double y1, double x2, double y2) {
+  if (!VectorCopyOn) return;
+  VectorFineEnds(x1 + Graph.ViewLeft, y1 + Graph.ViewTop, x2 + Graph.ViewLeft, y2 + Graph.ViewTop);
+}
+
+void DescribePicture(std::string_view title, std::string_view view) { VectorDescribe(title, view); }

@@ -40,6 +40,7 @@ struct KeyboardState {
   PointerSpot Moves[MaxPointerMoves] = {};  // where each queued pointer move goes, oldest first
   int MovesHead = 0;              // oldest queued move
   int MoveCount = 0;              // moves queued
+  bool Waiting = false;           // ReadKey waits for a real key
 };
 
 KeyboardState Keys;
@@ -97,6 +98,8 @@ void ResetKeyboard() {
   PendingSignal = 0;
 }
 
+bool WaitingForKey() { return Keys.Waiting; }
+
 void NoteTerminationSignal(int signalNumber) { PendingSignal = signalNumber; }
 
 void CheckTerminationSignal() {
@@ -119,7 +122,11 @@ uint8_t ReadKey() {
   for (;;) {
     WindowPump();
     CheckTerminationSignal();
-    if (PopKey(code)) return code;
+    if (PopKey(code)) {
+      Keys.Waiting = false;
+      return code;
+    }
+    Keys.Waiting = true;
     WindowPresent();
     WindowWait(15);
   }

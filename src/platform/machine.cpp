@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/command_record.h"
 #include "platform/dos_files_ops.h"
 #include "platform/graph_internal.h"
+#include "platform/graph_vector.h"
 #include "platform/heap.h"
 #include "platform/options.h"
 #include "platform/printer_port.h"
@@ -64,12 +66,28 @@ bool WriteScreenshot() {
   return false;
 }
 
-// The last handler of every ending. A screenshot that could not be written
-// turns an orderly ending into exit code 1.
+// Writes the SVG copy of the screen; false when it could not be written
+// (a file already at its path is then kept as it was).
+bool WriteSvg() {
+  FramebufferView view = GraphFramebuffer();
+  uint32_t rgb[16];
+  GraphColours(rgb);
+  std::string error = "no graphics screen";
+  if (view.Width > 0 && view.Height > 0 && WriteVectorSvg(Options.Svg, view.Width, view.Height, rgb, error))
+    return true;
+  std::fprintf(stderr, "globrix: cannot write the SVG picture %s: %s\n", Options.Svg.c_str(), error.c_str());
+  return false;
+}
+
+// The last handler of every ending. A screenshot or SVG picture that could
+// not be written turns an orderly ending into exit code 1; a check writes
+// neither.
 void MachineExit() {
   SetExitProc(Machine.PreviousExit);
   FlushTextLine();
-  bool written = Options.Screenshot.empty() || WriteScreenshot();
+  bool written = Options.Check || Options.Screenshot.empty() || WriteScreenshot();
+  if (!Options.Check && !Options.Svg.empty()) written = WriteSvg() && written;
+  CloseCommandRecord();
   TranscriptClose();
   WindowClose();
   if (!written) Halt(1);
@@ -100,7 +118,8 @@ void PassParams() {
   std::vector<char*> words;
   for (std::string& word : Options.Params) words.push_back(word.data());
   SetParams(int(words.size()), words.data());
-  for (size_t i = 1; i < Options.Params.size(); ++i)
+  // A check takes every parameter as a file to check.
+  for (size_t i = 1; i < Options.Params.size() && !Options.Check; ++i)
     std::fprintf(stderr, "globrix: only one command file is run; '%s' is ignored\n",
                  Options.Params[i].c_str());
 }
@@ -136,9 +155,17 @@ void StartMachine(int argc, char** argv) {
   }
   ApplyFaultPlans();
   SetProgramName(argc > 0 ? argv[0] : "globrix");
+  if (Options.Check) {
+    if (Options.Params.empty()) BadCommandLine("--check needs the command files to check");
+    if (!Options.Record.empty()) BadCommandLine("--check and --record do not go together");
+    Options.Headless = true;
+  }
   PassParams();
   if (!Options.Transcript.empty() && !TranscriptOpen(Options.Transcript))
     BadCommandLine("cannot open the transcript '" + Options.Transcript + "'");
+  if (!Options.Record.empty() && !OpenCommandRecord(Options.Record))
+    BadCommandLine("cannot open the record file '" + Options.Record + "'");
+  if (!Options.Svg.empty() && !Options.Check) StartVectorCopy();
   SelectAdapter(Options.Adapter >= 0 ? Options.Adapter : VGA);
   SetHeapBudget(Options.HeapKiB * 1024u);
   SetScriptKeys(Options.Keys);

@@ -178,6 +178,21 @@ bool ApplyTranscript(std::string_view value, MachineOptions& options, std::strin
   return true;
 }
 
+bool ApplyRecord(std::string_view value, MachineOptions& options, std::string&) {
+  options.Record = std::string(value);
+  return true;
+}
+
+bool ApplySvg(std::string_view value, MachineOptions& options, std::string&) {
+  options.Svg = std::string(value);
+  return true;
+}
+
+bool ApplyCheck(std::string_view, MachineOptions& options, std::string&) {
+  options.Check = true;
+  return true;
+}
+
 bool ApplyDrive(std::string_view value, MachineOptions& options, std::string& error) {
   char letter = value.size() >= 2 ? value[0] : '\0';
   if (letter >= 'a' && letter <= 'z') letter = char(letter - 'a' + 'A');
@@ -266,6 +281,9 @@ constexpr OptionSpec OptionTable[] = {
     {"adapter", 0, true, ApplyAdapter},
     {"screenshot", 0, true, ApplyScreenshot},
     {"transcript", 0, true, ApplyTranscript},
+    {"record", 0, true, ApplyRecord},
+    {"svg", 0, true, ApplySvg},
+    {"check", 0, false, ApplyCheck},
     {"drive", 0, true, ApplyDrive},
     {"printer", 0, true, ApplyPrinter},
     {"heap", 0, true, ApplyHeap},
@@ -393,6 +411,7 @@ bool ParseMachineOptions(int argc, char** argv, MachineOptions& options, std::st
 
 const char* MachineUsage() {
   return "Usage: globrix [OPTIONS] [COMMANDFILE]\n"
+         "       globrix --check [OPTIONS] COMMANDFILE...\n"
          "Interactive world-map viewer. COMMANDFILE is run before the first key is read.\n"
          "\n"
          "Options:\n"
@@ -406,6 +425,10 @@ const char* MachineUsage() {
          "  --adapter NAME       vga (default), ega, cga, herc, att, pc3270\n"
          "  --screenshot FILE    write the graphics screen as PNG when the program ends\n"
          "  --transcript FILE    append a line per message, text screen line and output line\n"
+         "  --record FILE        append every command given at the prompt to command file FILE\n"
+         "  --svg FILE           write the graphics screen as SVG when the program ends\n"
+         "  --check              check the command files given, without drawing (no window);\n"
+         "                       problems as FILE:LINE: MESSAGE, exit code 1 when any\n"
          "  --drive X=DIR        let drive letter X: mean host directory DIR\n"
          "  --printer N=PATH     where printer port N (1..4) writes (default LPTN.PRN)\n"
          "  --heap KIB           heap budget in KiB (default 600)\n"

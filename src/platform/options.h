@@ -14,6 +14,9 @@ struct MachineOptions {
   int16_t Adapter = -1;          // --adapter as a driver number, -1 for the default
   std::string Screenshot;        // --screenshot FILE, empty when not asked for
   std::string Transcript;        // --transcript FILE, empty when not asked for
+  std::string Record;            // --record FILE: commands given at the prompt, appended
+  std::string Svg;               // --svg FILE: the screen as SVG at the end, empty when not asked for
+  bool Check = false;            // --check: the parameters are command files to check
   std::string Drives[26];        // --drive X=DIR, host directory per letter A..Z
   std::string Printers[4];       // --printer N=PATH, empty for the default
   uint32_t HeapKiB = 600;        // --heap KIB, the heap budget

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "control/arguments.h"
+#include "control/recorder.h"
 #include "control/settings.h"
 #include "platform/keyboard.h"
 #include "projection/cursor.h"
@@ -77,40 +78,62 @@ bool ParseInteger(std::string_view text, long& value) {
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   if (i == text.size()) return false;
-  long v = 0;
+  int64_t v = 0;  // wider than long where long has 32 bits (WebAssembly)
   for (; i < text.size(); ++i) {
     if (text[i] < '0' || text[i] > '9') return false;
     v = v * 10 + (text[i] - '0');
-    if (v > 2147483648L) return false;
+    if (v > 2147483648LL) return false;
   }
   if (negative) v = -v;
-  if (v > 2147483647L) return false;
-  value = v;
+  if (v > 2147483647LL) return false;
+  value = long(v);
   return true;
 }
 
 }  // namespace
 
-float ReadLatitude() {
+namespace {
+
+// ReadLatitude without recording a picked point; picked tells whether the
+// value came from the cursor.
+float ReadCoordinate(bool& picked) {
   Settings.LongitudePending = false;
+  picked = false;
   float value;
   if (!Settings.Interactive) {
     value = ReadNumber();
   } else if (ReadLine(Settings.CommandBuffer, 15)) {
+    if (Settings.CommandBuffer.Empty()) RecordValue(NoNumber);
+    else RecordAnswer(Settings.CommandBuffer.View());
     Settings.CommandBuffer.Append(' ');
     Settings.ReadPos = 1;
     value = ReadNumber();
   } else {
     value = PickWithCursor();
+    picked = true;
   }
   return Capped(value);
 }
 
+}  // namespace
+
+float ReadLatitude() {
+  bool picked = false;
+  float value = ReadCoordinate(picked);
+  if (picked) RecordValue(value);
+  return value;
+}
+
 float ReadLongitude() {
-  if (Settings.LongitudePending) return Settings.PendingLongitude;
-  float value = ReadLatitude();
+  if (Settings.LongitudePending) {
+    RecordValue(Settings.PendingLongitude);
+    return Settings.PendingLongitude;
+  }
+  bool picked = false;
+  float value = ReadCoordinate(picked);
   // A point picked at a longitude question answers with its longitude.
-  if (Settings.LongitudePending) return Settings.PendingLongitude;
+  if (Settings.LongitudePending) value = Settings.PendingLongitude;
+  if (picked) RecordValue(value);
   return value;
 }
 

@@ -148,3 +148,11 @@ void AccumulateBounds(const Polyline& line) {
 
 float MinSingle(float a, float b) { return std::isless(a, b) ? a : b; }
 float MaxSingle(float a, float b) { return std::isgreater(a, b) ? a : b; }
+
+// Truncated toward zero these are ScreenX and ScreenY.
+double FineScreenX(float x) {
+  return (double(Single(x)) - Single(Projection.XMin)) * Single(Projection.XScale);
+}
+double FineScreenY(float y) {
+  return (double(Single(Projection.YMax)) - Single(y)) * Single(Projection.YScale);
+}

@@ -22,3 +22,8 @@ void AccumulateBounds(const Polyline& line);
 
 float MinSingle(float a, float b);  // a when a < b, else b
 float MaxSingle(float a, float b);  // a when a > b, else b
+
+// ScreenX and ScreenY before truncation, for lines handed on with their
+// finer end points (HandFineEnds).
+double FineScreenX(float x);
+double FineScreenY(float y);

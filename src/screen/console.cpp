@@ -16,6 +16,7 @@
 
 namespace {
 
+ProblemSink Problems = nullptr;  // set while command files are checked
 
 bool IsQuitKey(uint8_t key) { return key == 'Q' || key == KeyEsc || key == KeyCtrlC; }
 
@@ -74,7 +75,16 @@ void ShowMessageAndWait(std::string_view text) {
   ReadWholeKey();
 }
 
+void SetProblemSink(ProblemSink sink) { Problems = sink; }
+
+bool ReportProblem(std::string_view text) {
+  if (Problems == nullptr) return false;
+  Problems(text);
+  return true;
+}
+
 void ShowError(std::string_view text) {
+  if (ReportProblem(text)) return;
   EchoErrorMessage(text);
   Delay(200);
   ShowMessageAndWait(text);

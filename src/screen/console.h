@@ -15,6 +15,11 @@ void ShowMessage(std::string_view text);
 void ClearMessage();
 void ShowMessageAndWait(std::string_view text);
 void ShowError(std::string_view text);
+// Where errors go instead of the message line (the check of command files);
+// ReportProblem hands text to it and tells whether there was one.
+using ProblemSink = void (*)(std::string_view text);
+void SetProblemSink(ProblemSink sink);
+bool ReportProblem(std::string_view text);
 bool AskYesNo(std::string_view text);
 bool CheckQuitKey();
 // Edits one line of at most maxLength characters; false when a cursor key

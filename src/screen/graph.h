@@ -106,3 +106,13 @@ uint16_t TextHeight(std::string_view text);
 uint16_t ImageSize(int x1, int y1, int x2, int y2);  // 0 above 65535 bytes
 void GetImage(int x1, int y1, int x2, int y2, void* block);
 void PutImage(int x, int y, const void* block, int op);
+
+// The vector copy of the screen (--svg). A caller that knows the end points
+// of its next Line more finely than pixels hands them over first, in pixels
+// before rounding and viewport-relative; FineLinesWanted is cheap and tells
+// whether anyone keeps them.
+extern bool VectorCopyOn;  // set once at the start when the copy is kept
+inline bool FineLinesWanted() { return VectorCopyOn; }
+void HandFineEnds(double x1, double y1, double x2, double y2);
+// Title and view of the picture, for outputs that carry text.
+void DescribePicture(std::string_view title, std::string_view view);

@@ -199,7 +199,7 @@ void ScreenFileCommand() {
     placed.Append(name);
     name = placed;
   }
-  OpenScreenFile(name);
+  if (!Settings.Checking) OpenScreenFile(name);
 }
 
 // Whether every strip of the division can be one image block. When the

@@ -1,159 +1,12 @@
 // globrix-prn2png FILE.PRN OUT.png: a page preview of an Epson 8-pin
 // bit-image byte stream, black dots on white, for users without the printer.
-//
-// Raster: one pixel per 1/72 inch down (the pin pitch) and one per 1/90 inch
-// across (a dot of bit-image mode 6). So a hardcopy, printed with a line
-// spacing of 24/216 inch (8 pins), comes out pixel for pixel in the screen's
-// shape. Other bit-image densities are placed at their position on that
-// raster; line spacings that are not a multiple of 1/72 inch are rounded
-// down to it. Overprinted passes (after CR) add their dots to those there.
-// The page starts where the paper stands when the stream begins, so the line
-// feed that follows ESC "3" 24 leaves 8 blank rows above the first band.
-//
-// Understood: CR, LF (also back to the left margin), FF (to the next 11-inch
-// page), ESC "3" n, ESC "A" n, ESC "0", ESC "1", ESC "2", ESC "J" n, ESC "@",
-// ESC "*" m (m 0..7) and ESC "K", "L", "Y", "Z" with a 16-bit column count and
-// one pin byte a column. Text characters are skipped at a tenth of an inch
-// each. Any other escape stops the tool with a message and exit code 1. A
-// stream that ends inside an escape sequence (a print given up in the middle
-// of a band) is drawn as far as it goes, with a warning of what was cut.
-#include <algorithm>
-#include <cstdint>
+// (printer_to_png.cpp tells what it understands.)
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "platform/graph_internal.h"
+#include "printer_to_png.h"
 #include "tool_options.h"
-
-namespace {
-
-constexpr int UnitsPerInchAcross = 720;  // horizontal position, common to every density
-constexpr int UnitsPerPixelAcross = UnitsPerInchAcross / 90;
-constexpr int UnitsPerPixelDown = 3;     // vertical position in 1/216 inch
-constexpr int PageUnitsDown = 11 * 216;
-constexpr int MaxPageWidth = 32768;
-constexpr int MaxPageHeight = 100000;
-// Both limits at once would ask for gigabytes: a few kilobytes of form feeds
-// and text can reach them. The page as a whole stays below 64 Mi pixels.
-constexpr int64_t MaxPagePixels = int64_t(1) << 26;
-
-// Dots per inch of the bit-image modes 0..7.
-constexpr int ModeDensity[8] = {60, 120, 120, 240, 80, 72, 90, 144};
-
-struct Page {
-  std::vector<std::vector<uint8_t>> Rows;  // 1 where a dot was printed
-  int Width;                               // pixels across used so far
-  int64_t X;                               // head position, 1/720 inch
-  int64_t Y;                               // paper position, 1/216 inch
-  int Spacing;                             // line spacing, 1/216 inch
-  std::string Error;
-  std::string Cut;                         // what the stream's early end cut off
-};
-
-// Marks the 8 pin positions of one column; pins not fired still extend the page.
-bool PrintColumn(Page& page, uint8_t pins) {
-  int64_t column = page.X / UnitsPerPixelAcross;
-  int64_t top = page.Y / UnitsPerPixelDown;
-  if (column >= MaxPageWidth || top + 8 > MaxPageHeight) {
-    page.Error = "page larger than " + std::to_string(MaxPageWidth) + "x" + std::to_string(MaxPageHeight);
-    return false;
-  }
-  int64_t width = std::max<int64_t>(page.Width, column + 1);
-  int64_t height = std::max<int64_t>(int64_t(page.Rows.size()), top + 8);
-  if (width * height > MaxPagePixels) {
-    page.Error = "page of " + std::to_string(width) + "x" + std::to_string(height) + " pixels larger than " +
-                 std::to_string(MaxPagePixels) + " pixels";
-    return false;
-  }
-  if (page.Rows.size() < size_t(top + 8)) page.Rows.resize(size_t(top + 8));
-  if (column + 1 > page.Width) page.Width = int(column + 1);
-  for (int pin = 0; pin < 8; ++pin) {
-    std::vector<uint8_t>& row = page.Rows[size_t(top + pin)];
-    if (row.size() < size_t(column + 1)) row.resize(size_t(column + 1), 0);
-    if (pins & (0x80 >> pin)) row[size_t(column)] = 1;
-  }
-  return true;
-}
-
-std::string Hex(int value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02Xh", value & 0xFF);
-  return text;
-}
-
-// Renders the stream; false with page.Error set. A stream cut short inside
-// an escape sequence renders what it holds and sets page.Cut.
-bool Render(const std::vector<uint8_t>& data, Page& page) {
-  size_t pos = 0, n = data.size();
-  size_t start = 0;  // of the escape sequence being read
-  auto need = [&](size_t bytes) {
-    if (n - pos >= bytes) return true;
-    page.Cut = "stream ends inside an escape sequence at offset " + std::to_string(start);
-    return false;
-  };
-  while (pos < n) {
-    uint8_t c = data[pos++];
-    if (c == 0x0D) {
-      page.X = 0;
-    } else if (c == 0x0A) {
-      page.X = 0;
-      page.Y += page.Spacing;
-    } else if (c == 0x0C) {
-      page.X = 0;
-      page.Y = (page.Y / PageUnitsDown + 1) * PageUnitsDown;
-    } else if (c >= 0x20 && c != 0x7F) {
-      page.X += UnitsPerInchAcross / 10;
-    } else if (c == 0x1B) {
-      start = pos - 1;
-      if (!need(1)) return true;
-      uint8_t command = data[pos++];
-      int mode = -1;
-      switch (command) {
-        case '3': if (!need(1)) return true; page.Spacing = data[pos++]; break;
-        case 'A': if (!need(1)) return true; page.Spacing = 3 * data[pos++]; break;
-        case 'J': if (!need(1)) return true; page.Y += data[pos++]; break;
-        case '0': page.Spacing = 27; break;
-        case '1': page.Spacing = 21; break;
-        case '2': page.Spacing = 36; break;
-        case '@': page.Spacing = 36; page.X = 0; break;
-        case '*': if (!need(1)) return true; mode = data[pos++]; break;
-        case 'K': mode = 0; break;
-        case 'L': mode = 1; break;
-        case 'Y': mode = 2; break;
-        case 'Z': mode = 3; break;
-        default:
-          page.Error = "unknown escape sequence ESC " + Hex(command) + " at offset " + std::to_string(start);
-          return false;
-      }
-      if (command == '*' || command == 'K' || command == 'L' || command == 'Y' || command == 'Z') {
-        if (mode < 0 || mode > 7) {
-          page.Error = "unsupported bit-image mode " + std::to_string(mode) + " at offset " + std::to_string(start);
-          return false;
-        }
-        if (!need(2)) return true;
-        size_t columns = size_t(data[pos] | data[pos + 1] << 8);
-        pos += 2;
-        const size_t present = std::min(columns, n - pos);
-        int step = UnitsPerInchAcross / ModeDensity[mode];
-        for (size_t i = 0; i < present; ++i) {
-          if (!PrintColumn(page, data[pos++])) return false;
-          page.X += step;
-        }
-        if (present < columns) {
-          page.Cut = "stream ends after " + std::to_string(present) + " of " + std::to_string(columns) +
-                     " columns of the bit image at offset " + std::to_string(start);
-          return true;
-        }
-      }
-    }
-    // Other control codes move nothing.
-  }
-  return true;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   const char* usage = "usage: globrix-prn2png FILE.PRN OUT.png\n"
@@ -161,46 +14,8 @@ int main(int argc, char** argv) {
   int code = ParseToolOptions(argc, argv, "globrix-prn2png", usage);
   if (code >= 0) return code;
   if (argc - optind != 2) return ToolUsageError(usage);
-  const char* input = argv[optind];
-  const char* output = argv[optind + 1];
-  std::vector<uint8_t> data;
-  std::FILE* f = std::fopen(input, "rb");
-  if (f == nullptr) {
-    std::fprintf(stderr, "globrix-prn2png: cannot read %s\n", input);
-    return 1;
-  }
-  uint8_t chunk[65536];
-  size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) data.insert(data.end(), chunk, chunk + got);
-  // A directory opens but cannot be read: that is no empty stream.
-  bool readFailed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (readFailed) {
-    std::fprintf(stderr, "globrix-prn2png: cannot read %s\n", input);
-    return 1;
-  }
-
-  Page page{{}, 0, 0, 0, 36, {}, {}};
-  if (!Render(data, page)) {
-    std::fprintf(stderr, "globrix-prn2png: %s: %s\n", input, page.Error.c_str());
-    return 1;
-  }
-  if (!page.Cut.empty())
-    std::fprintf(stderr, "globrix-prn2png: %s: %s; drawn up to there\n", argv[1], page.Cut.c_str());
-  if (page.Width == 0) {
-    std::fprintf(stderr, "globrix-prn2png: %s holds no bit-image graphics\n", input);
-    return 1;
-  }
-  int height = int(page.Rows.size());
-  std::vector<uint8_t> pixels(size_t(page.Width) * size_t(height), 0);
-  for (int y = 0; y < height; ++y) {
-    const std::vector<uint8_t>& row = page.Rows[size_t(y)];
-    for (size_t x = 0; x < row.size(); ++x) pixels[size_t(y) * size_t(page.Width) + x] = row[x];
-  }
-  const uint32_t ink[2] = {0xFFFFFF, 0x000000};
-  if (!WritePngIndexed(output, pixels.data(), page.Width, height, ink, 2)) {
-    std::fprintf(stderr, "globrix-prn2png: cannot write %s\n", output);
-    return 1;
-  }
-  return 0;
+  std::vector<std::string> messages;
+  int status = PrinterFileToPng(argv[optind], argv[optind + 1], messages);
+  for (const std::string& message : messages) std::fprintf(stderr, "globrix-prn2png: %s\n", message.c_str());
+  return status;
 }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "control/arguments.h"
@@ -68,6 +70,9 @@ const NumberCase NumberCases[] = {
     {"inf", false, 0},
     {"nan", false, 0},
     {"1E39", false, 0},  // beyond the single range
+    {"3.4028235E38", false, 0},  // just beyond it, as a double
+    {"-3.40282356E38", false, 0},
+    {"11111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111", false, 0},
     {"-1E39", false, 0},
     {"1E99999999999999999999", false, 0},
     {"10::30", false, 0},
@@ -91,6 +96,77 @@ TEST_F(ArgumentsTest, ReadNumberTable) {
       EXPECT_EQ(value, NoNumber) << "word " << c.Word;
       EXPECT_EQ(next, 'Z') << "the error wait takes one key for " << c.Word;
     }
+  }
+}
+
+// Exact singles, bit for bit, of words where the decimal reading is delicate:
+// halfway cases, long mantissas, the edges of the single and double ranges
+// and the sign of zero. The values are those the program has always given.
+struct ExactNumberCase {
+  const char* Word;
+  uint32_t Bits;  // the single ReadNumber yields, as its bit pattern
+};
+
+const ExactNumberCase ExactNumberCases[] = {
+    {"0.1", 0x3DCCCCCDu},  // 0.100000001
+    {"0.2", 0x3E4CCCCDu},  // 0.200000003
+    {"0.3", 0x3E99999Au},  // 0.300000012
+    {"1.1", 0x3F8CCCCDu},  // 1.10000002
+    {"3.14159265358979323846", 0x40490FDBu},  // 3.14159274
+    {"-123.456", 0xC2F6E979u},  // -123.456001
+    {"179.999999", 0x43340000u},  // 180
+    {"1.00000005960464477539", 0x3F800000u},  // 1
+    {"1.0000000596046447753906250001", 0x3F800000u},  // 1
+    {"1.00000017881393432617187499", 0x3F800002u},  // 1.00000024
+    {"16777217", 0x4B800000u},  // 16777216
+    {"16777216.5", 0x4B800000u},  // 16777216
+    {"0.000001", 0x358637BDu},  // 9.99999997e-07
+    {"1.4E-45", 0x00000001u},  // 1.40129846e-45
+    {"1E-45", 0x00000001u},  // 1.40129846e-45
+    {"7E-46", 0x00000000u},  // 0
+    {"7.1E-46", 0x00000001u},  // 1.40129846e-45
+    {"1.17549435E-38", 0x00800000u},  // 1.17549435e-38
+    {"1.1754942E-38", 0x007FFFFFu},  // 1.17549421e-38
+    {"1E-310", 0x00000000u},  // 0
+    {"4.9E-324", 0x00000000u},  // 0
+    {"2E-324", 0x00000000u},  // 0
+    {"-3E-324", 0x80000000u},  // -0
+    {"123456789012345678901234567890", 0x6FC77488u},  // 1.23456789e+29
+    {"0.00000000000000000000000000000000000000001", 0x00001BE0u},  // 9.99966584e-42
+    {"45.5:30.25", 0x42380444u},  // 46.0041656
+    {"89:59:59.999", 0x42B40000u},  // 90
+    {"-179:59:60", 0xC3340000u},  // -180
+    {"2.5E-0007", 0x348637BDu},  // 2.49999999e-07
+    {"00000000000000000000000000001.5", 0x3FC00000u},  // 1.5
+    {"1.99999999999999999999999999999", 0x40000000u},  // 2
+    {"0.30000001192092895507812", 0x3E99999Au},  // 0.300000012
+    {"0.300000011920928955078126", 0x3E99999Au},  // 0.300000012
+    {"-0", 0x80000000u},  // -0
+    {"-0.0", 0x80000000u},  // -0
+    {"-1E-60", 0x80000000u},  // -0
+    {"-1E-320", 0x80000000u},  // -0
+    {"-1E-400", 0x00000000u},  // 0
+    {"-1E-99999999999999999999", 0x00000000u},  // 0
+    {"-0.0E-99999", 0x80000000u},  // -0
+    {"0E99999", 0x00000000u},  // 0
+    {"3.402823466E38", 0x7F7FFFFFu},  // 3.40282347e+38
+    {"3.4028234E38", 0x7F7FFFFFu},  // 3.40282347e+38
+    {"-3.4028234E38", 0xFF7FFFFFu},  // -3.40282347e+38
+    {"1.5E-39", 0x00105564u},  // 1.50000032e-39
+    {"-1.5E-39", 0x80105564u},  // -1.50000032e-39
+    {"0.11111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111", 0x3DE38E39u},  // 0.111111112
+    {"123.456e1", 0x449A51ECu},  // 1234.56006
+};
+
+TEST_F(ArgumentsTest, ReadNumberGivesExactSingles) {
+  for (const ExactNumberCase& c : ExactNumberCases) {
+    SetBuffer(std::string(c.Word) + " ");
+    SetScriptKeys("K");
+    float value = ReadNumber();
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    EXPECT_EQ(bits, c.Bits) << "word " << c.Word << " gave " << value;
+    EXPECT_EQ(ReadKey(), 'K') << "no error may be shown for " << c.Word;
   }
 }
 

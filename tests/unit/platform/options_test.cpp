@@ -212,3 +212,18 @@ TEST(Options, KeysFileIsDecodedWithoutItsFinalLineEnd) {
 }
 
 }  // namespace
+
+TEST(Options, ParsesRecordSvgAndCheck) {
+  MachineOptions o;
+  std::string error;
+  ASSERT_TRUE(Parse({"--record", "R.CMD", "--svg=s.svg", "--check", "A.CMD", "B.CMD"}, o, error)) << error;
+  EXPECT_EQ(o.Record, "R.CMD");
+  EXPECT_EQ(o.Svg, "s.svg");
+  EXPECT_TRUE(o.Check);
+  EXPECT_EQ(o.Params, (std::vector<std::string>{"A.CMD", "B.CMD"}));
+  for (const std::vector<std::string>& words :
+       std::vector<std::vector<std::string>>{{"--record"}, {"--svg"}, {"--check=yes"}}) {
+    MachineOptions bad;
+    EXPECT_FALSE(Parse(words, bad, error)) << words[0];
+  }
+}

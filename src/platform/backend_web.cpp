@@ -1,0 +1,186 @@
+// The browser back-end: the framebuffer, or the 80x25 text screen while
+// graphics are off, painted into the page's canvas at one canvas pixel per
+// screen pixel (the page gives the canvas the monitor's 4:3 shape), browser
+// keys turned into DOS codes, and every wait handed back to the browser
+// (ASYNCIFY), so that the page stays alive while GLOBRIX works or waits.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/graph_internal.h"
+#include "platform/text_screen.h"
+
+namespace {
+
+constexpr int TextCellWidth = 8;
+constexpr int TextCellHeight = 16;
+constexpr int CursorFirstRow = TextCellHeight - 2;  // the underline fills the cell's last two rows
+// Work hands the browser its turn this often: each turn costs a few
+// milliseconds (the browser's shortest timer), and keys and pictures get
+// through only then.
+constexpr uint64_t YieldGapMs = 15;
+
+// The 16 colours of the text screen's attributes (the CGA/VGA text palette).
+constexpr uint32_t TextPalette[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+struct BrowserState {
+  bool Active = false;           // the canvas is in use
+  bool ShownGraphics = false;    // what the canvas holds: graphics or text
+  uint32_t ShownGeneration = 0;  // generation of what the canvas holds
+  bool ShownCursor = false;      // the canvas shows the text cursor
+  bool Stale = true;             // the canvas needs painting whatever the generations say
+  bool ToldWaiting = false;      // what the page last heard: the program waits for a key
+  uint64_t LastYieldMs = 0;      // when the browser last had its turn
+  std::vector<uint8_t> Rgba;     // the picture as the canvas takes it
+};
+
+BrowserState Web;
+
+// The page reads Module.globrixWaiting to know that the program sits in a
+// key read with nothing typed ahead (its tests and its dropped files wait
+// for that).
+void TellWaiting(bool waiting) {
+  if (waiting == Web.ToldWaiting) return;
+  Web.ToldWaiting = waiting;
+  EM_ASM({ Module.globrixWaiting = !!$0; if (Module.onWaiting) Module.onWaiting(!!$0); }, waiting);
+}
+
+EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
+  uint8_t codes[2];
+  int count = DosKeyForBrowserKey(event->key, event->ctrlKey, event->shiftKey, event->altKey,
+                                  event->metaKey, codes);
+  for (int i = 0; i < count; ++i) PushKey(codes[i]);
+  if (count > 0) TellWaiting(false);
+  return count > 0;  // keys of our own are not the browser's too (arrows would scroll)
+}
+
+void PutPixel(size_t index, uint32_t rgb) {
+  uint8_t* out = &Web.Rgba[index * 4];
+  out[0] = uint8_t(rgb >> 16);
+  out[1] = uint8_t(rgb >> 8);
+  out[2] = uint8_t(rgb);
+  out[3] = 255;
+}
+
+void RenderGraphics(const FramebufferView& view) {
+  uint32_t rgb[16];
+  GraphColours(rgb);
+  size_t count = size_t(view.Width) * size_t(view.Height);
+  for (size_t i = 0; i < count; ++i) PutPixel(i, rgb[view.Pixels[i] & 15]);
+}
+
+void RenderTextCell(int row, int col, bool underline) {
+  TextCell cell = TextScreenCells()[row * TextColumns + col];
+  uint32_t fg = TextPalette[cell.Attr & 15];
+  uint32_t bg = TextPalette[(cell.Attr >> 4) & 7];
+  const uint8_t* glyph = Font8x16() + size_t(cell.Char) * TextCellHeight;
+  int stride = TextColumns * TextCellWidth;
+  for (int y = 0; y < TextCellHeight; ++y) {
+    size_t first = size_t((row * TextCellHeight + y) * stride + col * TextCellWidth);
+    uint8_t bits = (underline && y >= CursorFirstRow) ? uint8_t(0xFF) : glyph[y];
+    for (int x = 0; x < TextCellWidth; ++x) PutPixel(first + size_t(x), (bits & (0x80 >> x)) ? fg : bg);
+  }
+}
+
+void RenderText(bool cursor) {
+  int cursorRow = WhereY() - 1, cursorColumn = WhereX() - 1;
+  for (int row = 0; row < TextRows; ++row)
+    for (int col = 0; col < TextColumns; ++col)
+      RenderTextCell(row, col, cursor && row == cursorRow && col == cursorColumn);
+}
+
+// Hands the picture to the canvas; the page hears of a new picture size.
+void PaintCanvas(int width, int height) {
+  EM_ASM(
+      {
+        var canvas = Module.canvas;
+        if (!canvas) return;
+        if (canvas.width != $1 || canvas.height != $2) {
+          canvas.width = $1;
+          canvas.height = $2;
+          if (Module.onPictureSize) Module.onPictureSize($1, $2);
+        }
+        var pixels = new Uint8ClampedArray(HEAPU8.buffer, $0, $1 * $2 * 4);
+        canvas.getContext('2d').putImageData(new ImageData(pixels, $1, $2), 0, 0);
+        if (Module.onPaint) Module.onPaint();
+      },
+      Web.Rgba.data(), width, height);
+}
+
+// Paints what the monitor shows now; at the end, the last graphics picture
+// (what a screenshot keeps) rather than the text screen of the farewell.
+void Present(bool lastPicture) {
+  FramebufferView view = GraphFramebuffer();
+  bool graphics = (view.GraphicsOn || lastPicture) && view.Pixels != nullptr && view.Width > 0 &&
+                  view.Height > 0;
+  uint32_t generation = graphics ? view.Generation : TextScreenGeneration();
+  bool cursor = !graphics && (MonotonicMilliseconds() / TextCursorBlinkMs) % 2 == 0;
+  if (!Web.Stale && graphics == Web.ShownGraphics && generation == Web.ShownGeneration &&
+      cursor == Web.ShownCursor)
+    return;
+  int width = graphics ? view.Width : TextColumns * TextCellWidth;
+  int height = graphics ? view.Height : TextRows * TextCellHeight;
+  Web.Rgba.resize(size_t(width) * size_t(height) * 4);
+  if (graphics)
+    RenderGraphics(view);
+  else
+    RenderText(cursor);
+  PaintCanvas(width, height);
+  Web.ShownGraphics = graphics;
+  Web.ShownGeneration = generation;
+  Web.ShownCursor = cursor;
+  Web.Stale = false;
+}
+
+}  // namespace
+
+bool DisplayConfigured() { return true; }  // the page always has its canvas
+
+bool WindowOpen(int) {
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, OnKeyDown);
+  Web = BrowserState();
+  Web.Active = true;
+  return true;
+}
+
+void WindowClose() {
+  if (!Web.Active) return;
+  Present(true);  // the last picture stays on the page
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, nullptr);
+  TellWaiting(false);
+  Web.Active = false;
+}
+
+bool WindowActive() { return Web.Active; }
+
+// Key events reach the queue only while the browser runs its event loop.
+void WindowPump() {
+  if (!Web.Active) return;
+  uint64_t now = MonotonicMilliseconds();
+  if (now - Web.LastYieldMs < YieldGapMs) return;
+  emscripten_sleep(0);
+  Web.LastYieldMs = MonotonicMilliseconds();
+}
+
+void WindowPresent() {
+  if (Web.Active) Present(false);
+}
+
+void WindowWait(int milliseconds) {
+  if (!Web.Active) return;
+  TellWaiting(WaitingForKey());
+  emscripten_sleep(unsigned(milliseconds));
+  Web.LastYieldMs = MonotonicMilliseconds();
+}
+
+// The page types keys of its own (a dropped file is drawn through L and D).
+extern "C" EMSCRIPTEN_KEEPALIVE void GlobrixTypeKey(int code) {
+  PushKey(uint8_t(code));
+  TellWaiting(false);
+}

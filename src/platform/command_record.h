@@ -1,0 +1,18 @@
+// What the machine's command line asks of the system itself: a check of
+// command files (--check) and a record of the commands given (--record).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// --check was given: the parameters are command files to check.
+bool CheckingCommandFiles();
+// --record was given and its file is open.
+bool RecordingCommands();
+// Appends one line, ended by CR LF, to the record file and flushes it, so a
+// run that ends by a signal keeps every line.
+void RecordCommandLine(std::string_view line);
+
+// For the machine: opens the record file for appending; false when it cannot.
+bool OpenCommandRecord(const std::string& path);
+void CloseCommandRecord();

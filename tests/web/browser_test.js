@@ -1,0 +1,433 @@
+// The browser build in Debian's chromium, against the native program: the
+// same command files and the same typed keys must give the same pixels, the
+// same transcript and the same picture-file bytes.
+//
+//   node tests/web/browser_test.js [SITE_DIR [NATIVE_BUILD_DIR [DATA_DIR]]]
+//
+// Defaults: build-web/site, build, build-web/data (the files the site
+// preloads). GLOBRIX_CHROMIUM names the browser when it is not `chromium`
+// on the PATH.
+'use strict';
+
+const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const http = require('node:http');
+const os = require('node:os');
+const path = require('node:path');
+const zlib = require('node:zlib');
+const puppeteer = require('puppeteer-core');
+
+const Root = path.resolve(__dirname, '../..');
+const Site = path.resolve(process.argv[2] || path.join(Root, 'build-web/site'));
+const NativeBuild = path.resolve(process.argv[3] || path.join(Root, 'build'));
+const Data = path.resolve(process.argv[4] || path.join(Root, 'build-web/data'));
+const Globrix = path.join(NativeBuild, 'globrix');
+const Pic2png = path.join(NativeBuild, 'globrix-pic2png');
+const Prn2png = path.join(NativeBuild, 'globrix-prn2png');
+const Scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'globrix-web-'));
+const Transcript = '/transcript.txt';  // in the page's file system
+const StepTimeoutMs = 120000;
+
+// --- Native side --------------------------------------------------------------
+
+// A directory with the site's files (maps linked), plus extra files.
+function demoDirectory(tag, extra = {}) {
+  const dir = fs.mkdtempSync(path.join(Scratch, tag + '-'));
+  for (const name of fs.readdirSync(Data)) {
+    const from = path.join(Data, name);
+    if (fs.statSync(from).isDirectory()) fs.symlinkSync(from, path.join(dir, name));
+    else fs.copyFileSync(from, path.join(dir, name));
+  }
+  for (const [name, bytes] of Object.entries(extra)) fs.writeFileSync(path.join(dir, name), bytes);
+  return dir;
+}
+
+// Runs globrix headless: its last screen, transcript and directory.
+function runNative(tag, { cmd = null, keys = '', extra = {}, adapter = null } = {}) {
+  const dir = demoDirectory(tag, extra);
+  const args = ['--headless', '--screenshot', 'shot.png', '--transcript', 'transcript.txt'];
+  if (adapter) args.push('--adapter', adapter);
+  if (keys) args.push('--keys', keys);
+  if (cmd) args.push(cmd);
+  execFileSync(Globrix, args, { cwd: dir, stdio: ['ignore', 'ignore', 'pipe'], timeout: 60000 });
+  return {
+    dir,
+    image: readPng(path.join(dir, 'shot.png')),
+    transcript: fs.readFileSync(path.join(dir, 'transcript.txt'), 'latin1'),
+  };
+}
+
+// An 8-bit palette or RGB PNG, unfiltered to RGBA.
+function readPng(file) {
+  const data = fs.readFileSync(file);
+  let pos = 8, width = 0, height = 0, colourType = 0, palette = null;
+  const idat = [];
+  while (pos < data.length) {
+    const length = data.readUInt32BE(pos);
+    const type = data.toString('latin1', pos + 4, pos + 8);
+    const body = data.subarray(pos + 8, pos + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      assert.equal(body[8], 8, file + ': bit depth');
+      colourType = body[9];
+    } else if (type === 'PLTE') {
+      palette = body;
+    } else if (type === 'IDAT') {
+      idat.push(body);
+    }
+    pos += 12 + length;
+  }
+  const channels = { 2: 3, 3: 1, 6: 4 }[colourType];
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * channels;
+  const rows = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; ++x) {
+      const a = x >= channels ? rows[y * stride + x - channels] : 0;
+      const b = y > 0 ? rows[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? rows[(y - 1) * stride + x - channels] : 0;
+      let v = line[x];
+      if (filter === 1) v += a;
+      else if (filter === 2) v += b;
+      else if (filter === 3) v += (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      rows[y * stride + x] = v & 255;
+    }
+  }
+  const rgba = Buffer.alloc(width * height * 4);
+  for (let i = 0; i < width * height; ++i) {
+    const src = colourType === 3 ? palette.subarray(rows[i] * 3, rows[i] * 3 + 3) : rows.subarray(i * channels, i * channels + 3);
+    rgba[i * 4] = src[0];
+    rgba[i * 4 + 1] = src[1];
+    rgba[i * 4 + 2] = src[2];
+    rgba[i * 4 + 3] = colourType === 6 ? rows[i * 4 + 3] : 255;
+  }
+  return { width, height, rgba };
+}
+
+function expectSameImage(got, want, what) {
+  assert.equal(`${got.width}x${got.height}`, `${want.width}x${want.height}`, what + ': picture size');
+  let differ = 0, first = -1;
+  for (let i = 0; i < want.rgba.length; i += 4) {
+    if (got.rgba[i] !== want.rgba[i] || got.rgba[i + 1] !== want.rgba[i + 1] || got.rgba[i + 2] !== want.rgba[i + 2] ||
+        got.rgba[i + 3] !== want.rgba[i + 3]) {
+      if (first < 0) first = i / 4;
+      ++differ;
+    }
+  }
+  assert.equal(differ, 0, `${what}: ${differ} pixels differ, the first at x=${first % want.width} y=${Math.floor(first / want.width)}`);
+}
+
+// --- Browser side ---------------------------------------------------------------
+
+const Types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
+
+function serve(dir) {
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    const file = path.join(dir, name === '/' ? 'index.html' : name);
+    if (!file.startsWith(dir) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+      res.writeHead(404);
+      res.end();
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': Types[path.extname(file)] || 'application/octet-stream' });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise(resolve => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+function findChromium() {
+  if (process.env.GLOBRIX_CHROMIUM) return process.env.GLOBRIX_CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser']) {
+    for (const dir of (process.env.PATH || '').split(':')) {
+      const candidate = path.join(dir, name);
+      if (fs.existsSync(candidate)) return candidate;
+    }
+  }
+  throw new Error('no chromium on the PATH; set GLOBRIX_CHROMIUM');
+}
+
+async function launch() {
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+                '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                '--user-data-dir=' + fs.mkdtempSync(path.join(Scratch, 'profile-'))];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  // The flags above say headless themselves.
+  return puppeteer.launch({ executablePath: findChromium(), headless: false, args });
+}
+
+let BaseUrl = '';
+let Browser = null;
+
+async function openPage(query) {
+  const page = await Browser.newPage();
+  page.on('pageerror', e => console.error('page error:', e.message));
+  await page.goto(BaseUrl + '/?' + query);
+  await page.waitForFunction(() => window.Module && window.Module.calledRun, { timeout: StepTimeoutMs });
+  return page;
+}
+
+// Waits until the program waits for a key with nothing typed ahead, or has ended.
+async function settle(page) {
+  await page.waitForFunction(() => Module.globrixWaiting || Module.globrixExitCode !== undefined,
+                             { timeout: StepTimeoutMs, polling: 20 });
+}
+
+async function typeStep(page, step) {
+  for (const key of step) {
+    if (key.length > 1) await page.keyboard.press(key);
+    else await page.keyboard.type(key);
+  }
+  await settle(page);
+}
+
+// The keys as --keys writes them.
+function scriptOf(step) {
+  const named = { Enter: '\\r', Escape: '\\e', ArrowUp: '{Up}', ArrowDown: '{Down}', ArrowLeft: '{Left}', ArrowRight: '{Right}' };
+  return step.map(k => named[k] || (k === '\\' ? '\\\\' : k)).join('');
+}
+
+// Answers every further question with Esc, as a headless run does once its
+// keys are used up, until the program has ended.
+async function finish(page) {
+  for (let i = 0; i < 20; ++i) {
+    await settle(page);
+    if (await page.evaluate(() => Module.globrixExitCode !== undefined)) break;
+    await page.keyboard.press('Escape');
+  }
+  assert.equal(await page.evaluate(() => Module.globrixExitCode), 0, 'exit code');
+}
+
+async function canvasImage(page) {
+  const { width, height, data } = await page.evaluate(() => {
+    const c = Module.canvas;
+    const pixels = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let text = '';
+    for (let i = 0; i < pixels.length; i += 0x8000) text += String.fromCharCode.apply(null, pixels.subarray(i, i + 0x8000));
+    return { width: c.width, height: c.height, data: btoa(text) };
+  });
+  return { width, height, rgba: Buffer.from(data, 'base64') };
+}
+
+async function pageFile(page, name) {
+  const text = await page.evaluate(n => { try { return btoa(String.fromCharCode.apply(null, FS.readFile(n))); } catch (e) { return null; } }, name);
+  return text === null ? null : Buffer.from(text, 'base64');
+}
+
+// --- The checks ------------------------------------------------------------------
+
+const Checks = [];
+function check(name, body) { Checks.push({ name, body }); }
+
+const Views = ['WORLD', 'EUROPE', 'NAMERICA', 'ARCTIC', 'ANTARCT', 'LONLAT'];
+
+check('each demo view gives the native picture and transcript', async () => {
+  const timings = [];
+  for (const view of Views) {
+    const native = runNative(view, { cmd: view + '.CMD' });
+    const page = await openPage(`cmd=${view}&transcript=${Transcript}`);
+    await settle(page);
+    timings.push(await page.evaluate(() => [Module.globrixFirstPaintMs, Module.globrixFirstWaitMs]));
+    await finish(page);
+    expectSameImage(await canvasImage(page), native.image, view);
+    assert.equal((await pageFile(page, Transcript)).toString('latin1'), native.transcript, view + ': transcript');
+    await page.close();
+  }
+  console.log('  first paint / drawn and waiting (ms): ' +
+              Views.map((v, i) => `${v} ${Math.round(timings[i][0])}/${Math.round(timings[i][1])}`).join(', '));
+});
+
+check('an EGA screen comes out in its own size', async () => {
+  const native = runNative('ega', { cmd: 'EUROPE.CMD', adapter: 'ega' });
+  const page = await openPage(`cmd=EUROPE&adapter=ega`);
+  await finish(page);
+  expectSameImage(await canvasImage(page), native.image, 'EUROPE on EGA');
+  await page.close();
+});
+
+check('a bad URL parameter ends the program with its own message, as a bad option does', async () => {
+  let nativeMessage = '';
+  try {
+    execFileSync(Globrix, ['--headless', '--adapter', 'cga9'], { cwd: Scratch, stdio: ['ignore', 'ignore', 'pipe'] });
+    assert.fail('the native program accepted --adapter cga9');
+  } catch (e) {
+    assert.equal(e.status, 2, 'native exit code');
+    nativeMessage = e.stderr.toString().trim().split('\n')[0];
+  }
+  const page = await openPage('adapter=cga9&cmd=WORLD');
+  await settle(page);
+  assert.equal(await page.evaluate(() => Module.globrixExitCode), 2, 'exit code in the page');
+  const shown = await page.$eval('#status', e => e.textContent);
+  assert.ok(shown.includes(nativeMessage), `the page shows "${nativeMessage}", not "${shown}"`);
+  await page.close();
+});
+
+// Typed keys, step by step; after every step the screen and the transcript
+// must be those of the native program given the same keys with {Idle}
+// between the steps.
+const Steps = [
+  ['L', ' ', 'W', 'O', 'R', 'L', 'D', 'Enter'],
+  ['D'],
+  ['P', ' ', 'O', ' ', '4', '5', ' ', '1', '0', 'Enter'],
+  ['D'],
+  ['W'],
+  ['ArrowRight'],
+  ['ArrowRight'],
+  ['ArrowUp'],
+  ['ArrowLeft'],
+  ['Enter'],
+  ['Q'],
+  ['Y'],
+];
+const Checkpoints = [2, 4, 8, 12];  // steps after which the screens are compared
+
+check('typed keys give the screens and W readouts of the same --keys', async () => {
+  for (const upTo of Checkpoints) {
+    const steps = Steps.slice(0, upTo);
+    const native = runNative('keys' + upTo, { keys: steps.map(scriptOf).join('{Idle}') });
+    const page = await openPage(`transcript=${Transcript}`);
+    await settle(page);
+    for (const step of steps) await typeStep(page, step);
+    await finish(page);
+    expectSameImage(await canvasImage(page), native.image, `after ${upTo} steps`);
+    assert.equal((await pageFile(page, Transcript)).toString('latin1'), native.transcript, `after ${upTo} steps: transcript`);
+    await page.close();
+  }
+});
+
+// The intermediate coastlines 300 times, each time in another colour: a
+// drawing of several seconds whose every pass leaves its own picture.
+const LongList = Buffer.from('; a long drawing\r\n' +
+  Array.from({ length: 300 }, (_, i) => `COASTI ${(i % 15) + 1}\r\n`).join(''), 'latin1');
+
+check('a key during a long drawing stops it, and the drawing shows its progress', async () => {
+  const full = runNative('long', { keys: 'L LONG.LST\\r{Idle}D', extra: { 'LONG.LST': LongList } });
+  const page = await openPage(`transcript=${Transcript}`);
+  await settle(page);
+  await page.evaluate(() => { Module.paints = 0; const was = Module.onPaint; Module.onPaint = () => { ++Module.paints; was(); }; });
+  await dropFile(page, 'LONG.LST', LongList);
+  await page.waitForFunction(() => Module.paints >= 10, { timeout: StepTimeoutMs, polling: 10 });
+  assert.equal(await page.evaluate(() => Module.globrixWaiting), false, 'still drawing after ten pictures');
+  await page.keyboard.type('Q');
+  await settle(page);
+  const transcript = (await pageFile(page, Transcript)).toString('latin1');
+  assert.match(transcript.trim().split('\n').pop(), /^message: Do you really want to quit\?/);
+  await typeStep(page, ['Y']);
+  const stopped = await canvasImage(page);
+  await finish(page);
+  let differ = 0;
+  for (let i = 0; i < stopped.rgba.length; ++i) differ += stopped.rgba[i] !== full.image.rgba[i] ? 1 : 0;
+  assert.ok(differ > 0, 'the stopped drawing is not the whole drawing');
+  await page.close();
+});
+
+async function dropFile(page, name, bytes) {
+  await page.evaluate((n, b64) => {
+    const text = atob(b64);
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([bytes], n));
+    document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, name, bytes.toString('base64'));
+}
+
+check('a dropped map file is drawn, and a dropped file that is no map gets the program\'s messages', async () => {
+  const cases = [
+    { name: 'MYCOAST.MP1', bytes: fs.readFileSync(path.join(Data, 'MAPS/COASTC.MP1')), keys: 'L MYCOAST\\r{Idle}D' },
+    { name: 'NOTAMAP.TXT', bytes: Buffer.from('this is\r\nno map\r\n\x00\x01\x02'), keys: 'L NOTAMAP.TXT\\r{Idle}D' },
+  ];
+  for (const c of cases) {
+    const native = runNative('drop', { keys: c.keys, extra: { [c.name]: c.bytes } });
+    const page = await openPage(`transcript=${Transcript}`);
+    await settle(page);
+    await dropFile(page, c.name, c.bytes);
+    await page.waitForFunction(() => !Module.globrixWaiting, { timeout: StepTimeoutMs, polling: 10 });
+    await finish(page);
+    expectSameImage(await canvasImage(page), native.image, 'dropped ' + c.name);
+    assert.equal((await pageFile(page, Transcript)).toString('latin1'), native.transcript, c.name + ': transcript');
+    await page.close();
+  }
+});
+
+// The page's data as bytes: a link's or an image's blob.
+async function blobBytes(page, selector, attribute) {
+  const text = await page.evaluate(async (sel, attr) => {
+    const bytes = new Uint8Array(await (await fetch(document.querySelector(sel)[attr])).arrayBuffer());
+    let t = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) t += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(t);
+  }, selector, attribute);
+  return Buffer.from(text, 'base64');
+}
+
+check('saved pictures and printer output download with the native bytes, previewed as the tools make them', async () => {
+  const native = runNative('save', { cmd: 'WORLD.CMD', keys: '{Idle}S{Idle}H' });
+  execFileSync(Pic2png, ['SCREEN.PIC', 'native'], { cwd: native.dir, stdio: 'ignore' });
+  execFileSync(Prn2png, ['LPT1.PRN', 'native-printer.png'], { cwd: native.dir, stdio: 'ignore' });
+  const page = await openPage('cmd=WORLD');
+  await settle(page);
+  await typeStep(page, ['S']);
+  await typeStep(page, ['H']);
+  const downloads = fs.mkdtempSync(path.join(Scratch, 'downloads-'));
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  const outputs = [
+    { name: 'SCREEN.PIC', preview: 'native-1.png' },
+    { name: 'LPT1.PRN', preview: 'native-printer.png' },
+  ];
+  for (const { name, preview } of outputs) {
+    const item = `li[data-name="${name}"]`;
+    await page.waitForSelector(item + ' img', { timeout: StepTimeoutMs });
+    await page.click(item + ' a');
+    const saved = path.join(downloads, name);
+    for (let i = 0; i < 200 && !fs.existsSync(saved); ++i) await new Promise(r => setTimeout(r, 50));
+    assert.ok(fs.existsSync(saved), name + ': the download arrived');
+    assert.ok(fs.readFileSync(saved).equals(fs.readFileSync(path.join(native.dir, name))), name + ': downloaded bytes are the native ones');
+    const previewFile = path.join(downloads, name + '.png');
+    fs.writeFileSync(previewFile, await blobBytes(page, item + ' img', 'src'));
+    expectSameImage(readPng(previewFile), readPng(path.join(native.dir, preview)), name + ': preview');
+  }
+  await finish(page);
+  await page.close();
+});
+
+// --- Run -------------------------------------------------------------------------
+
+(async () => {
+  for (const needed of [path.join(Site, 'index.html'), Globrix, Data])
+    if (!fs.existsSync(needed)) throw new Error(needed + ' is missing: run scripts/web.sh first');
+  const server = await serve(Site);
+  BaseUrl = `http://127.0.0.1:${server.address().port}`;
+  Browser = await launch();
+  let failed = 0, run = 0;
+  const only = process.env.GLOBRIX_WEB_ONLY || '';  // runs only the checks whose names hold it
+  for (const { name, body } of Checks) {
+    if (only && !name.includes(only)) continue;
+    ++run;
+    const start = Date.now();
+    try {
+      await body();
+      console.log(`ok    ${name} (${((Date.now() - start) / 1000).toFixed(1)} s)`);
+    } catch (e) {
+      ++failed;
+      console.log(`FAIL  ${name}\n      ${e.stack || e}`);
+    }
+  }
+  await Browser.close();
+  server.close();
+  fs.rmSync(Scratch, { recursive: true, force: true });
+  console.log(failed ? `${failed} of ${run} browser checks failed` : `all ${run} browser checks passed`);
+  process.exit(failed ? 1 : 0);
+})().catch(e => {
+  console.error(e);
+  process.exit(1);
+});
