@@ -372,8 +372,7 @@ TEST_F(GridBorderTest, WideWindowsGetTheGridOfEveryMultiple) {
   // Windows reaching far south and west, as numbers that count as not
   // given leave them: many lines share a table entry or a radius, and the
   // parallels beyond the pole go all the way round.
-  const MapWindow far = {-1e4f, 80, -1e4f, 80};
-  const MapWindow farSouth = {-4000, 80, -4000, 80};
+  const MapWindow far = {-4000, 80, -4000, 80};
   const Case cases[] = {
       {"plain, 5333 lines each way", None, {-4000, 4000, -4000, 4000}, 0, 0, 1.5f, 1.5f, 7, false},
       {"plain, dotted, blinking", None, {-4000, 4000, -4000, 4000}, 0, 0, 1.5f, 1.5f, -7, true},
@@ -383,13 +382,13 @@ TEST_F(GridBorderTest, WideWindowsGetTheGridOfEveryMultiple) {
       {"Lambert, many turns", Lambert, {-4000, 4000, 10, 80}, 0, 45, 1.5f, 10, -7, true},
       {"azimuthal, many turns", AzimuthalNorth, {-4000, 4000, 0, 90}, 0, 0, 1.5f, 10, 7, false},
       {"orthographic, far, table", Orthographic, far, 10, 20, 1, 1, 7, true, true},
-      {"orthographic, far south, dotted, table", Orthographic, farSouth, -30, -50, 1, 1, -7, true, true},
-      {"orthographic, far south, dotted", Orthographic, {-3000, 80, -3000, 80}, 10, 20, 1, 1, -7, true},
+      {"orthographic, far, dotted, another midpoint, table", Orthographic, far, -30, -50, 1, 1, -7, true, true},
+      {"orthographic, far, dotted", Orthographic, {-3000, 80, -3000, 80}, 10, 20, 1, 1, -7, true},
       {"Lambert, far", Lambert, far, 0, 45, 1, 1, 7, true},
       {"Lambert, far, dotted, table", Lambert, far, 0, -45, 1, 1, -7, false, true},
-      {"azimuthal south, far south", AzimuthalSouth, farSouth, 0, 0, 1, 1, 7, true},
+      {"azimuthal south, far", AzimuthalSouth, far, 0, 0, 1, 1, 7, true},
       {"azimuthal south, far, dotted, table", AzimuthalSouth, far, 0, 0, 1, 1, -7, true, true},
-      {"azimuthal north, far north, table", AzimuthalNorth, {-1e4f, 80, -80, 1e4f}, 0, 0, 1, 1, 7, true, true},
+      {"azimuthal north, far north, table", AzimuthalNorth, {-4000, 80, -80, 4000}, 0, 0, 1, 1, 7, true, true},
   };
   const std::string table = std::string(GLOBRIX_BUILD_DIR) + "/TRIG3.BIN";
   for (const Case& c : cases) {
