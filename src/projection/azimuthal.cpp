@@ -8,19 +8,24 @@
 #include "projection/projection.h"
 #include "projection/single.h"
 
+float AzimuthalRadius(float lat) {
+  const ProjectionState& p = Projection;
+  if (p.FastTrig) return 2 * FastSin(Single(45 - 0.5 * lat));
+  return float(2 * std::sin(p.QuarterPi - double(lat) * p.HalfDegToRad));
+}
+
 void AzimuthalXY(float lon, float lat, float& x, float& y) {
   const ProjectionState& p = Projection;
   if (!BothFinite(lon, lat)) {
     x = y = NotANumber;
     return;
   }
+  const float r = AzimuthalRadius(lat);
   if (p.FastTrig) {
-    const float r = 2 * FastSin(Single(45 - 0.5 * lat));
     x = FastSin(lon) * r;
     y = FastCos(lon) * -r;
     return;
   }
-  const float r = float(2 * std::sin(p.QuarterPi - double(lat) * p.HalfDegToRad));
   const float lambda = Single(double(lon) * p.DegToRad);
   x = float(std::sin(lambda) * r);
   y = float(std::cos(lambda) * -r);
