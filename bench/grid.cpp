@@ -76,3 +76,11 @@ BENCHMARK_CAPTURE(WideGrid, Lambert5333, "P L 45 0\r\nZ 10 -4000 85 4000\r\nG 1.
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(WideGrid, Azimuthal5333, "P A\r\nZ 0 -4000 90 4000\r\nG 1.5 1.5", "AZN")
     ->Unit(benchmark::kMillisecond)->UseRealTime();
+// Windows reaching ten million degrees south and west: a few lines each way
+// share a table entry or a radius with the others.
+BENCHMARK_CAPTURE(WideGrid, OrthographicTenMillion, "P O 10 20\r\nZ -1e7 -1e7 80 80\r\nG 1 1", "ORTHO10M")
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(WideGrid, LambertTenMillion, "P L 45 0\r\nZ -1e7 -1e7 80 80\r\nG 1 1", "LAMB10M")
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(WideGrid, AzimuthalTenMillion, "P A\r\nZ -1e7 -1e7 80 80\r\nG 1 1", "AZ10M")
+    ->Unit(benchmark::kMillisecond)->UseRealTime();

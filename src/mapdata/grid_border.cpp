@@ -5,7 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
+#include "control/settings.h"
+
+#include "projection/azimuthal.h"
+#include "projection/fast_trig.h"
+#include "projection/lambert.h"
+#include "projection/mercator.h"
 #include "projection/projection.h"
 #include "projection/projection_state.h"
 #include "projection/window.h"
@@ -140,45 +148,191 @@ bool ReachesIndicator(const ScreenLine& line) {
   return false;
 }
 
+uint64_t LineHash(const ScreenLine& line) {
+  uint64_t h = 1469598103934665603ull ^ uint64_t(line.Count);
+  for (int i = 1; i <= line.Count; i++) {
+    const uint64_t point = uint64_t(uint16_t(line.X[i])) | uint64_t(uint16_t(line.Y[i])) << 16 |
+                           uint64_t(line.Visible[i]) << 32;
+    h = (h ^ point) * 1099511628211ull;
+    h ^= h >> 29;
+  }
+  return h;
+}
+
+// The screen forms drawn so far in one direction of the grid, in a table of
+// fixed size; once it is full, only the line drawn last is compared.
+class DrawnLines {
+ public:
+  bool Contains(const ScreenLine& line, uint64_t hash) const {
+    if (slots_.empty()) return false;
+    for (size_t i = hash & Mask;; i = (i + 1) & Mask) {
+      const int32_t slot = slots_[i];
+      if (slot < 0) return false;
+      if (hashes_[size_t(slot)] == hash && SameLine(forms_[size_t(slot)], line)) return true;
+    }
+  }
+  void Add(const ScreenLine& line, uint64_t hash) {
+    if (forms_.size() >= Capacity) return;
+    if (slots_.empty()) slots_.assign(Slots, -1);
+    size_t i = hash & Mask;
+    while (slots_[i] >= 0) i = (i + 1) & Mask;
+    slots_[i] = int32_t(forms_.size());
+    forms_.push_back(line);
+    hashes_.push_back(hash);
+  }
+
+ private:
+  static constexpr size_t Slots = 4096;
+  static constexpr size_t Mask = Slots - 1;
+  static constexpr size_t Capacity = Slots / 2;
+  std::vector<int32_t> slots_;
+  std::vector<ScreenLine> forms_;
+  std::vector<uint64_t> hashes_;
+};
+
+// The lines known to add nothing, by a key that fixes every point of the
+// line: those that light nothing and those that repeat a drawn line away
+// from the busy indicator. A fixed-size table; once it is full, no key is
+// added.
+class QuietKeys {
+ public:
+  bool Contains(uint64_t key) const {
+    if (keys_.empty()) return false;
+    for (size_t i = Mix(key) & Mask;; i = (i + 1) & Mask) {
+      if (!used_[i]) return false;
+      if (keys_[i] == key) return true;
+    }
+  }
+  void Add(uint64_t key) {
+    if (count_ >= Capacity) return;
+    if (keys_.empty()) {
+      keys_.assign(Slots, 0);
+      used_.assign(Slots, 0);
+    }
+    size_t i = Mix(key) & Mask;
+    while (used_[i]) {
+      if (keys_[i] == key) return;
+      i = (i + 1) & Mask;
+    }
+    used_[i] = 1;
+    keys_[i] = key;
+    count_++;
+  }
+
+ private:
+  static uint64_t Mix(uint64_t key) {
+    key ^= key >> 33;
+    key *= 0xff51afd7ed558ccdull;
+    return key ^ (key >> 33);
+  }
+  static constexpr size_t Slots = size_t(1) << 17;
+  static constexpr size_t Mask = Slots - 1;
+  static constexpr size_t Capacity = Slots / 2;
+  std::vector<uint64_t> keys_;
+  std::vector<uint8_t> used_;
+  size_t count_ = 0;
+};
+
+uint64_t FloatBits(float value) {
+  uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+// A key that fixes every point of the grid line at value, where the
+// projection takes the value through one quantity that a few lines share:
+// the table's sine and cosine on the globe, the arc's radius in Lambert's
+// and the azimuthal projection. A parallel's points also depend on whether
+// it goes all the way round, which picks the table of its keys. Meridians
+// of two points and the exact globe have none.
+bool LineKey(bool meridians, float value, uint64_t& key) {
+  const ProjectionState& p = Projection;
+  if (!std::isfinite(value)) return false;
+  switch (p.Projection) {
+    case Orthographic:
+      if (!p.FastTrig) return false;
+      key = FloatBits(FastCos(value)) << 32 | FloatBits(FastSin(value));
+      return true;
+    case Lambert:
+      if (meridians) return false;
+      key = FloatBits(LambertRadius(MercatorOrdinate(value)));
+      return true;
+    case AzimuthalNorth:
+    case AzimuthalSouth:
+      if (meridians) return false;
+      key = FloatBits(AzimuthalRadius(p.Projection == AzimuthalSouth ? -value : value));
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The meridians or parallels at every multiple of interval from start
 // (included) to end (excluded). A value that no longer grows when the
 // interval is added ends the loop, so a tiny interval cannot hang it. A line
-// that lights no pixel, or whose screen points repeat those of the line
-// drawn last, changes nothing and is not drawn; its blink is kept by
-// parity, since two blinks leave the indicator as it was. So a window
-// millions of intervals wide gives the picture of drawing every line, fast.
-void DrawGridLines(bool meridians, float start, float end, float interval, bool dotted, bool blink) {
+// that lights no pixel, or whose screen points repeat those of a line drawn
+// before in the same colour, changes nothing and is not drawn, unless it
+// reaches the busy indicator, which may have blinked over it since; its
+// blink is kept by parity, since two blinks leave the indicator as it was.
+// So a window millions of intervals wide gives the picture of drawing every
+// line. Past MaxQuietLines lines the keyboard is asked for a stop now and
+// then; false when the user stopped the grid.
+constexpr int64_t MaxQuietLines = 100000;
+constexpr int64_t QuitCheckLines = 1024;
+
+bool DrawGridLines(bool meridians, float start, float end, float interval, bool dotted, bool blink) {
   // A straight meridian's screen x is its longitude's alone.
   const bool straight = meridians && (Projection.Projection == None || Projection.Projection == Mercator);
   Polyline polyline;
   ScreenLine line;
   ScreenLine drawn{};
+  DrawnLines drawnLines;
+  QuietKeys quietKeys[2];  // parallels that go all the way round in the second
   bool built = false;
   bool haveDrawn = false;
   bool blinkDue = false;
+  int64_t lines = 0;
   for (float value = FirstMultiple(start, interval); value < end;) {
     blinkDue = !blinkDue;
-    if (straight && built) {
-      polyline.X[1] = value;
-      polyline.X[2] = value;
-    } else if (meridians) {
-      BuildMeridian(value, polyline);
-    } else {
-      BuildParallel(value, polyline);
-    }
-    built = true;
-    if (ToScreen(polyline, line) && !(haveDrawn && SameLine(line, drawn) && !ReachesIndicator(line))) {
+    if (++lines > MaxQuietLines && lines % QuitCheckLines == 0 && CheckQuitKey()) {
       if (blinkDue) Blink(blink);
-      blinkDue = false;
-      DrawPolyline(polyline, dotted);
-      drawn = line;
-      haveDrawn = true;
+      return false;
+    }
+    uint64_t key = 0;
+    const bool keyed = !straight && LineKey(meridians, value, key);
+    QuietKeys& keys = quietKeys[!meridians && std::fabs(value) >= PoleCircleLatitude ? 1 : 0];
+    if (!keyed || !keys.Contains(key)) {
+      if (straight && built) {
+        polyline.X[1] = value;
+        polyline.X[2] = value;
+      } else if (meridians) {
+        BuildMeridian(value, polyline);
+      } else {
+        BuildParallel(value, polyline);
+      }
+      built = true;
+      bool quiet = true;
+      if (ToScreen(polyline, line)) {
+        const bool reaches = ReachesIndicator(line);
+        const uint64_t hash = reaches ? 0 : LineHash(line);
+        if (!(haveDrawn && SameLine(line, drawn) && !reaches) && (reaches || !drawnLines.Contains(line, hash))) {
+          if (blinkDue) Blink(blink);
+          blinkDue = false;
+          DrawPolyline(polyline, dotted);
+          drawn = line;
+          haveDrawn = true;
+          if (!reaches) drawnLines.Add(line, hash);
+        }
+        quiet = !reaches;
+      }
+      if (keyed && quiet) keys.Add(key);
     }
     const float next = float(value + double(interval));
     if (!(next > value)) break;
     value = next;
   }
   if (blinkDue) Blink(blink);
+  return true;
 }
 
 }  // namespace
@@ -258,8 +412,10 @@ void DrawGrid(float lonInterval, float latInterval, int16_t colour, bool blink) 
   const MapWindow& w = Projection.Window;
   SetColor(SolidColour(colour));
   const bool dotted = colour < 0;
-  if (lonInterval > 0) DrawGridLines(true, w.West, w.East, lonInterval, dotted, blink);
-  if (latInterval > 0) DrawGridLines(false, w.South, w.North, latInterval, dotted, blink);
+  bool going = true;
+  if (lonInterval > 0) going = DrawGridLines(true, w.West, w.East, lonInterval, dotted, blink);
+  if (going && latInterval > 0) going = DrawGridLines(false, w.South, w.North, latInterval, dotted, blink);
+  if (!going) Settings.Interrupted = true;
   SetColor(Screen.DrawColour);
 }
 

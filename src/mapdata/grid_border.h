@@ -18,7 +18,8 @@ void DrawPolylineDotted(const Polyline& polyline);
 
 // Meridians at the multiples of lonInterval from West (included) to East
 // (excluded), parallels likewise; a negative colour draws them dotted.
-// blink lets the busy indicator blink.
+// blink lets the busy indicator blink. A grid of a great many lines may be
+// stopped with the quit key; then Interrupted is set.
 void DrawGrid(float lonInterval, float latInterval, int16_t colour, bool blink = false);
 
 // Projected bounds of the window's outline, the two screen scales (one

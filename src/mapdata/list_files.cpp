@@ -187,7 +187,7 @@ void DrawListCommand() {
     ScaleAndDrawBorder(Settings.BorderColour, blink);
     if (Settings.GridOn) DrawGrid(Settings.LonGridInterval, Settings.LatGridInterval, Settings.GridColour, blink);
   }
-  DrawCurrentChoice(blink);
+  if (!Settings.Interrupted) DrawCurrentChoice(blink);  // a stopped grid stops the drawing
   Projection.Window.South = savedSouth;
   Projection.Window.North = savedNorth;
   if (Settings.Interactive) {

@@ -8,6 +8,9 @@
 #include "projection/projection_state.h"
 #include "projection/single.h"
 
+// The distance of a finite latitude from the pole: the only way it enters
+// the plane coordinates.
+float AzimuthalRadius(float lat);
 // Plane coordinates: the north pole is the origin, longitude 0 points down.
 // Uses the fast table while FastTrig holds.
 // Inline: map drawing calls it for every point.

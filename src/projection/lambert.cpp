@@ -37,14 +37,18 @@ void SetUpLambert() {
   ConeScale() = float(std::tan(chi0) / std::exp(n * std::log(std::tan(0.5 * chi0))));
 }
 
+float LambertRadius(float mercatorY) {
+  const double exponent = std::clamp(-double(ConeConstant()) * Single(mercatorY), -LambertMaxExponent, LambertMaxExponent);
+  return Single(ConeScale() * std::exp(exponent));
+}
+
 void LambertFromMercator(float lon, float mercatorY, float& x, float& y) {
   const ProjectionState& p = Projection;
   if (!std::isfinite(lon) || std::isnan(mercatorY)) {
     x = y = NotANumber;
     return;
   }
-  const double exponent = std::clamp(-double(ConeConstant()) * Single(mercatorY), -LambertMaxExponent, LambertMaxExponent);
-  const float rho = Single(ConeScale() * std::exp(exponent));
+  const float rho = LambertRadius(mercatorY);
   if (p.FastTrig) {
     const float theta = Single((double(lon) - p.MidLongitude) * ConeConstant());  // degrees
     float sine = 0, cosine = 0;

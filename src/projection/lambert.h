@@ -5,6 +5,9 @@
 // ConeConstant, ConeFactor and ConeScale for the current midpoint.
 void SetUpLambert();
 
+// The radius of a Mercator ordinate's arc: the only way it enters the plane
+// coordinates.
+float LambertRadius(float mercatorY);
 // Plane coordinates from a longitude and a Mercator ordinate.
 void LambertFromMercator(float lon, float mercatorY, float& x, float& y);
 

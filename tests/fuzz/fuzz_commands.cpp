@@ -46,8 +46,31 @@ void ResetSession() {
   Screen.DrawColour = Screen.MaxColour;
 }
 
-// The input's lines with every line of a command outside Allowed commented
-// out. A line ends as the command-file reader ends it: at CR, LF or CR LF.
+// Whether a Z line names a corner ten thousand degrees or more away (a
+// whole part of five digits or more, or an exponent). The grid of such a
+// window draws every one of its millions of lines; in the curved projections
+// with exact trig that takes a minute, which is the benchmarks' concern, not
+// a fault this fuzzer looks for.
+bool FarWindow(const std::string& line) {
+  if (line.empty() || (line[0] != 'Z' && line[0] != 'z')) return false;
+  int digits = 0;
+  bool fraction = false;
+  for (size_t i = 1; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c >= '0' && c <= '9') {
+      if (!fraction && ++digits >= 5) return true;
+    } else {
+      if ((c == 'e' || c == 'E') && line[i - 1] >= '0' && line[i - 1] <= '9') return true;
+      fraction = c == '.';
+      digits = 0;
+    }
+  }
+  return false;
+}
+
+// The input's lines with every line of a command outside Allowed, and every
+// far window, commented out. A line ends as the command-file reader ends it:
+// at CR, LF or CR LF.
 std::string Filtered(const uint8_t* data, size_t size) {
   std::string out;
   int lines = 0;
@@ -59,6 +82,11 @@ std::string Filtered(const uint8_t* data, size_t size) {
     if (lineStart && !lineEnd) {
       bool allowed = false;
       for (const char* a = Allowed; *a; ++a) allowed = allowed || *a == c;
+      if (allowed && (c == 'Z' || c == 'z')) {
+        size_t stop = i;
+        while (stop < size && data[stop] != '\r' && data[stop] != '\n') ++stop;
+        allowed = !FarWindow(std::string(reinterpret_cast<const char*>(data) + i, stop - i));
+      }
       if (!allowed) out += ';';
     }
     out += c;

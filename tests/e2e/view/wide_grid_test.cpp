@@ -84,3 +84,32 @@ TEST(WideGrid, EveryMultipleIsDrawnUpToTheEdges) {
 }
 
 }  // namespace
+
+// A key typed ahead stops a grid of a great many lines as it stops a
+// drawing, leaving part of the whole grid; declined, or held back until the
+// prompt, it leaves the whole grid.
+TEST(WideGrid, QuitKeyTypedAheadStopsAGreatGrid) {
+  const char* keys[] = {"{Idle}D{Idle}Qy", "{Idle}DQn", "{Idle}DQy"};
+  std::vector<testkit::Image> shots;
+  for (const char* k : keys) {
+    const std::string dir = testkit::MakeTempDir("widegridstop");
+    testkit::WriteFile(dir + "/EMPTY.LST", "END\r\n");
+    testkit::WriteFile(dir + "/SET.CMD", "P N\r\nZ -1e6 -1e6 9000 9000\r\nG 1 1\r\nE\r\n");
+    testkit::RunResult run = testkit::RunGlobrix({"--screenshot", "shot.png", "--keys", k, "SET.CMD"}, dir);
+    ASSERT_FALSE(run.TimedOut) << k;
+    ASSERT_EQ(run.ExitCode, 0) << k;
+    shots.emplace_back();
+    ASSERT_TRUE(testkit::ReadPng(dir + "/shot.png", shots.back())) << k;
+  }
+  const testkit::Image& whole = shots[0];
+  int declinedDiffers = 0, missing = 0, extra = 0;
+  for (int y = 0; y < whole.Height; ++y)
+    for (int x = 0; x < whole.Width; ++x) {
+      declinedDiffers += shots[1].At(x, y) != whole.At(x, y);
+      missing += whole.At(x, y) != 0 && shots[2].At(x, y) == 0;
+      extra += shots[2].At(x, y) != whole.At(x, y) && shots[2].At(x, y) != 0;
+    }
+  EXPECT_EQ(declinedDiffers, 0) << "a declined stop leaves the whole grid";
+  EXPECT_GT(missing, 1000) << "the stopped grid leaves lines out";
+  EXPECT_EQ(extra, 0) << "the stopped grid is part of the whole";
+}

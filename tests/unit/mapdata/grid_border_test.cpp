@@ -8,6 +8,8 @@
 #include "control/settings.h"
 #include "mapdata/grid_border.h"
 #include "mapdata_fixture.h"
+#include "platform/backend.h"
+#include "platform/keyboard.h"
 #include "projection/fast_trig.h"
 #include "projection/window.h"
 #include "screen/graphics_setup.h"
@@ -365,7 +367,12 @@ TEST_F(GridBorderTest, WideWindowsGetTheGridOfEveryMultiple) {
     float MidLon, MidLat, LonInterval, LatInterval;
     int16_t Colour;
     bool Blink;
+    bool Table = false;  // the fast trig table
   };
+  // Windows reaching far south and west, as numbers that count as not
+  // given leave them: many lines share a table entry or a radius, and the
+  // parallels beyond the pole go all the way round.
+  const MapWindow far = {-4000, 80, -4000, 80};
   const Case cases[] = {
       {"plain, 5333 lines each way", None, {-4000, 4000, -4000, 4000}, 0, 0, 1.5f, 1.5f, 7, false},
       {"plain, dotted, blinking", None, {-4000, 4000, -4000, 4000}, 0, 0, 1.5f, 1.5f, -7, true},
@@ -374,8 +381,21 @@ TEST_F(GridBorderTest, WideWindowsGetTheGridOfEveryMultiple) {
       {"orthographic, many turns", Orthographic, {-4000, 4000, -80, 80}, 10, 20, 1.5f, 10, 7, true},
       {"Lambert, many turns", Lambert, {-4000, 4000, 10, 80}, 0, 45, 1.5f, 10, -7, true},
       {"azimuthal, many turns", AzimuthalNorth, {-4000, 4000, 0, 90}, 0, 0, 1.5f, 10, 7, false},
+      {"orthographic, far, table", Orthographic, far, 10, 20, 1, 1, 7, true, true},
+      {"orthographic, far, dotted, another midpoint, table", Orthographic, far, -30, -50, 1, 1, -7, true, true},
+      {"orthographic, far, dotted", Orthographic, {-3000, 80, -3000, 80}, 10, 20, 1, 1, -7, true},
+      {"Lambert, far", Lambert, far, 0, 45, 1, 1, 7, true},
+      {"Lambert, far, dotted, table", Lambert, far, 0, -45, 1, 1, -7, false, true},
+      {"azimuthal south, far", AzimuthalSouth, far, 0, 0, 1, 1, 7, true},
+      {"azimuthal south, far, dotted, table", AzimuthalSouth, far, 0, 0, 1, 1, -7, true, true},
+      {"azimuthal north, far north, table", AzimuthalNorth, {-4000, 80, -80, 4000}, 0, 0, 1, 1, 7, true, true},
   };
+  const std::string table = std::string(GLOBRIX_BUILD_DIR) + "/TRIG3.BIN";
   for (const Case& c : cases) {
+    if (c.Table) {
+      LoadTrigTable(table);
+      ASSERT_TRUE(Projection.FastTrig) << "the build writes TRIG3.BIN";
+    }
     Frame(c.Kind, c.Window, c.MidLon, c.MidLat);
     BusyIndicator(IndicatorShow);
     DrawEveryGridLine(c.LonInterval, c.LatInterval, c.Colour, c.Blink);
@@ -385,8 +405,29 @@ TEST_F(GridBorderTest, WideWindowsGetTheGridOfEveryMultiple) {
     DrawGrid(c.LonInterval, c.LatInterval, c.Colour, c.Blink);
     EXPECT_TRUE(testkit::Snapshot() == expected) << c.Name;
     BusyIndicator(IndicatorRemove);
+    FreeTrigTable();
     ClearScreen();
   }
+}
+
+// The quit key stops only a grid of more than a hundred thousand lines one
+// way; an ordinary grid leaves the key for later.
+TEST_F(GridBorderTest, QuitKeyStopsOnlyAGridOfAGreatManyLines) {
+  Frame(None, {-1e5f, 1e5f, -80, 80});
+  PushKey(KeyEsc);
+  Settings.Interrupted = false;
+  DrawGrid(2, 1, 7);  // a hundred thousand meridians
+  EXPECT_FALSE(Settings.Interrupted);
+  EXPECT_TRUE(KeyPressed());
+  ClearScreen();
+  PushKey('Y');
+  DrawGrid(1, 1, 7);
+  EXPECT_TRUE(Settings.Interrupted);
+  EXPECT_FALSE(KeyPressed());
+  EXPECT_FALSE(LitNear(99990, 0)) << "the east of the grid is not drawn";
+  EXPECT_TRUE(LitNear(-99990, 0));
+  Settings.Interrupted = false;
+  ClearScreen();
 }
 
 // Grid points whose table values are no numbers are not drawn: the grid
