@@ -16,6 +16,11 @@ PACKAGES=(
   librsvg2-bin libxml2-utils
   emscripten nodejs chromium
 )
+# --bench adds what the benchmarks need: the full-resolution coastlines.
+if [[ "${1:-}" == "--bench" ]]; then
+  PACKAGES+=(gmt-gshhg-full)
+  shift
+fi
 if [[ "${1:-}" == "--print" ]]; then
   printf '%s\n' "${PACKAGES[@]}"
   exit 0

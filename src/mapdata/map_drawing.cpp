@@ -3,6 +3,7 @@
 #include "mapdata/map_drawing.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "control/settings.h"
 #include "mapdata/map_reader.h"
@@ -32,30 +33,41 @@ bool InsideWindow(const MapPoint& point) {
 // Projects a point that passed the window test; false when the projection
 // itself hides it (beyond 85 degrees in Mercator, far side of the globe) or
 // when the cached values of a damaged ".MP3" record give no finite point.
+// One instance per projection, so that a drawing loop holds only its own.
+template <ProjectionKind Kind>
+bool ProjectAs(const MapPoint& point, float& x, float& y) {
+  if constexpr (Kind == None) {
+    x = point.Lon;
+    y = point.Lat;
+    return true;
+  } else if constexpr (Kind == Mercator) {
+    x = point.Lon;
+    y = point.MercatorY;
+    return std::fabs(point.Lat) <= MercatorLatLimit && std::isfinite(y);
+  } else if constexpr (Kind == Orthographic) {
+    float depth = 0;
+    RotateToView(point.SphereX, point.SphereY, point.SphereZ, x, y, depth);
+    return std::isgreater(depth, HiddenDepth) && std::isfinite(x) && std::isfinite(y);
+  } else if constexpr (Kind == Lambert) {
+    LambertFromMercator(point.Lon, point.MercatorY, x, y);
+    return std::isfinite(point.MercatorY) && std::isfinite(x) && std::isfinite(y);
+  } else if constexpr (Kind == AzimuthalNorth) {
+    AzimuthalXY(point.Lon, point.Lat, x, y);
+    return std::isfinite(x) && std::isfinite(y);
+  } else {
+    AzimuthalXY(float(180.0 - point.Lon), -point.Lat, x, y);
+    return std::isfinite(x) && std::isfinite(y);
+  }
+}
+
 bool ProjectMapPoint(const MapPoint& point, float& x, float& y) {
   switch (Projection.Projection) {
-    case None:
-      x = point.Lon;
-      y = point.Lat;
-      return true;
-    case Mercator:
-      x = point.Lon;
-      y = point.MercatorY;
-      return std::fabs(point.Lat) <= MercatorLatLimit && std::isfinite(y);
-    case Orthographic: {
-      float depth = 0;
-      RotateToView(point.SphereX, point.SphereY, point.SphereZ, x, y, depth);
-      return std::isgreater(depth, HiddenDepth) && std::isfinite(x) && std::isfinite(y);
-    }
-    case Lambert:
-      LambertFromMercator(point.Lon, point.MercatorY, x, y);
-      return std::isfinite(point.MercatorY) && std::isfinite(x) && std::isfinite(y);
-    case AzimuthalNorth:
-      AzimuthalXY(point.Lon, point.Lat, x, y);
-      return std::isfinite(x) && std::isfinite(y);
-    case AzimuthalSouth:
-      AzimuthalXY(float(180.0 - point.Lon), -point.Lat, x, y);
-      return std::isfinite(x) && std::isfinite(y);
+    case None: return ProjectAs<None>(point, x, y);
+    case Mercator: return ProjectAs<Mercator>(point, x, y);
+    case Orthographic: return ProjectAs<Orthographic>(point, x, y);
+    case Lambert: return ProjectAs<Lambert>(point, x, y);
+    case AzimuthalNorth: return ProjectAs<AzimuthalNorth>(point, x, y);
+    case AzimuthalSouth: return ProjectAs<AzimuthalSouth>(point, x, y);
   }
   return false;
 }
@@ -71,7 +83,8 @@ void HandFineSegment(float x1, float y1, float x2, float y2) {
   HandFineEnds(FineScreenX(x1), FineScreenY(y1), FineScreenX(x2), FineScreenY(y2));
 }
 
-void DrawPoints(bool blink) {
+// The point-by-point road: ReadMapPoint, then the point.
+void DrawPointByPoint(bool blink) {
   MapPoint point = {};
   int16_t screenX = 0, screenY = 0, prevX = 0, prevY = 0;
   float x = 0, y = 0, prevProjectedX = 0, prevProjectedY = 0;  // projected, for HandFineEnds
@@ -100,6 +113,179 @@ void DrawPoints(bool blink) {
     if (Settings.Interrupted) break;
     ReadMapPoint(point);
   }
+}
+
+// The road straight from the block for the binary formats. Per point it does
+// what DrawPointByPoint does, in the same order; a point outside the window
+// costs its window test, the counter and the key flag.
+struct BlockDrawing {
+  ScreenMapping Mapping;  // the pixel mapping, fixed while the file is drawn
+  MapWindow Window;       // the window, fixed likewise
+  bool Blink;             // the busy indicator blinks
+  uint8_t Counter = 0;    // points so far, modulo 256
+  bool PrevVisible = false;
+  int16_t X = 0, Y = 0;   // the last visible point's pixel
+  float ProjectedX = 0, ProjectedY = 0;  // and its projected point, for HandFineEnds
+};
+
+bool InsideWindow(const MapWindow& w, float lon, float lat) {
+  return std::isless(w.West, lon) && std::isless(lon, w.East) && std::isless(w.South, lat) && std::isless(lat, w.North);
+}
+
+// The pixel of a point that the projection hides is never drawn to or from
+// (the next point starts afresh), so only a visible point gets one. A
+// visible point is finite: its coordinates lie strictly inside the window,
+// and every projection keeps finite input finite or hides the point.
+template <ProjectionKind Kind>
+void DrawVisiblePoint(BlockDrawing& d, const MapPoint& point) {
+  float x = 0, y = 0;
+  const bool visible = ProjectAs<Kind>(point, x, y);
+  if (visible) {
+    const int16_t screenX = MappedFiniteX(d.Mapping, x), screenY = MappedFiniteY(d.Mapping, y);
+    if (point.StartsLine == 0 && d.PrevVisible) {
+      if (FineLinesWanted()) HandFineSegment(d.ProjectedX, d.ProjectedY, x, y);
+      Line(d.X, d.Y, screenX, screenY);
+    }
+    d.X = screenX;
+    d.Y = screenY;
+    d.ProjectedX = x;
+    d.ProjectedY = y;
+  }
+  d.PrevVisible = visible;
+}
+
+// The busy indicator and the key after a point; true when the user stops.
+// The counter is the caller's local copy, so that it stays in a register.
+inline bool AfterPoint(const BlockDrawing& d, uint8_t& counter) {
+  if (++counter == 0 && d.Blink) BusyIndicator(IndicatorToggle);
+  return CheckQuitKey();
+}
+
+float FloatAt(const uint8_t* bytes) {
+  float value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
+// Draws the records of one block; true when the user stopped.
+template <ProjectionKind Kind>
+bool DrawFullRecords(BlockDrawing& d, const uint8_t* records, int count, int& taken) {
+  uint8_t counter = d.Counter;
+  for (int i = 0; i < count; ++i) {
+    const uint8_t* record = records + i * FullRecordBytes;
+    if (InsideWindow(d.Window, FloatAt(record + offsetof(MapPoint, Lon)), FloatAt(record + offsetof(MapPoint, Lat)))) {
+      MapPoint point;
+      std::memcpy(&point, record, FullRecordBytes);
+      DrawVisiblePoint<Kind>(d, point);
+    } else {
+      d.PrevVisible = false;
+    }
+    if (AfterPoint(d, counter)) {
+      d.Counter = counter;
+      taken = i + 1;
+      return true;
+    }
+  }
+  d.Counter = counter;
+  taken = count;
+  return false;
+}
+
+template <ProjectionKind Kind>
+bool DrawCompactRecords(BlockDrawing& d, const uint8_t* records, int count, int& taken) {
+  MapPoint point = {};
+  uint8_t counter = d.Counter;
+  for (int i = 0; i < count; ++i) {
+    DecodeCompactRecord(records + i * CompactRecordBytes, point);
+    if (InsideWindow(d.Window, point.Lon, point.Lat)) {
+      FillDerivedFields(point);  // only a visible point needs its trig
+      DrawVisiblePoint<Kind>(d, point);
+    } else {
+      d.PrevVisible = false;
+    }
+    if (AfterPoint(d, counter)) {
+      d.Counter = counter;
+      taken = i + 1;
+      return true;
+    }
+  }
+  d.Counter = counter;
+  taken = count;
+  return false;
+}
+
+// The records of one block through the loop of the projection in force.
+bool DrawRecords(BlockDrawing& d, bool full, const uint8_t* records, int count, int& taken) {
+  switch (Projection.Projection) {
+#define GLOBRIX_RECORDS(kind) \
+  case kind:                  \
+    return full ? DrawFullRecords<kind>(d, records, count, taken) : DrawCompactRecords<kind>(d, records, count, taken);
+    GLOBRIX_RECORDS(None)
+    GLOBRIX_RECORDS(Mercator)
+    GLOBRIX_RECORDS(Orthographic)
+    GLOBRIX_RECORDS(Lambert)
+    GLOBRIX_RECORDS(AzimuthalNorth)
+    GLOBRIX_RECORDS(AzimuthalSouth)
+#undef GLOBRIX_RECORDS
+  }
+  taken = count;
+  return false;
+}
+
+void DrawFromBlocks(bool blink) {
+  MapReaderState& reader = Settings.MapReader;
+  BlockDrawing d{CurrentScreenMapping(), Projection.Window, blink};
+  const bool full = reader.Kind == FullRecords;
+  bool anyPoint = false;
+  const uint8_t* records = nullptr;
+  for (int left = NextMapRecords(records); left > 0; left = NextMapRecords(records)) {
+    anyPoint = true;
+    int taken = 0;
+    const bool stopped = DrawRecords(d, full, records, left, taken);
+    reader.RecordIndex = uint16_t(reader.RecordIndex + taken);
+    if (stopped) {
+      Settings.Interrupted = true;
+      return;
+    }
+  }
+  if (anyPoint) Settings.Interrupted = false;
+}
+
+void DrawTextPoint(BlockDrawing& d, const MapPoint& point) {
+  switch (Projection.Projection) {
+    case None: return DrawVisiblePoint<None>(d, point);
+    case Mercator: return DrawVisiblePoint<Mercator>(d, point);
+    case Orthographic: return DrawVisiblePoint<Orthographic>(d, point);
+    case Lambert: return DrawVisiblePoint<Lambert>(d, point);
+    case AzimuthalNorth: return DrawVisiblePoint<AzimuthalNorth>(d, point);
+    case AzimuthalSouth: return DrawVisiblePoint<AzimuthalSouth>(d, point);
+  }
+}
+
+// Text maps on the fast road: the reader's points, the loop's fixed mapping.
+void DrawTextPoints(bool blink) {
+  BlockDrawing d{CurrentScreenMapping(), Projection.Window, blink};
+  MapPoint point = {};
+  ReadMapPoint(point);
+  while (!Settings.MapReader.EndOfData) {
+    if (InsideWindow(d.Window, point.Lon, point.Lat))
+      DrawTextPoint(d, point);
+    else
+      d.PrevVisible = false;
+    Settings.Interrupted = AfterPoint(d, d.Counter);
+    if (Settings.Interrupted) return;
+    ReadMapPoint(point);
+  }
+}
+
+void DrawPoints(bool blink) {
+  const MapFileKind kind = Settings.MapReader.Kind;
+  if (!FastMapRoads)
+    DrawPointByPoint(blink);
+  else if (kind == FullRecords || kind == CompactRecords)
+    DrawFromBlocks(blink);
+  else
+    DrawTextPoints(blink);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "control/arguments.h"
 #include "control/settings.h"
+#include "mapdata/plain_decimal.h"
 #include "platform/dos_files.h"
 #include "platform/runtime.h"
 #include "projection/mercator.h"
@@ -13,6 +14,9 @@
 #include "screen/console.h"
 
 const char* const MapExtensions[4] = {".???", ".MP3", ".MP0", ".MP1"};
+bool FastMapRoads = true;
+
+static_assert(BulkBlocks * CompactRecordsPerBlock <= UINT16_MAX, "RecordCount holds the records of a bulk read");
 
 namespace {
 
@@ -29,6 +33,8 @@ bool CanOpen(std::string_view name) {
 bool HasDirectoryPart(std::string_view name) {
   return name.find_first_of(":\\/") != std::string_view::npos;
 }
+
+}  // namespace
 
 // Trig for the projection in force, so that drawing needs none per point.
 void FillDerivedFields(MapPoint& point) {
@@ -50,6 +56,8 @@ void FillDerivedFields(MapPoint& point) {
       break;
   }
 }
+
+namespace {
 
 // Loads the next block when the current one is used up; false at the end.
 bool NextRecord(int recordBytes, int recordsPerBlock) {
@@ -74,20 +82,166 @@ void ReadFullRecord(MapPoint& point) {
 
 void ReadCompactRecord(MapPoint& point) {
   MapReaderState& reader = Settings.MapReader;
-  if (NextRecord(CompactRecordBytes, CompactRecordsPerBlock)) {
-    const uint8_t* record = reader.MapBuffer + (reader.RecordIndex - 1) * CompactRecordBytes;
-    int16_t a = int16_t(uint16_t(record[0] | (record[1] << 8)));
-    int16_t b = int16_t(uint16_t(record[2] | (record[3] << 8)));
-    point.Lon = float(a * Hundredth);
-    if (b >= LineStartMarker) {
-      point.StartsLine = 1;
-      point.Lat = float((b - LineStartMarker) * Hundredth);
-    } else {
-      point.StartsLine = 0;
-      point.Lat = float(b * Hundredth);
+  if (NextRecord(CompactRecordBytes, CompactRecordsPerBlock))
+    DecodeCompactRecord(reader.MapBuffer + (reader.RecordIndex - 1) * CompactRecordBytes, point);
+  FillDerivedFields(point);
+}
+
+// --- Text maps read from the block ----------------------------------------------
+// The same lines as TextReadLn gives: LF, CR and CR LF end a line, Ctrl-Z ends
+// the data, a line keeps its first 255 characters.
+
+constexpr char CtrlZ = 26;
+constexpr int MaxLine = 255;
+
+// Makes sure a byte is in the block unless the data has ended.
+bool FillTextBlock(MapReaderState& reader) {
+  if (reader.TextAtEnd) return false;
+  if (reader.TextPos < reader.TextLength) return true;
+  int32_t got = 0;
+  int16_t code = FileRead(reader.BinaryFile, reader.MapBuffer, MapBufferBytes, &got);
+  if (code != IoOk) RunError(code);
+  reader.TextPos = 0;
+  reader.TextLength = got;
+  if (got == 0) reader.TextAtEnd = true;
+  return got > 0;
+}
+
+bool PeekTextByte(MapReaderState& reader, char& c) {
+  if (!FillTextBlock(reader)) return false;
+  c = char(reader.MapBuffer[reader.TextPos]);
+  if (c == CtrlZ) {
+    reader.TextAtEnd = true;
+    return false;
+  }
+  return true;
+}
+
+bool TextBlockAtEnd(MapReaderState& reader) {
+  char c;
+  return !PeekTextByte(reader, c);
+}
+
+// A line that runs over the end of the block, byte by byte into LineBuffer.
+int SlowTextLine(MapReaderState& reader, int length) {
+  char c;
+  while (PeekTextByte(reader, c)) {
+    ++reader.TextPos;
+    if (c == '\n') break;
+    if (c == '\r') {
+      if (PeekTextByte(reader, c) && c == '\n') ++reader.TextPos;
+      break;
     }
+    if (length < MaxLine) reader.LineBuffer[length++] = c;
+  }
+  return length;
+}
+
+// The next line, in place in the block when it ends there.
+void NextTextLine(MapReaderState& reader, const char*& line, int& length) {
+  const char* block = reinterpret_cast<const char*>(reader.MapBuffer);
+  const int32_t start = reader.TextPos;
+  int32_t i = start;
+  const int32_t stop = reader.TextLength;
+  while (i < stop) {
+    const char c = block[i];
+    if (uint8_t(c) <= uint8_t(CtrlZ) && (c == '\n' || c == '\r' || c == CtrlZ)) break;
+    ++i;
+  }
+  // In place when the line and the byte after a CR are both in the block.
+  if (i < stop && !(block[i] == '\r' && i + 1 == stop)) {
+    line = block + start;
+    length = i - start < MaxLine ? i - start : MaxLine;
+    if (block[i] == CtrlZ) {
+      reader.TextPos = i;
+      reader.TextAtEnd = true;
+    } else {
+      reader.TextPos = i + 1;
+      if (block[i] == '\r' && block[i + 1] == '\n') reader.TextPos = i + 2;
+    }
+    return;
+  }
+  length = i - start < MaxLine ? i - start : MaxLine;
+  std::memcpy(reader.LineBuffer, block + start, size_t(length));
+  reader.TextPos = i;
+  line = reader.LineBuffer;
+  length = SlowTextLine(reader, length);
+}
+
+bool IsBlank(char c) { return c == ' '; }
+
+// The full reader on a line: the CommandBuffer, TrimUpper, ReadNumber.
+void ReadLineNumbers(const char* line, int length, MapPoint& point) {
+  Settings.CommandBuffer = std::string_view(line, size_t(length));
+  TrimUpper(Settings.CommandBuffer);
+  Settings.ReadPos = 1;
+  point.Lat = ReadNumber();
+  point.Lon = ReadNumber();
+}
+
+// The first two words of a trimmed line as plain decimals; false when either
+// is anything else.
+bool ReadPlainNumbers(const char* p, const char* end, MapPoint& point) {
+  const char* word = p;
+  while (p < end && !IsBlank(*p)) ++p;
+  double lat = 0, lon = NoNumber;
+  if (!ReadPlainDecimal(word, p, lat)) return false;
+  while (p < end && IsBlank(*p)) ++p;
+  if (p < end) {
+    word = p;
+    while (p < end && !IsBlank(*p)) ++p;
+    if (!ReadPlainDecimal(word, p, lon)) return false;
+  }
+  point.Lat = float(lat);
+  point.Lon = float(lon);
+  return true;
+}
+
+void ReadTextPointFromBlock(MapPoint& point) {
+  MapReaderState& reader = Settings.MapReader;
+  point.StartsLine = reader.FirstTextPoint ? 1 : 0;
+  reader.FirstTextPoint = false;
+  const char* line = nullptr;
+  int length = 0;
+  const char* begin = nullptr;
+  const char* end = nullptr;
+  for (;;) {
+    reader.EndOfData = TextBlockAtEnd(reader);
+    if (reader.EndOfData) break;
+    NextTextLine(reader, line, length);
+    begin = line;
+    end = line + length;
+    while (begin < end && IsBlank(*begin)) ++begin;
+    while (end > begin && IsBlank(end[-1])) --end;
+    reader.AnyLine = true;
+    if (begin < end) break;
+    point.StartsLine = 1;
+    reader.LastLineEmpty = true;
+  }
+  if (reader.EndOfData) {
+    point.Lat = NoNumber;
+    point.Lon = NoNumber;
+  } else {
+    reader.LastLine = std::string_view(line, size_t(length));
+    reader.LastLineEmpty = false;
+    if (!ReadPlainNumbers(begin, end, point)) ReadLineNumbers(line, length, point);
   }
   FillDerivedFields(point);
+}
+
+// Leaves the CommandBuffer and ReadPos as reading line by line leaves them:
+// the last line read, positioned after the two numbers of the last point.
+void SettleCommandBuffer() {
+  MapReaderState& reader = Settings.MapReader;
+  if (!reader.AnyLine) return;
+  if (!reader.LastLine.Empty()) {  // a point was read: its line and position
+    Settings.CommandBuffer = reader.LastLine;
+    TrimUpper(Settings.CommandBuffer);
+    Settings.ReadPos = 1;
+    NextWord();
+    NextWord();
+  }
+  if (reader.LastLineEmpty) Settings.CommandBuffer.Clear();
 }
 
 void ReadTextPoint(MapPoint& point) {
@@ -155,11 +309,19 @@ bool OpenMapFile(String255 name) {
     return false;
   }
   if (!LocateMapFile(name)) return false;
-  int16_t code = reader.Kind == TextLines ? TextOpen(reader.TextFile, name)
-                                          : FileOpen(reader.BinaryFile, name, OpenRead);
+  reader.TextInBlock = reader.Kind == TextLines && FastMapRoads;
+  int16_t code = reader.Kind == TextLines && !reader.TextInBlock ? TextOpen(reader.TextFile, name)
+                                                                 : FileOpen(reader.BinaryFile, name, OpenRead);
   if (code != IoOk) return false;  // gone since it was located
+  reader.TextAtEnd = false;
+  reader.TextPos = 0;
+  reader.TextLength = 0;
+  reader.LastLineEmpty = false;
+  reader.AnyLine = false;
+  reader.LastLine.Clear();
   reader.RecordIndex = 0;
   reader.RecordCount = 0;
+  reader.InBulk = false;
   reader.EndOfData = false;
   reader.FirstTextPoint = true;
   return true;
@@ -202,7 +364,10 @@ void ReadMapPoint(MapPoint& point) {
       ReadCompactRecord(point);
       break;
     case TextLines:
-      ReadTextPoint(point);
+      if (Settings.MapReader.TextInBlock)
+        ReadTextPointFromBlock(point);
+      else
+        ReadTextPoint(point);
       break;
     default:
       Settings.MapReader.EndOfData = true;
@@ -221,9 +386,47 @@ void CloseMapFile() {
       }
       break;
     case TextLines:
-      TextClose(reader.TextFile);
+      if (!reader.TextInBlock) {
+        TextClose(reader.TextFile);
+        break;
+      }
+      SettleCommandBuffer();
+      if (FileIsOpen(reader.BinaryFile)) {
+        int16_t code = FileClose(reader.BinaryFile);
+        if (code != IoOk) RunError(code);
+      }
       break;
     default:
       break;
   }
+}
+
+void DecodeCompactRecord(const uint8_t* record, MapPoint& point) {
+  int16_t a = int16_t(uint16_t(record[0] | (record[1] << 8)));
+  int16_t b = int16_t(uint16_t(record[2] | (record[3] << 8)));
+  point.Lon = float(a * Hundredth);
+  if (b >= LineStartMarker) {
+    point.StartsLine = 1;
+    point.Lat = float((b - LineStartMarker) * Hundredth);
+  } else {
+    point.StartsLine = 0;
+    point.Lat = float(b * Hundredth);
+  }
+}
+
+int NextMapRecords(const uint8_t*& records) {
+  MapReaderState& reader = Settings.MapReader;
+  const int recordBytes = reader.Kind == FullRecords ? FullRecordBytes : CompactRecordBytes;
+  if (reader.RecordIndex >= reader.RecordCount) {
+    // Whole blocks hold whole records, so only the file's end cuts a record.
+    int32_t got = 0;
+    int16_t code = FileRead(reader.BinaryFile, reader.BulkBuffer, int32_t(sizeof reader.BulkBuffer), &got);
+    if (code != IoOk) RunError(code);
+    reader.RecordCount = uint16_t(got / recordBytes);
+    reader.RecordIndex = 0;
+    reader.InBulk = true;
+  }
+  reader.EndOfData = reader.RecordCount == 0;
+  records = (reader.InBulk ? reader.BulkBuffer : reader.MapBuffer) + reader.RecordIndex * recordBytes;
+  return reader.RecordCount - reader.RecordIndex;
 }

@@ -28,3 +28,19 @@ void ReadMapBounds(float& west, float& south, float& east, float& north);
 // The next point, or EndOfData set (the point then carries no data).
 void ReadMapPoint(MapPoint& point);
 void CloseMapFile();
+
+// The fast roads: text maps read from the block with a fast number reader,
+// and the binary formats drawn straight from the block. Both give what the
+// point-by-point roads give; false selects the latter (tests compare them).
+extern bool FastMapRoads;
+
+// For drawing straight from the block (binary formats): loads the next
+// blocks when the current ones are used up (BulkBlocks at a time) and
+// returns how many records are left from RecordIndex on, with records
+// pointing at the first of them; 0 at the end, with EndOfData set. The
+// caller moves RecordIndex on past the records it takes.
+int NextMapRecords(const uint8_t*& records);
+// The fields of a compact record (StartsLine, Lon, Lat), without the derived ones.
+void DecodeCompactRecord(const uint8_t* record, MapPoint& point);
+// The derived fields for the projection in force, as ReadMapPoint fills them.
+void FillDerivedFields(MapPoint& point);

@@ -79,6 +79,15 @@ void WindowPresent();
 constexpr uint64_t TextCursorBlinkMs = 230;
 // Waits up to milliseconds for a window event.
 void WindowWait(int milliseconds);
+// KeyPressed looks at the window only when KeyCheckRaised (keyboard.h) is
+// raised. After each look it calls this: the back-end calls
+// RaiseKeyCheckFromTimer once about milliseconds have passed, from its own
+// timer thread, and returns true. A back-end without such a timer returns
+// false: KeyPressed then keeps testing, and looks at the window every 64
+// calls once 15 ms have passed.
+bool WindowRaiseKeyCheckAfter(int milliseconds);
+// Raises KeyCheckRaised; safe from another thread and from a signal handler.
+void RaiseKeyCheckFromTimer();
 // DOS codes of a key press (SDL key symbol and modifiers): 1 code, 2 for an
 // extended key (0 and the scan code), or 0 when the key gives none itself
 // (printable keys come as text input instead).

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -464,6 +465,18 @@ int DosKeyForKeyDown(int32_t keySym, uint16_t modifiers, uint8_t codes[2]) {
   return 0;
 }
 
+namespace {
+
+std::atomic<bool> KeyTickPending{false};  // a timer is set and has not fired yet
+
+Uint32 KeyTick(Uint32, void*) {
+  KeyTickPending.store(false);
+  RaiseKeyCheckFromTimer();
+  return 0;  // once; the next look at the window sets the next
+}
+
+}  // namespace
+
 const char* ConfiguredDrivers() {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -519,6 +532,7 @@ void WindowClose() {
   if (Win.Renderer) SDL_DestroyRenderer(Win.Renderer);
   if (Win.Window) SDL_DestroyWindow(Win.Window);
   if (Win.Window || Win.Active) SDL_Quit();
+  KeyTickPending.store(false);  // SDL_Quit took any timer with it
   Win = WindowState();
 }
 
@@ -597,4 +611,12 @@ void WindowPresent() {
 void WindowWait(int milliseconds) {
   if (!Win.Active) return;
   SDL_WaitEventTimeout(nullptr, milliseconds);
+}
+// SDL's timer thread does no more than raise the flag.
+bool WindowRaiseKeyCheckAfter(int milliseconds) {
+  if (!Win.Active) return false;
+  if (KeyTickPending.exchange(true)) return true;
+  if (SDL_AddTimer(Uint32(milliseconds < 1 ? 1 : milliseconds), KeyTick, nullptr) != 0) return true;
+  KeyTickPending.store(false);
+  return false;  // no timer to be had: KeyPressed spaces its looks itself
 }

@@ -172,6 +172,10 @@ void WindowPresent() {
   if (Web.Active) Present(false);
 }
 
+// The page's timers run only while the program yields, so there is none to
+// raise the key check during work: KeyPressed spaces its looks itself.
+bool WindowRaiseKeyCheckAfter(int) { return false; }
+
 void WindowWait(int milliseconds) {
   if (!Web.Active) return;
   TellWaiting(WaitingForKey());

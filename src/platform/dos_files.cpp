@@ -3,7 +3,9 @@
 // Names: "\" and "/" both separate components; each component is matched
 // case-insensitively against the host directory (an exact match wins, then
 // the first match in name order); a name that does not exist yet keeps its
-// last component as given. "X:" is looked up in --drive; a leading separator
+// last component as given. The exact name is tried on the host first; a
+// directory's names, when they are needed, are read once and kept while the
+// directory stays unchanged. "X:" is looked up in --drive; a leading separator
 // without a drive starts at the host's root.
 //
 // Directory search sees a host entry under its name in upper case, an 8.3
@@ -21,6 +23,8 @@
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <string>
@@ -66,13 +70,6 @@ int64_t LimitedWrite(int handle, const void* buffer, size_t count) {
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  return true;
-}
-
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 std::string JoinPath(const std::string& dir, std::string_view name) {
@@ -102,16 +99,175 @@ std::string_view DosPart(std::string_view hostName) {
   return hostName;
 }
 
+// A directory's names by their upper-case form: the first of each in name
+// order, for plain and for hidden (".name") entries. The names sit in one
+// string and two open-addressed tables point into it, so that reading a
+// crowded directory costs no allocation per name.
+struct NameTable {
+  std::vector<uint32_t> Slots;  // 1 + offset in Names of the first name of a key; 0 free
+  uint32_t Mask = 0;            // Slots.size() - 1
+};
+
+struct DirectoryIndex {
+  std::string Dir;                // as the lookup names it
+  dev_t Device = 0;               // what it was when read
+  ino_t Inode = 0;
+  struct timespec Modified = {};
+  struct timespec Changed = {};
+  uint64_t Used = 0;              // for replacing the oldest; 0 while unused
+  std::string Names;              // every host name, each ended by a NUL
+  NameTable Plain;                // keyed by the whole name
+  NameTable Hidden;               // keyed by the DOS part of ".name"
+};
+
+constexpr int KeptDirectories = 8;
+// A directory changed this recently may change again within the same tick of
+// the file system's clock, unseen by its times: its names are not kept.
+constexpr int64_t SettledNs = 2'000'000'000;
+
+struct LookupState {
+  DirectoryIndex Kept[KeptDirectories];  // indexes of unchanged directories
+  uint64_t Clock = 0;                    // counts lookups
+  int64_t SettleNs = SettledNs;          // how long a directory must stand unchanged
+};
+
+LookupState Lookups;
+
+uint32_t UpperHash(std::string_view name) {
+  uint32_t hash = 2166136261u;  // FNV-1a
+  for (char c : name) hash = (hash ^ uint8_t(Upper(c))) * 16777619u;
+  return hash;
+}
+
+bool SameUpper(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  return true;
+}
+
+std::string_view NameAt(const std::string& names, uint32_t offset) {
+  return std::string_view(names.c_str() + offset);
+}
+
+// The key of a name in a table: the name, or for Hidden its DOS part.
+std::string_view KeyOf(std::string_view name, bool hidden) { return hidden ? DosPart(name) : name; }
+
+void Insert(NameTable& table, const std::string& names, uint32_t offset, bool hidden) {
+  const std::string_view name = NameAt(names, offset), key = KeyOf(name, hidden);
+  for (uint32_t i = UpperHash(key) & table.Mask;; i = (i + 1) & table.Mask) {
+    uint32_t& slot = table.Slots[i];
+    if (slot == 0) {
+      slot = offset + 1;
+      return;
+    }
+    const std::string_view held = NameAt(names, slot - 1);
+    if (SameUpper(KeyOf(held, hidden), key)) {
+      if (name < held) slot = offset + 1;  // the first in name order stays
+      return;
+    }
+  }
+}
+
+void Fill(NameTable& table, const std::string& names, const std::vector<uint32_t>& offsets, bool hidden) {
+  uint32_t size = 16;
+  while (size < 2 * offsets.size()) size *= 2;
+  table.Slots.assign(size, 0);
+  table.Mask = size - 1;
+  for (uint32_t offset : offsets) Insert(table, names, offset, hidden);
+}
+
+// The first name in name order whose key equals component, ignoring case.
+std::string Find(const NameTable& table, const std::string& names, std::string_view component, bool hidden) {
+  if (table.Slots.empty()) return std::string();
+  for (uint32_t i = UpperHash(component) & table.Mask;; i = (i + 1) & table.Mask) {
+    const uint32_t slot = table.Slots[i];
+    if (slot == 0) return std::string();
+    const std::string_view held = NameAt(names, slot - 1);
+    if (SameUpper(KeyOf(held, hidden), component)) return std::string(held);
+  }
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+int64_t Nanoseconds(const struct timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+
+// One pass over the host directory; no sorting is needed for the first of each.
+// sizeHint, the directory's own size in bytes, is about what its names take.
+void BuildIndex(const std::string& dir, off_t sizeHint, DirectoryIndex& index) {
+  index.Names.clear();
+  index.Names.reserve(size_t(std::clamp<off_t>(sizeHint, 4096, 64 << 20)));
+  std::vector<uint32_t> plain, hidden;
+  plain.reserve(size_t(std::clamp<off_t>(sizeHint / 24, 64, 1 << 22)));
+  if (DIR* d = opendir(dir.empty() ? "." : dir.c_str())) {
+    while (struct dirent* entry = readdir(d)) {
+      const std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      const uint32_t offset = uint32_t(index.Names.size());
+      index.Names.append(name);
+      index.Names.push_back('\0');
+      plain.push_back(offset);
+      if (name[0] == '.' && name.size() > 1) hidden.push_back(offset);
+    }
+    closedir(d);
+  }
+  Fill(index.Plain, index.Names, plain, false);
+  Fill(index.Hidden, index.Names, hidden, true);
+}
+
+// The index of dir, kept or read now into scratch.
+const DirectoryIndex& IndexOf(const std::string& dir, DirectoryIndex& scratch) {
+  struct stat st;
+  const bool known = stat(dir.empty() ? "." : dir.c_str(), &st) == 0;
+  ++Lookups.Clock;
+  // The slot to fill: this directory's stale one, else the one used longest ago.
+  DirectoryIndex* slot = &Lookups.Kept[0];
+  for (DirectoryIndex& kept : Lookups.Kept) {
+    if (kept.Used == 0 || kept.Dir != dir) {
+      if (slot->Dir != dir && kept.Used < slot->Used) slot = &kept;
+      continue;
+    }
+    if (known && kept.Device == st.st_dev && kept.Inode == st.st_ino && SameTime(kept.Modified, st.st_mtim) &&
+        SameTime(kept.Changed, st.st_ctim)) {
+      kept.Used = Lookups.Clock;
+      return kept;
+    }
+    slot = &kept;
+  }
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  const bool settled = known && Nanoseconds(now) - Nanoseconds(st.st_mtim) > Lookups.SettleNs &&
+                       Nanoseconds(now) - Nanoseconds(st.st_ctim) > Lookups.SettleNs;
+  DirectoryIndex& index = settled ? *slot : scratch;
+  BuildIndex(dir, known ? st.st_size : 0, index);
+  index.Dir = settled ? dir : std::string();
+  index.Used = settled ? Lookups.Clock : 0;
+  if (settled) {
+    index.Device = st.st_dev;
+    index.Inode = st.st_ino;
+    index.Modified = st.st_mtim;
+    index.Changed = st.st_ctim;
+  }
+  return index;
+}
+
+// An entry of exactly this name, whatever it is (a dangling link counts).
+bool HostEntryExists(const std::string& dir, std::string_view name) {
+  if (name.find('\0') != std::string_view::npos) return false;  // no host name holds one
+  struct stat st;
+  return lstat(JoinPath(dir, name).c_str(), &st) == 0;
+}
+
 // Finds the host entry of dir that component names; empty when none does.
 std::string MatchComponent(const std::string& dir, std::string_view component) {
-  std::vector<std::string> names = DirectoryNames(dir);
-  for (const std::string& name : names)
-    if (name == component) return name;
-  for (const std::string& name : names)
-    if (SameName(name, component)) return name;
-  for (const std::string& name : names)
-    if (name[0] == '.' && SameName(DosPart(name), component)) return name;
-  return std::string();
+  if (HostEntryExists(dir, component)) return std::string(component);
+  DirectoryIndex scratch;
+  const DirectoryIndex& index = IndexOf(dir, scratch);
+  std::string found = Find(index.Plain, index.Names, component, false);
+  if (found.empty()) found = Find(index.Hidden, index.Names, component, true);
+  return found;
 }
 
 bool IsHostDirectory(const std::string& path) {
@@ -184,6 +340,10 @@ int16_t CodeOfErrno(int error, int16_t otherwise) {
 
 const DosFileOps HostFileOps = {HostOpen, HostRead, HostWrite, HostSeek, HostTruncate, HostClose};
 DosFileOps FileOps = HostFileOps;
+
+void SetDirectorySettleTime(int64_t milliseconds) {
+  Lookups.SettleNs = milliseconds < 0 ? SettledNs : milliseconds * 1'000'000;
+}
 
 void SetWriteFaultAfter(int64_t bytes) { Fault.Left = bytes < 0 ? -1 : bytes; }
 

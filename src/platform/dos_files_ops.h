@@ -30,6 +30,11 @@ void SetWriteFaultAfter(int64_t bytes);
 #include <string>
 #include <string_view>
 
+// A directory's names are kept only once it has stood unchanged this long
+// (2000 ms normally), so that a change within one tick of the file system's
+// clock is never missed. Tests shorten it.
+void SetDirectorySettleTime(int64_t milliseconds);
+
 // The host path of a DOS name (see dos_files.cpp); forCreate lets the last
 // component be missing. Returns an IOResult code.
 int16_t ResolveDosName(std::string_view dosName, bool forCreate, std::string& hostPath);

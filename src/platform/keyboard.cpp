@@ -13,8 +13,9 @@
 namespace {
 
 constexpr int QueueSize = 256;    // a BIOS buffer holds far fewer; this is plenty
-constexpr int PollEvery = 64;     // KeyPressed calls between clock checks
-constexpr uint64_t PumpGapMs = 15;     // window events are handled this often during work
+constexpr int LookGapMs = 1;           // during work the window is looked at this often
+constexpr int PollEvery = 64;          // without a timer: KeyPressed calls between clock checks
+constexpr uint64_t PumpGapMs = 15;     // and the window is looked at this often
 constexpr uint64_t PresentGapMs = 40;  // and the picture shown this often: a scaled
                                        // frame can take several ms on a software renderer
 
@@ -33,9 +34,10 @@ struct KeyboardState {
   uint8_t Queue[QueueSize] = {};  // keys from the window, oldest at Head
   int Head = 0;                   // next key to read
   int Count = 0;                  // keys waiting
-  unsigned PollCalls = 0;         // KeyPressed calls, to space out clock checks
-  uint64_t LastPumpMs = 0;        // when the window was last pumped
   uint64_t LastPresentMs = 0;     // when KeyPressed last showed the picture
+  bool NoTimer = false;           // the back-end cannot raise the key check by time
+  unsigned PollCalls = 0;         // KeyPressed calls, to space out clock checks without a timer
+  uint64_t LastLookMs = 0;        // when KeyPressed last looked at the window
   bool PointerWanted = false;     // the cross-hair takes pointer moves
   PointerSpot Moves[MaxPointerMoves] = {};  // where each queued pointer move goes, oldest first
   int MovesHead = 0;              // oldest queued move
@@ -46,6 +48,8 @@ struct KeyboardState {
 KeyboardState Keys;
 volatile std::sig_atomic_t PendingSignal = 0;  // set by the signal handler only
 
+void RaiseKeyCheck() { KeyCheckRaised.store(true, std::memory_order_relaxed); }
+
 // Script keys up to the next unreleased hold are typed; the rest waits.
 size_t ScriptVisibleEnd() {
   return Keys.NextHold < Keys.Holds.size() ? Keys.Holds[Keys.NextHold] : Keys.Script.size();
@@ -53,6 +57,7 @@ size_t ScriptVisibleEnd() {
 
 // A blocking read with nothing typed ahead releases the keys after a hold.
 void ReleaseHeldKeys() {
+  RaiseKeyCheck();
   while (Keys.NextHold < Keys.Holds.size() && Keys.Holds[Keys.NextHold] <= Keys.ScriptPos)
     ++Keys.NextHold;
 }
@@ -73,34 +78,47 @@ bool KeyWaiting() { return Keys.ScriptPos < ScriptVisibleEnd() || Keys.Count > 0
 
 }  // namespace
 
+// Raised at start, so that the first KeyPressed looks at everything.
+std::atomic<bool> KeyCheckRaised{true};
+
+void RaiseKeyCheckFromTimer() { RaiseKeyCheck(); }
+
 void SetScriptKeys(std::string_view keys) {
   Keys.Script.assign(keys.data(), keys.size());
   Keys.ScriptPos = 0;
   Keys.Holds.clear();
   Keys.NextHold = 0;
   ResetHeadlessKeys();
+  RaiseKeyCheck();
 }
 
 void SetScriptHolds(const std::vector<size_t>& holds) {
   Keys.Holds = holds;
   Keys.NextHold = 0;
+  RaiseKeyCheck();
 }
 
 void PushKey(uint8_t code) {
   if (Keys.Count == QueueSize) return;  // a full buffer drops the key, as the BIOS does
   Keys.Queue[(Keys.Head + Keys.Count) % QueueSize] = code;
   ++Keys.Count;
+  RaiseKeyCheck();
 }
 
 void ResetKeyboard() {
   Keys = KeyboardState();
   ResetHeadlessKeys();
   PendingSignal = 0;
+  RaiseKeyCheck();
 }
 
 bool WaitingForKey() { return Keys.Waiting; }
 
-void NoteTerminationSignal(int signalNumber) { PendingSignal = signalNumber; }
+// A lock-free atomic store is safe in a signal handler.
+void NoteTerminationSignal(int signalNumber) {
+  PendingSignal = signalNumber;
+  RaiseKeyCheck();
+}
 
 void CheckTerminationSignal() {
   if (PendingSignal == 0) return;
@@ -132,22 +150,38 @@ uint8_t ReadKey() {
   }
 }
 
-bool KeyPressed() {
-  CheckTerminationSignal();
-  if (KeyWaiting()) return true;
-  if (!WindowActive()) return false;
-  // Called after every map point: look at the clock only now and then, and
-  // pump and present only when a few milliseconds have passed.
-  if (++Keys.PollCalls % PollEvery != 0) return false;
+namespace {
+
+// Work in progress: looks at the window now and asks for the next look. A
+// back-end without a timer leaves the check raised, and the looks are then
+// spaced by calls and the clock instead.
+void LookAtWindow() {
+  if (Keys.NoTimer) {
+    RaiseKeyCheck();
+    if (++Keys.PollCalls % PollEvery != 0) return;
+  }
   uint64_t now = MonotonicMilliseconds();
-  if (now - Keys.LastPumpMs < PumpGapMs) return false;
-  Keys.LastPumpMs = now;
+  if (Keys.NoTimer && now - Keys.LastLookMs < PumpGapMs) return;
+  Keys.LastLookMs = now;
   WindowPump();
   if (now - Keys.LastPresentMs >= PresentGapMs) {
     Keys.LastPresentMs = now;
     WindowPresent();
   }
-  return KeyWaiting();
+  Keys.NoTimer = !WindowRaiseKeyCheckAfter(LookGapMs);
+  if (Keys.NoTimer) RaiseKeyCheck();
+}
+
+}  // namespace
+
+bool KeyCheck() {
+  // Lowered first: a key or a tick that comes during the test raises it again.
+  KeyCheckRaised.store(false, std::memory_order_relaxed);
+  CheckTerminationSignal();
+  if (!KeyWaiting() && WindowActive()) LookAtWindow();
+  if (!KeyWaiting()) return false;
+  RaiseKeyCheck();  // the key stays waiting until it is read
+  return true;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // Ctrl-Left 115, Ctrl-Right 116). Ctrl-Break never ends the program.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 // Key codes as ReadKey delivers them.
@@ -33,8 +34,16 @@ constexpr uint8_t UpperKey(uint8_t key) { return (key >= 'a' && key <= 'z') ? ui
 // scripted keys are used up, every further read is Esc.
 uint8_t ReadKey();
 
-// True when a key is waiting. Cheap enough to call after every map point.
-bool KeyPressed();
+// Raised whenever KeyPressed has more to do than answer no: a key has been
+// typed or scripted, a termination signal has come, or the window is due to
+// be looked at again. Only KeyCheck lowers it.
+extern std::atomic<bool> KeyCheckRaised;
+// The whole test behind KeyPressed: lowers the flag, then looks at the keys,
+// the signals and the window.
+bool KeyCheck();
+// True when a key is waiting. Drawing calls it after every map point, so
+// while nothing has raised the flag it is one load and one branch.
+inline bool KeyPressed() { return KeyCheckRaised.load(std::memory_order_relaxed) && KeyCheck(); }
 
 // The cross-hair takes the pointer while wanted is true: a window then turns
 // pointer motion over the picture into KeyExtended, ScanPointer and a left

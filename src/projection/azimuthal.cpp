@@ -14,23 +14,6 @@ float AzimuthalRadius(float lat) {
   return float(2 * std::sin(p.QuarterPi - double(lat) * p.HalfDegToRad));
 }
 
-void AzimuthalXY(float lon, float lat, float& x, float& y) {
-  const ProjectionState& p = Projection;
-  if (!BothFinite(lon, lat)) {
-    x = y = NotANumber;
-    return;
-  }
-  const float r = AzimuthalRadius(lat);
-  if (p.FastTrig) {
-    x = FastSin(lon) * r;
-    y = FastCos(lon) * -r;
-    return;
-  }
-  const float lambda = Single(double(lon) * p.DegToRad);
-  x = float(std::sin(lambda) * r);
-  y = float(std::cos(lambda) * -r);
-}
-
 void AzimuthalInverse(float x, float y, float& lon, float& lat) {
   const ProjectionState& p = Projection;
   if (std::isnan(x) || std::isnan(y)) {

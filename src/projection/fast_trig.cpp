@@ -11,8 +11,6 @@
 
 static_assert(TrigTableBytes == TrigTableEntries * int32_t(sizeof(float)), "a table is one file record");
 
-constexpr int Quadrant = TrigTableEntries - 1;  // index of 90 degrees
-constexpr int HalfTurn = 2 * Quadrant;           // index of 180 degrees
 
 namespace {
 
@@ -33,8 +31,6 @@ int16_t ReadRecord(DosFile& file, float* table) {
   return code;
 }
 
-// round(100 * degrees), ties to even, as a table index.
-int TableIndex(double degrees) { return int(std::nearbyint(100 * degrees)); }
 
 }  // namespace
 
@@ -71,45 +67,14 @@ void FreeTrigTable() {
 float FastMercator(float lat) {
   const float* table = Projection.MercatorTable;
   if (std::isnan(lat)) return lat;
-  const double scaled = std::nearbyint(100 * std::fabs(double(lat)));
+  const double hundredths = 100 * std::fabs(double(lat));
   // Past 90 degrees the table ends; such latitudes pass unchanged, as the
   // exact ordinate does beyond 85.
+  if (hundredths > Quadrant + 1) return lat;
+  const double scaled = RoundEven(hundredths);
   if (scaled > Quadrant) return lat;
   const float entry = table[int(scaled)];
   return lat < 0 ? -entry : entry;
-}
-
-namespace {
-
-// Reduces by whole turns into -180 < a <= 180. Subtracting 360 from a single
-// is exact for every angle where a turn still makes a difference; fmod gives
-// the same result at once for large angles.
-double ReduceDegrees(float a) {
-  double d = a;
-  if (std::fabs(d) > 720) d = std::fmod(d, 360.0);
-  while (d >= 180) d -= 360;
-  while (d <= -180) d += 360;
-  return d;
-}
-
-}  // namespace
-
-// With i = round(100 a) in -18000..18000, each quadrant reads the sine
-// table forwards or backwards.
-float FastSin(float degrees) {
-  if (!std::isfinite(degrees)) return NotANumber;
-  const float* s = Projection.SineTable;
-  const int i = TableIndex(ReduceDegrees(degrees));
-  if (i >= 0) return i <= Quadrant ? s[i] : s[HalfTurn - i];
-  return i >= -Quadrant ? -s[-i] : -s[i + HalfTurn];
-}
-
-float FastCos(float degrees) {
-  if (!std::isfinite(degrees)) return NotANumber;
-  const float* s = Projection.SineTable;
-  const int i = TableIndex(ReduceDegrees(degrees));
-  if (i >= 0) return i <= Quadrant ? s[Quadrant - i] : -s[i - Quadrant];
-  return i >= -Quadrant ? s[i + Quadrant] : -s[-Quadrant - i];
 }
 
 int16_t IntSign(int16_t value) { return int16_t(value > 0 ? 1 : value < 0 ? -1 : 0); }

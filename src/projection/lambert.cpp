@@ -51,8 +51,10 @@ void LambertFromMercator(float lon, float mercatorY, float& x, float& y) {
   const float rho = LambertRadius(mercatorY);
   if (p.FastTrig) {
     const float theta = Single((double(lon) - p.MidLongitude) * ConeConstant());  // degrees
-    x = Single(double(rho) * FastSin(theta));
-    y = Single(-double(rho) * FastCos(theta));
+    float sine = 0, cosine = 0;
+    FastSinCos(theta, sine, cosine);
+    x = Single(double(rho) * sine);
+    y = Single(-double(rho) * cosine);
   } else {
     const float theta = Single((double(lon) - p.MidLongitude) * ConeFactor());  // radians
     x = Single(rho * std::sin(theta));

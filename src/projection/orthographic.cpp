@@ -35,10 +35,12 @@ void ToSphere(float lon, float lat, float& sphereX, float& sphereY, float& spher
     return;
   }
   if (p.FastTrig) {
-    const float h = FastCos(lat);
-    sphereX = FastCos(lon) * h;
-    sphereY = FastSin(lon) * h;
-    sphereZ = FastSin(lat);
+    float sinLat = 0, cosLat = 0, sinLon = 0, cosLon = 0;
+    FastSinCos(lat, sinLat, cosLat);
+    FastSinCos(lon, sinLon, cosLon);
+    sphereX = cosLon * cosLat;
+    sphereY = sinLon * cosLat;
+    sphereZ = sinLat;
     return;
   }
   const float lambda = Single(double(lon) * p.DegToRad);
@@ -47,19 +49,6 @@ void ToSphere(float lon, float lat, float& sphereX, float& sphereY, float& spher
   sphereX = float(std::cos(lambda) * h);
   sphereY = float(std::sin(lambda) * h);
   sphereZ = float(std::sin(phi));
-}
-
-void RotateToView(float sphereX, float sphereY, float sphereZ, float& x, float& y, float& depth) {
-  // An infinite component times a zero matrix element has no value.
-  if (!BothFinite(sphereX, sphereY) || !std::isfinite(sphereZ)) {
-    x = y = depth = NotANumber;
-    return;
-  }
-  const float (&m)[3][3] = Projection.ViewMatrix;
-  // The east row's Z element is zero.
-  x = Single(double(m[1][1]) * sphereY + double(m[1][0]) * sphereX);
-  y = Single(double(m[2][2]) * sphereZ + double(m[2][1]) * sphereY + double(m[2][0]) * sphereX);
-  depth = Single(double(m[0][2]) * sphereZ + double(m[0][1]) * sphereY + double(m[0][0]) * sphereX);
 }
 
 void FromSphere(float sphereX, float sphereY, float sphereZ, float& lon, float& lat) {

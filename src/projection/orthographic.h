@@ -1,6 +1,11 @@
 // The orthographic projection: the unit sphere seen from above the midpoint.
 #pragma once
 
+#include <cmath>
+
+#include "projection/projection_state.h"
+#include "projection/single.h"
+
 // ViewMatrix and InverseViewMatrix for the current midpoint.
 void SetUpOrthographic();
 
@@ -9,8 +14,19 @@ void SetUpOrthographic();
 void ToSphere(float lon, float lat, float& sphereX, float& sphereY, float& sphereZ);
 
 // Plane coordinates and depth (+1 at the midpoint, 0 on the horizon) of a
-// unit-sphere point.
-void RotateToView(float sphereX, float sphereY, float sphereZ, float& x, float& y, float& depth);
+// unit-sphere point. Inline: map drawing calls it for every point.
+inline void RotateToView(float sphereX, float sphereY, float sphereZ, float& x, float& y, float& depth) {
+  // An infinite component times a zero matrix element has no value.
+  if (!BothFinite(sphereX, sphereY) || !std::isfinite(sphereZ)) {
+    x = y = depth = NotANumber;
+    return;
+  }
+  const float (&m)[3][3] = Projection.ViewMatrix;
+  // The east row's Z element is zero.
+  x = Single(double(m[1][1]) * sphereY + double(m[1][0]) * sphereX);
+  y = Single(double(m[2][2]) * sphereZ + double(m[2][1]) * sphereY + double(m[2][0]) * sphereX);
+  depth = Single(double(m[0][2]) * sphereZ + double(m[0][1]) * sphereY + double(m[0][0]) * sphereX);
+}
 
 // Longitude (-180 < lon <= 180) and latitude of the direction (X, Y, Z),
 // which need not be of unit length.

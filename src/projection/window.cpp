@@ -20,16 +20,6 @@ void Swap(float& a, float& b) {
   b = t;
 }
 
-// trunc((to - from) * scale) held within the 16-bit range. The operands are
-// first held within the single range, so no infinity meets a zero scale or
-// another infinity; a NaN has no pixel and goes off the screen.
-int16_t Pixel(float to, float from, float scale) {
-  const double pixel = std::trunc((double(Single(to)) - Single(from)) * Single(scale));
-  if (std::isnan(pixel) || pixel < INT16_MIN) return INT16_MIN;
-  if (pixel > INT16_MAX) return INT16_MAX;
-  return int16_t(pixel);
-}
-
 // q, the screen's physical width over its height, with heightUnit the length
 // of one projected y unit in x units; 0 when the screen has no shape yet.
 double ScreenShape(double heightUnit) {
@@ -126,12 +116,18 @@ void AdaptWindow() {
   }
 }
 
-int16_t ScreenX(float x) { return Pixel(x, Projection.XMin, Projection.XScale); }
-
-int16_t ScreenY(float y) {
-  // Rows grow downwards while y grows upwards: (YMax - y) * YScale.
-  return Pixel(Projection.YMax, y, Projection.YScale);
+// The operands are held within the single range before they meet, so no
+// infinity meets a zero scale or another infinity; a NaN has no pixel and
+// goes off the screen.
+ScreenMapping CurrentScreenMapping() {
+  const ProjectionState& p = Projection;
+  return ScreenMapping{FiniteSingle(p.XMin), FiniteSingle(p.XScale), FiniteSingle(p.YMax), FiniteSingle(p.YScale)};
 }
+
+int16_t ScreenX(float x) { return MappedX(CurrentScreenMapping(), x); }
+
+// Rows grow downwards while y grows upwards: (YMax - y) * YScale.
+int16_t ScreenY(float y) { return MappedY(CurrentScreenMapping(), y); }
 
 void AccumulateBounds(const Polyline& line) {
   ProjectionState& p = Projection;

@@ -100,8 +100,7 @@ bool AskYesNo(std::string_view text) {
   return key != 'N';
 }
 
-bool CheckQuitKey() {
-  if (!KeyPressed()) return false;
+bool AnswerQuitKey() {
   uint8_t key = UpperKey(ReadWholeKey());
   // Any other key pauses the work until the next key, which then counts.
   if (!IsQuitKey(key)) key = UpperKey(ReadWholeKey());

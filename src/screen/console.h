@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/keyboard.h"
 #include "platform/pstring.h"
 
 // Waits for one key and returns its code; an extended key is taken whole
@@ -21,7 +22,10 @@ using ProblemSink = void (*)(std::string_view text);
 void SetProblemSink(ProblemSink sink);
 bool ReportProblem(std::string_view text);
 bool AskYesNo(std::string_view text);
-bool CheckQuitKey();
+// During long work: true when the user wants to stop. Inline, so that a
+// loop that calls it after every point pays for no call while no key waits.
+bool AnswerQuitKey();  // the rest of CheckQuitKey once a key is waiting
+inline bool CheckQuitKey() { return KeyPressed() && AnswerQuitKey(); }
 // Edits one line of at most maxLength characters; false when a cursor key
 // was pressed while the line was empty.
 bool ReadLine(String255& text, uint8_t maxLength);

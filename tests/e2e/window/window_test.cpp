@@ -81,6 +81,40 @@ TEST_F(WindowTest, QuitTypedInTheWindowEndsWithTheFarewell) {
   ExpectFarewell(WaitForGlobrix());
 }
 
+// A key typed in the window reaches a drawing under way: the drawing looks
+// at the window while it works. The list here would take many minutes to
+// draw; Esc asks at once, yes stops it, and Q then asks again in the main loop.
+TEST_F(WindowTest, AKeyTypedInTheWindowStopsADrawing) {
+  std::string map;
+  auto put = [&map](int a, int b) {
+    map.push_back(char(a & 0xFF));
+    map.push_back(char((a >> 8) & 0xFF));
+    map.push_back(char(b & 0xFF));
+    map.push_back(char((b >> 8) & 0xFF));
+  };
+  put(-17000, 0);  // bounds: west -170, south 0, east 170, north 80
+  put(17000, 8000);
+  for (int line = 0; line < 400; ++line)
+    for (int i = 0; i < 5000; ++i) put(-17000 + i * 34000 / 4999, (i == 0 ? 20000 : 0) + 100 + (line * 19 + i) % 7800);
+  testkit::WriteFile(Dir + "/BIG.MP0", map);
+  std::string list;
+  for (int i = 0; i < 20000; ++i) list += "BIG.MP0 14\r\n";
+  testkit::WriteFile(Dir + "/BIG.LST", list);
+  testkit::WriteFile(Dir + "/BIG.CMD", "Z -80 -180 80 180\r\nP N\r\nL BIG\r\nD\r\n");
+  std::string window = StartShown({"BIG.CMD"});
+  ASSERT_FALSE(window.empty()) << "no window titled GLOBRIX 2.0";
+  // The title screen's pause, then the drawing.
+  xsession::Pause(3000);
+  XDo({"key", "--window", window, "Escape"});
+  ASSERT_TRUE(WaitForTranscript("message: Do you really want to quit?"));
+  XDo({"key", "--window", window, "y"});
+  xsession::Pause(300);
+  Keys(window, {"q", "y"});
+  ExpectFarewell(WaitForGlobrix());
+  const std::vector<std::string> transcript = Transcript();
+  EXPECT_EQ(std::count(transcript.begin(), transcript.end(), "message: Do you really want to quit?"), 2);
+}
+
 TEST_F(WindowTest, ScriptedKeysComeFirstInTheWindowToo) {
   StartGlobrix({"--keys", "qy", "--transcript", "t.txt"});
   ExpectFarewell(WaitForGlobrix());

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,51 @@ TEST_F(DosFilesTest, ResolvesNamesCaseInsensitivelyWithBothSeparatorsAndDrives) 
       EXPECT_EQ(host, expected) << c.DosName;
     }
   }
+}
+
+// Names kept from a directory follow every change made to it afterwards,
+// by the program or beside it.
+TEST_F(DosFilesTest, KeptDirectoryNamesFollowTheDirectory) {
+  SetDirectorySettleTime(50);
+  const std::string d = Dir + "/Maps";
+  testkit::WriteFile(d + "/coast.mp1", "c");
+  testkit::WriteFile(d + "/.hidden", "h");
+  auto hostOf = [](const char* dosName) {
+    std::string path;
+    return ResolveDosName(dosName, false, path) == IoOk ? path : std::string("(none)");
+  };
+  auto settle = [] { usleep(120 * 1000); };
+  settle();
+  struct Step {
+    const char* What;
+    std::vector<std::string> Add, Remove;  // host names in Maps before the lookups
+    std::vector<std::pair<const char*, const char*>> Lookups;  // DOS name, host path or "(none)"
+  };
+  const Step steps[] = {
+      {"as read", {}, {}, {{"COAST.MP1", "coast.mp1"}, {"COAST.MP3", "(none)"}, {"HIDDEN", ".hidden"}}},
+      {"added", {"COAST.mp3"}, {}, {{"COAST.MP3", "COAST.mp3"}, {"coast.MP3", "COAST.mp3"}}},
+      {"an earlier case variant", {"COAST.MP1"}, {}, {{"Coast.Mp1", "COAST.MP1"}, {"coast.mp1", "coast.mp1"}}},
+      {"removed", {}, {"COAST.MP1", "COAST.mp3"}, {{"COAST.MP1", "coast.mp1"}, {"COAST.MP3", "(none)"}}},
+      {"hidden one shown", {"hidden"}, {}, {{"HIDDEN", "hidden"}}},
+  };
+  for (const Step& step : steps) {
+    for (const std::string& name : step.Add) testkit::WriteFile(d + "/" + name, "x");
+    for (const std::string& name : step.Remove) ASSERT_EQ(unlink((d + "/" + name).c_str()), 0) << name;
+    // Looked up at once, while the change is fresh, and again once it has settled.
+    for (int pass = 0; pass < 2; ++pass) {
+      for (const auto& [dosName, host] : step.Lookups)
+        EXPECT_EQ(hostOf(dosName), host) << step.What << " " << dosName << " pass " << pass;
+      settle();
+    }
+  }
+  // The same path made anew is another directory.
+  ASSERT_EQ(chdir(Dir.c_str()), 0);
+  ASSERT_EQ(std::system(("rm -rf '" + d + "' && mkdir '" + d + "'").c_str()), 0);
+  testkit::WriteFile(d + "/Other.Mp1", "o");
+  ASSERT_EQ(chdir(d.c_str()), 0);
+  EXPECT_EQ(hostOf("COAST.MP1"), "(none)");
+  EXPECT_EQ(hostOf("OTHER.MP1"), "Other.Mp1");
+  SetDirectorySettleTime(-1);
 }
 
 TEST_F(DosFilesTest, ByteFilesWriteSeekTruncateAndReportErrors) {

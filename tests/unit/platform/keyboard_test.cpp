@@ -23,6 +23,32 @@ TEST(HeadlessKeyboard, ScriptThenQueuedKeysThenEsc) {
   ResetKeyboard();
 }
 
+// KeyPressed answers from a flag while no key waits; every way a key can
+// arrive raises it again, and a waiting key keeps it raised until read.
+TEST(HeadlessKeyboard, EveryArrivingKeyIsSeenAfterAQuietCheck) {
+  struct Way {
+    const char* Name;
+    void (*Arrive)();
+    uint8_t Key;
+  };
+  const Way ways[] = {
+      {"queued", [] { PushKey('q'); }, 'q'},
+      {"scripted", [] { SetScriptKeys("s"); }, 's'},
+      {"after a reset", [] { ResetKeyboard(); PushKey('r'); }, 'r'},
+  };
+  for (const Way& way : ways) {
+    ResetKeyboard();
+    SetScriptKeys("");
+    ASSERT_FALSE(KeyPressed()) << way.Name;
+    ASSERT_FALSE(KeyCheckRaised.load()) << way.Name;  // the next call is the flag alone
+    way.Arrive();
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(KeyPressed()) << way.Name;
+    EXPECT_EQ(ReadKey(), way.Key) << way.Name;
+    EXPECT_FALSE(KeyPressed()) << way.Name;
+  }
+  ResetKeyboard();
+}
+
 // Pointer moves are keys only while the cursor wants them: in order with
 // the other keys, a run of moves as one, and gone when the cursor ends.
 TEST(PointerKeys, MovesQueueWhileWantedAndLeaveWithTheCursor) {

@@ -1,5 +1,6 @@
 // The window: normalisation, adaptive scaling on a 640x350 EGA screen,
 // the pixel mapping with its 16-bit saturation, and the projected bounds.
+#include <cmath>
 #include <limits>
 
 #include "projection/projection.h"
@@ -162,6 +163,51 @@ TEST_F(WindowTest, PixelMapping) {
   Projection.XMin = -Infinity;
   Projection.XScale = 1;
   EXPECT_EQ(ScreenX(-Infinity), 0);
+}
+
+// The conversion written out the long way: each operand held within the
+// single range, the product truncated, then saturated, a NaN to -32768.
+int16_t ReferencePixel(float to, float from, float scale) {
+  auto held = [](float v) -> double {
+    if (std::isgreater(v, std::numeric_limits<float>::max())) return std::numeric_limits<float>::max();
+    if (std::isless(v, -std::numeric_limits<float>::max())) return -std::numeric_limits<float>::max();
+    return v;
+  };
+  const double pixel = std::trunc((held(to) - held(from)) * held(scale));
+  if (std::isnan(pixel) || pixel < -32768) return -32768;
+  if (pixel > 32767) return 32767;
+  return int16_t(pixel);
+}
+
+TEST_F(WindowTest, PixelMappingAgreesWithTheLongWayForEveryKindOfValue) {
+  const float values[] = {0.0f,      -0.0f,    0.5f,      -0.5f,     1.0f,     -1.0f,     0.99999994f,
+                          32767.0f,  32767.5f, 32768.0f,  -32768.0f, -32768.5f, -32769.0f, 65535.5f,
+                          1e-40f,    1e-30f,   123.456f,  -98.7654f, 1e10f,    -1e10f,    3.4e38f,
+                          -3.4e38f,  Infinity, -Infinity, NaN,       -NaN};
+  const float scales[] = {0.0f, 1.0f, 1.5977499f, 2.18125f, 1e-20f, 1e20f, 3.4e38f, Infinity, -1.0f, NaN};
+  for (float scale : scales) {
+    for (float bound : values) {
+      Projection.XMin = bound;
+      Projection.YMax = bound;
+      Projection.XScale = scale;
+      Projection.YScale = scale;
+      const ScreenMapping mapping = CurrentScreenMapping();
+      for (float v : values) {
+        const int16_t x = ReferencePixel(v, bound, scale), y = ReferencePixel(bound, v, scale);
+        ASSERT_EQ(ScreenX(v), x) << v << " from " << bound << " scale " << scale;
+        ASSERT_EQ(ScreenY(v), y) << v << " from " << bound << " scale " << scale;
+        ASSERT_EQ(MappedX(mapping, v), x) << v << " from " << bound << " scale " << scale;
+        ASSERT_EQ(MappedY(mapping, v), y) << v << " from " << bound << " scale " << scale;
+      }
+    }
+  }
+  // Every value a map point can take near the screen, in steps of a sixteenth.
+  Projection.XMin = -200;
+  Projection.XScale = 639.0f / 400;
+  for (int i = -4000000; i <= 4000000; i += 37) {
+    const float v = float(i) / 16.0f;
+    ASSERT_EQ(ScreenX(v), ReferencePixel(v, -200, 639.0f / 400)) << v;
+  }
 }
 
 TEST_F(WindowTest, AccumulateBounds) {

@@ -1,0 +1,355 @@
+// The fast roads against the point-by-point ones: drawing straight from the
+// block, the text lines scanned in the block and their fast number reader
+// must give the same pictures, messages, points and CommandBuffer as reading
+// every point through ReadMapPoint, TextReadLn and ReadNumber, for every
+// projection and format, on files full of damage.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "control/arguments.h"
+#include "control/settings.h"
+#include "mapdata/map_drawing.h"
+#include "mapdata/map_reader.h"
+#include "mapdata/plain_decimal.h"
+#include "mapdata_fixture.h"
+#include "platform/backend.h"
+#include "platform/graph_internal.h"
+#include "platform/graph_vector.h"
+#include "projection/fast_trig.h"
+#include "screen/console.h"
+#include "screen/graphics_setup.h"
+
+namespace {
+
+using testkit::FixturePoint;
+
+// A small deterministic generator, so that every run sees the same files.
+struct Random {
+  uint32_t State;
+  uint32_t Next() {
+    State = State * 1664525u + 1013904223u;
+    return State >> 8;
+  }
+  double Between(double low, double high) { return low + (high - low) * (Next() % 1000000) / 999999.0; }
+};
+
+// Wavy lines over the whole globe and past it, some long, some of one point.
+std::vector<FixturePoint> WorldLines(Random& r) {
+  std::vector<FixturePoint> points;
+  for (int line = 0; line < 120; ++line) {
+    double lon = r.Between(-210, 210), lat = r.Between(-95, 95);
+    const int count = line % 7 == 0 ? 1 : 20 + int(r.Next() % 300);
+    for (int i = 0; i < count; ++i) {
+      points.push_back({i == 0 || r.Next() % 50 == 0, lon, lat});
+      lon += r.Between(-3, 3);
+      lat += r.Between(-2, 2);
+    }
+  }
+  return points;
+}
+
+void PutFloatAt(std::string& bytes, size_t at, float value) { std::memcpy(&bytes[at], &value, sizeof value); }
+
+// ".MP3" with non-finite and huge values in every field and a part-record at the end.
+std::string DamagedFullRecords(const std::vector<FixturePoint>& points, Random& r) {
+  std::string bytes = testkit::Mp3Bytes({-180, -90, 180, 90}, points);
+  const float values[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity(), 3.0e38f, -3.0e38f, 1e-40f};
+  const size_t records = bytes.size() / 25;
+  for (int k = 0; k < 400; ++k) {
+    const size_t record = 1 + r.Next() % (records - 1);
+    const size_t field = 1 + 4 * (r.Next() % 6);
+    PutFloatAt(bytes, record * 25 + field, values[r.Next() % 6]);
+  }
+  bytes.append("\x01\x02\x03", 3);
+  return bytes;
+}
+
+// Compact records start lines only at latitudes of 0 or more.
+std::vector<FixturePoint> CompactStarts(std::vector<FixturePoint> points) {
+  for (FixturePoint& p : points) p.StartsLine = p.StartsLine && p.Lat >= 0;
+  return points;
+}
+
+// ".MP0" with records of any value and a half record at the end.
+std::string DamagedCompactRecords(const std::vector<FixturePoint>& points, Random& r) {
+  std::string bytes = testkit::Mp0Bytes({-180, -90, 180, 90}, CompactStarts(points));
+  for (int k = 0; k < 400; ++k) {
+    const size_t record = 2 + r.Next() % (bytes.size() / 4 - 2);
+    const uint32_t word = r.Next();
+    std::memcpy(&bytes[record * 4], &word, 3);
+  }
+  bytes.append("\x7f\x7f", 2);
+  return bytes;
+}
+
+// Text lines of every kind the reader meets, with LF, CR and CR LF ends, a
+// CR LF split by the end of the block, lines over 255 characters, and a
+// Ctrl-Z before lines that must never be read.
+std::string DamagedText(const std::vector<FixturePoint>& points) {
+  const char* odd[] = {"48:51:24 2:21", "-10:30 5:15:36 X", "1.5E1 2e0", "45", "  +5   -0  ", "-0 -0.0",
+                       "12.345678901234567890123 -7.0000000000000000000000001", "0.00000000000000000000000000001 3",
+                       "X 5", ".5 10", "5. 10", "1e39 5", "10 20 30 40", "\t10 20", "1,5 20", "-- 3",
+                       "123456789012345678901234567890 1", "9007199254740993 1"};
+  std::string text;
+  const char* ends[] = {"\r\n", "\n", "\r", "\r\n"};
+  for (size_t i = 0; i < points.size(); ++i) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%.*f %.*f", int(i % 7), points[i].Lat, int((i / 3) % 9), points[i].Lon);
+    if (points[i].StartsLine && i > 0) text += i % 3 == 0 ? "   \r\n" : "\r\n";
+    if (i % 97 == 5) text += odd[(i / 97) % (sizeof odd / sizeof *odd)];
+    else text += line;
+    if (i % 211 == 7) text += " " + std::string(300, '7');  // cut at 255 characters
+    text += ends[i % 4];
+    // A CR as the block's last byte, its LF the next block's first.
+    if (text.size() < MapBufferBytes - 1 && text.size() + 400 > MapBufferBytes) {
+      text += std::string(MapBufferBytes - 1 - text.size(), ' ');
+      text += "\r\n";
+    }
+  }
+  text += "33 44";  // no line end before the Ctrl-Z
+  text += char(26);
+  text += "55 66\r\n";
+  return text;
+}
+
+struct Outcome {
+  std::vector<uint8_t> Picture;
+  std::vector<std::string> Messages;
+  std::string CommandBuffer;
+  int ReadPos = 0;
+  bool Interrupted = false;
+  bool IndicatorShown = false;
+};
+
+class FastRoadsTest : public MapdataTest {
+ protected:
+  void TearDown() override {
+    FastMapRoads = true;
+    FreeTrigTable();
+    MapdataTest::TearDown();
+  }
+
+  Outcome DrawOnce(const std::string& name, bool fast, const std::string& keys) {
+    FastMapRoads = fast;
+    ResetKeyboard();
+    if (!keys.empty()) SetScriptKeys(keys);
+    ClearMessage();  // an error message left up would put its old background back later
+    ClearScreen();
+    TranscriptClose();
+    std::remove(TranscriptPath.c_str());
+    TranscriptOpen(TranscriptPath);
+    Settings.CommandBuffer = "D";
+    Settings.ReadPos = 2;
+    Settings.Interrupted = false;
+    Screen.IndicatorShown = false;
+    DrawMapFile(String255(name), true);
+    Outcome o;
+    o.Picture = testkit::Snapshot();
+    o.Messages = Messages();
+    o.CommandBuffer = std::string(Settings.CommandBuffer.View());
+    o.ReadPos = Settings.ReadPos;
+    o.Interrupted = Settings.Interrupted;
+    o.IndicatorShown = Screen.IndicatorShown;
+    if (Screen.IndicatorShown) BusyIndicator(IndicatorRemove);
+    FastMapRoads = true;
+    return o;
+  }
+
+  void ExpectSame(const std::string& name, const std::string& keys, const std::string& what) {
+    const bool drawsAll = keys.empty();
+    const Outcome plain = DrawOnce(name, false, keys);
+    const Outcome fast = DrawOnce(name, true, keys);
+    EXPECT_TRUE(plain.Picture == fast.Picture) << what << ": " << testkit::LitPixels(plain.Picture) << " lit point by point, "
+                                               << testkit::LitPixels(fast.Picture) << " on the fast road";
+    EXPECT_EQ(plain.Messages, fast.Messages) << what;
+    EXPECT_EQ(plain.CommandBuffer, fast.CommandBuffer) << what;
+    EXPECT_EQ(plain.ReadPos, fast.ReadPos) << what;
+    EXPECT_EQ(plain.Interrupted, fast.Interrupted) << what;
+    EXPECT_EQ(plain.IndicatorShown, fast.IndicatorShown) << what;
+    if (drawsAll) {
+      EXPECT_GT(testkit::LitPixels(plain.Picture), 0) << what;  // something to compare
+    }
+  }
+};
+
+struct ViewCase {
+  ProjectionKind Kind;
+  MapWindow Window;
+  float MidLon, MidLat;
+};
+
+const ViewCase Views[] = {
+    {None, {-200, 200, -80, 80}, 0, 0},         {Mercator, {-150, 170, -85, 85}, 0, 0},
+    {Orthographic, {-180, 180, -90, 90}, 20, 40}, {Lambert, {-60, 90, 10, 80}, 15, 45},
+    {AzimuthalNorth, {-180, 180, 0, 90}, 0, 0}, {AzimuthalSouth, {-120, 150, -90, -5}, 0, 0},
+};
+
+TEST_F(FastRoadsTest, EveryProjectionAndFormatDrawsAsPointByPoint) {
+  Random r{12345};
+  const std::vector<FixturePoint> points = WorldLines(r);
+  testkit::WriteFile(Dir + "/WORLD.MP3", DamagedFullRecords(points, r));
+  testkit::WriteFile(Dir + "/WORLD.MP0", DamagedCompactRecords(points, r));
+  const std::string text = DamagedText(points);
+  ASSERT_GT(text.size(), 2u * MapBufferBytes);  // the text spans three blocks
+  testkit::WriteFile(Dir + "/WORLD.MP1", text);
+  const char* names[] = {"WORLD.MP3", "WORLD.MP0", "WORLD.MP1"};
+  for (bool table : {false, true}) {
+    if (table) {
+      LoadTrigTable(std::string(GLOBRIX_BUILD_DIR) + "/TRIG3.BIN");
+      ASSERT_TRUE(Projection.FastTrig);
+    }
+    for (const ViewCase& v : Views) {
+      Frame(v.Kind, v.Window, v.MidLon, v.MidLat);
+      for (const char* name : names)
+        ExpectSame(name, "", std::string(name) + " projection " + std::to_string(int(v.Kind)) + (table ? " table" : ""));
+    }
+  }
+}
+
+// The vector copy of the screen gets the same segments, with the same
+// finer ends, from both roads.
+TEST_F(FastRoadsTest, TheVectorCopyGetsTheSameSegments) {
+  Random r{4242};
+  const std::vector<FixturePoint> points = WorldLines(r);
+  testkit::WriteFile(Dir + "/VEC.MP3", DamagedFullRecords(points, r));
+  testkit::WriteFile(Dir + "/VEC.MP0", DamagedCompactRecords(points, r));
+  testkit::WriteMapFile(Dir, "VEC", TextLines, points);  // no error messages: only the lines
+  StartVectorCopy();
+  uint32_t rgb[16];
+  GraphColours(rgb);
+  auto svg = [&](const char* name, bool fast) {
+    DrawOnce(name, fast, "");
+    std::string error;
+    EXPECT_TRUE(WriteVectorSvg(Dir + "/copy.svg", Screen.MaxX + 1, Screen.MaxY + 1, rgb, error)) << error;
+    return testkit::ReadFile(Dir + "/copy.svg");
+  };
+  for (const ViewCase& v : Views) {
+    Frame(v.Kind, v.Window, v.MidLon, v.MidLat);
+    for (const char* name : {"VEC.MP3", "VEC.MP0", "VEC.MP1"}) {
+      const std::string plain = svg(name, false), fast = svg(name, true);
+      EXPECT_GT(plain.size(), 1000u) << name;  // segments were kept
+      EXPECT_TRUE(plain == fast) << name << " projection " << int(v.Kind);
+    }
+  }
+}
+
+// Keys typed ahead stop or pause both roads at the same point.
+TEST_F(FastRoadsTest, KeysStopAndPauseAtTheSamePoint) {
+  Random r{777};
+  const std::vector<FixturePoint> points = WorldLines(r);
+  testkit::WriteMapFile(Dir, "KEYS", FullRecords, points);
+  testkit::WriteMapFile(Dir, "KEYS", CompactRecords, CompactStarts(points));
+  testkit::WriteMapFile(Dir, "KEYS", TextLines, points);
+  Frame(None, {-200, 200, -80, 80});
+  const char* keys[] = {"Qy", "Qn", "xQ", "\x1b" "y", "ab"};
+  for (const char* name : {"KEYS.MP3", "KEYS.MP0", "KEYS.MP1"})
+    for (const char* k : keys) ExpectSame(name, k, std::string(name) + " keys " + k);
+}
+
+// Reading a text map leaves the CommandBuffer and ReadPos as reading it
+// line by line does, and hands out the same points, whatever its lines.
+TEST_F(FastRoadsTest, TextReadingLeavesTheCommandBufferAsLineByLine) {
+  const char* texts[] = {"",
+                         "\r\n\r\n",
+                         "   \r\n",
+                         "45 10",
+                         "45 10\r\n\r\n",
+                         "45 10\r\n   \r\n",
+                         "  1   2   3  \r\nx y\r\n",
+                         "1e1 2\r\n48:30 7\n",
+                         "\x1a" "45 10",
+                         "45 10\x1a\r\n50 11",
+                         "1\r2\n3\r\n\r4 5",
+                         "10 20\r\n\r\n30"};
+  struct Reading {
+    std::vector<std::string> Points;
+    std::string CommandBuffer;
+    int ReadPos;
+    std::vector<std::string> Messages;
+  };
+  auto read = [&](bool fast) {
+    FastMapRoads = fast;
+    ResetKeyboard();
+    TranscriptClose();
+    std::remove(TranscriptPath.c_str());
+    TranscriptOpen(TranscriptPath);
+    Settings.CommandBuffer = "L WORLD";
+    Settings.ReadPos = 3;
+    Reading r;
+    EXPECT_TRUE(OpenMapFile("T.MP1"));
+    for (;;) {
+      MapPoint p = {};
+      ReadMapPoint(p);
+      if (Settings.MapReader.EndOfData) break;
+      char text[96];
+      std::snprintf(text, sizeof text, "%d %a %a", p.StartsLine, double(p.Lat), double(p.Lon));
+      r.Points.push_back(text);
+    }
+    CloseMapFile();
+    r.CommandBuffer = std::string(Settings.CommandBuffer.View());
+    r.ReadPos = Settings.ReadPos;
+    r.Messages = Messages();
+    FastMapRoads = true;
+    return r;
+  };
+  for (const char* text : texts) {
+    testkit::WriteFile(Dir + "/T.MP1", text);
+    const Reading plain = read(false), fast = read(true);
+    EXPECT_EQ(plain.Points, fast.Points) << testing::PrintToString(text);
+    EXPECT_EQ(plain.CommandBuffer, fast.CommandBuffer) << testing::PrintToString(text);
+    EXPECT_EQ(plain.ReadPos, fast.ReadPos) << testing::PrintToString(text);
+    EXPECT_EQ(plain.Messages, fast.Messages) << testing::PrintToString(text);
+  }
+}
+
+// The fast number reader gives ReadNumber's value for every plain decimal
+// and refuses every other word.
+TEST(PlainDecimal, AgreesWithReadNumber) {
+  auto readNumber = [](const std::string& word) {
+    Settings.CommandBuffer = std::string_view(word);
+    Settings.ReadPos = 1;
+    return ReadNumber();
+  };
+  auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  struct Row {
+    const char* Word;
+    bool Plain;
+  };
+  const Row rows[] = {
+      {"0", true},     {"-0", true},       {"+5", true},         {"45", true},
+      {"-0.12", true}, {"83.12947", true}, {"179.999999", true}, {"0.1", true},
+      {"9007199254740993", true},          {"12345678901234567890", true},
+      {"0.12345678901234567890123456789", true},           {"340282346638528859811704183484516925440", true},
+      {"340282356779733661637539395458142568448", false},  // beyond the single range
+      {"1e5", false},  {"1.5E1", false},   {"48:51", false},     {".5", false},
+      {"5.", false},   {"-", false},       {"+", false},         {"1,5", false},
+      {"--1", false},  {"X", false},       {"1-", false},
+  };
+  for (const Row& row : rows) {
+    double value = 0;
+    const std::string word = row.Word;
+    const bool plain = ReadPlainDecimal(word.data(), word.data() + word.size(), value);
+    EXPECT_EQ(plain, row.Plain) << row.Word;
+    if (plain) {
+      EXPECT_TRUE(same(float(value), readNumber(word))) << row.Word;
+    }
+  }
+  // Numbers as map files write them, and harder ones, at random.
+  Random r{99};
+  for (int i = 0; i < 20000; ++i) {
+    char word[64];
+    const double v = r.Between(-200, 200) * std::pow(10.0, int(r.Next() % 9) - 4);
+    std::snprintf(word, sizeof word, "%.*f", int(r.Next() % 26), v);
+    double value = 0;
+    ASSERT_TRUE(ReadPlainDecimal(word, word + std::strlen(word), value)) << word;
+    ASSERT_TRUE(same(float(value), readNumber(word))) << word;
+  }
+}
+
+}  // namespace
