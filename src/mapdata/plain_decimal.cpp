@@ -22,7 +22,6 @@ constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr int MaxExactDecimals = 22;                 // 10^22 is the largest exact power of ten
 constexpr uint64_t MaxExactMantissa = 1ull << 53;    // every integer up to here is exact
-constexpr int MaxWord = 255;                         // a word never exceeds a line
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -33,6 +32,7 @@ bool LibraryDecimal(const char* text, const char* end, double& value) {
   auto [stop, error] = std::from_chars(text, end, value, std::chars_format::fixed);
   return error == std::errc() && stop == end;
 #else
+  constexpr size_t MaxWord = 255;  // a word never exceeds a line
   char word[MaxWord + 1];
   const size_t length = size_t(end - text);
   if (length > MaxWord) return false;
