@@ -56,7 +56,13 @@ struct VectorState {
   double FineEnds[4] = {0, 0, 0, 0};  // x1, y1, x2, y2 before rounding
   std::string Title;                  // for <title>
   std::string View;                   // for <desc> and <metadata>
+  size_t Stored = 0;                  // bytes the copy holds, roughly
+  bool Full = false;                  // the copy reached MaxStored and stopped
 };
+
+// Past this the copy stops growing: a drawing this large is far beyond any
+// screen's worth, and the memory stays the program's.
+constexpr size_t MaxStored = size_t(64) << 20;
 
 VectorState Vector;
 
@@ -93,6 +99,21 @@ VectorBox ItemBox(const VectorItem& item) {
   return {0, 0, -1, -1};
 }
 
+// Whether the copy may take bytes more; once it may not, it takes nothing.
+bool Room(size_t bytes) {
+  if (Vector.Full) return false;
+  if (Vector.Stored + bytes > MaxStored) {
+    Vector.Full = true;
+    return false;
+  }
+  Vector.Stored += bytes;
+  return true;
+}
+
+void Record(const VectorItem& item) {
+  if (Room(sizeof(VectorItem))) Vector.Items.push_back(item);
+}
+
 VectorItem NewItem(ItemKind kind, uint8_t colour) {
   VectorItem item{};
   item.Kind = kind;
@@ -101,17 +122,64 @@ VectorItem NewItem(ItemKind kind, uint8_t colour) {
   return item;
 }
 
-// The part of a list's first count items that shows inside box.
+// Item cut to box, or false when nothing of it shows there.
+bool CutTo(VectorItem& item, VectorBox box) {
+  switch (item.Kind) {
+    case ItemKind::Pixel: break;
+    case ItemKind::Fill: {
+      VectorBox cut = Intersect(ItemBox(item), box);
+      item.X1 = cut.Left;
+      item.Y1 = cut.Top;
+      item.X2 = cut.Right;
+      item.Y2 = cut.Bottom;
+      break;
+    }
+    default: item.Clip = Intersect(item.Clip, box);
+  }
+  return !Empty(Intersect(ItemBox(item), box));
+}
+
+// The part of a list's first count items that shows inside box, flat: an
+// earlier restore is spelled out as its background and its items, so parts
+// never nest, and a restore covering all of box hides what came before it.
 void AddRestore(const std::vector<VectorItem>& list, size_t count, VectorBox box) {
   RestoredPart part;
   part.Box = box;
   count = std::min(count, list.size());
-  for (size_t i = 0; i < count; ++i)
-    if (!Empty(Intersect(ItemBox(list[i]), box))) part.Items.push_back(list[i]);
+  size_t first = count;
+  while (first > 0 && !(list[first - 1].Kind == ItemKind::Restore &&
+                        Within(box, Vector.Restores[list[first - 1].Ref].Box)))
+    --first;
+  if (first > 0) --first;
+  for (size_t i = first; i < count; ++i) {
+    VectorItem item = list[i];
+    if (item.Kind != ItemKind::Restore) {
+      if (CutTo(item, box)) part.Items.push_back(item);
+      continue;
+    }
+    const RestoredPart& earlier = Vector.Restores[item.Ref];
+    VectorBox shown = Intersect(earlier.Box, box);
+    if (Empty(shown)) continue;
+    VectorItem background = NewItem(ItemKind::Fill, 0);
+    background.X1 = shown.Left;
+    background.Y1 = shown.Top;
+    background.X2 = shown.Right;
+    background.Y2 = shown.Bottom;
+    part.Items.push_back(background);
+    for (VectorItem inner : earlier.Items)
+      if (CutTo(inner, shown)) part.Items.push_back(inner);
+  }
+  // What a fill over all of box paints over counts no more.
+  for (size_t i = part.Items.size(); i-- > 0;)
+    if (part.Items[i].Kind == ItemKind::Fill && Within(box, ItemBox(part.Items[i]))) {
+      part.Items.erase(part.Items.begin(), part.Items.begin() + std::ptrdiff_t(i));
+      break;
+    }
+  if (!Room(part.Items.size() * sizeof(VectorItem) + sizeof(RestoredPart))) return;
   VectorItem item = NewItem(ItemKind::Restore, 0);
   item.Ref = uint32_t(Vector.Restores.size());
   Vector.Restores.push_back(std::move(part));
-  Vector.Items.push_back(item);
+  Record(item);
 }
 
 }  // namespace
@@ -122,6 +190,8 @@ void StartVectorCopy() {
 }
 
 void VectorClear() {
+  if (Vector.Full) return;
+  Vector.Stored -= std::min(Vector.Stored, Vector.Previous.size() * sizeof(VectorItem));
   Vector.Previous = std::move(Vector.Items);
   Vector.Items.clear();
   ++Vector.Generation;
@@ -157,14 +227,14 @@ void VectorLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint8_t colour, 
       item.FY2 = float(Vector.FineEnds[3]);
     }
   }
-  Vector.Items.push_back(item);
+  Record(item);
 }
 
 void VectorPixel(int64_t x, int64_t y, uint8_t colour) {
   VectorItem item = NewItem(ItemKind::Pixel, colour);
   item.X1 = Held(x);
   item.Y1 = Held(y);
-  Vector.Items.push_back(item);
+  Record(item);
 }
 
 void VectorFill(VectorBox box, uint8_t colour) {
@@ -174,7 +244,7 @@ void VectorFill(VectorBox box, uint8_t colour) {
   item.Y1 = box.Top;
   item.X2 = box.Right;
   item.Y2 = box.Bottom;
-  Vector.Items.push_back(item);
+  Record(item);
 }
 
 void VectorText(int64_t x, int64_t y, std::string_view text, int size, uint8_t colour,
@@ -185,17 +255,19 @@ void VectorText(int64_t x, int64_t y, std::string_view text, int size, uint8_t c
   item.Y1 = Held(y);
   item.Size = uint8_t(size);
   item.Clip = clip;
+  if (!Room(sizeof(std::string) + text.size() + sizeof(VectorItem))) return;
   item.Ref = uint32_t(Vector.Texts.size());
   Vector.Texts.emplace_back(text);
   Vector.Items.push_back(item);
 }
 
 void VectorCapture(const void* block, VectorBox rect) {
+  if (Vector.Full) return;
   Vector.Captures[block] = {Vector.Generation, Vector.Items.size(), rect};
 }
 
 void VectorPut(const void* block, int64_t x, int64_t y, int op) {
-  if (op != NormalPut) return;
+  if (op != NormalPut || Vector.Full) return;
   auto found = Vector.Captures.find(block);
   if (found == Vector.Captures.end()) return;
   const CaptureMark mark = found->second;
@@ -207,6 +279,7 @@ void VectorPut(const void* block, int64_t x, int64_t y, int op) {
     for (size_t i = mark.Count; inside && i < Vector.Items.size(); ++i)
       inside = Within(ItemBox(Vector.Items[i]), mark.Rect);
     if (inside) {
+      Vector.Stored -= std::min(Vector.Stored, (Vector.Items.size() - mark.Count) * sizeof(VectorItem));
       Vector.Items.resize(mark.Count);
       return;
     }
@@ -215,6 +288,8 @@ void VectorPut(const void* block, int64_t x, int64_t y, int op) {
     AddRestore(Vector.Previous, mark.Count, mark.Rect);
   }
 }
+
+bool VectorCopyCut() { return Vector.Full; }
 
 void VectorDescribe(std::string_view title, std::string_view view) {
   Vector.Title = std::string(title);
@@ -368,8 +443,34 @@ struct SvgWriter {
     }
   }
 
+  // Which items a later fill or restore paints over whole, so that writing
+  // them would change no pixel. Lines stay, since their strokes may reach
+  // a little past their pixels.
+  static std::vector<bool> Hidden(const std::vector<VectorItem>& items) {
+    std::vector<bool> hidden(items.size(), false);
+    std::vector<VectorBox> covers;  // boxes painted later, none within another
+    for (size_t i = items.size(); i-- > 0;) {
+      const VectorItem& item = items[i];
+      VectorBox box = ItemBox(item);
+      if (item.Kind != ItemKind::Line)
+        for (const VectorBox& cover : covers)
+          if (Within(box, cover)) {
+            hidden[i] = true;
+            break;
+          }
+      if (hidden[i] || (item.Kind != ItemKind::Fill && item.Kind != ItemKind::Restore) || Empty(box))
+        continue;
+      std::erase_if(covers, [&](const VectorBox& cover) { return Within(cover, box); });
+      if (covers.size() < 16) covers.push_back(box);
+    }
+    return hidden;
+  }
+
   void Items(const std::vector<VectorItem>& items) {
-    for (const VectorItem& item : items) {
+    std::vector<bool> hidden = Hidden(items);
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (hidden[i]) continue;
+      const VectorItem& item = items[i];
       switch (item.Kind) {
         case ItemKind::Line: Line(item); break;
         case ItemKind::Pixel:

@@ -33,6 +33,9 @@ void VectorPut(const void* block, int64_t x, int64_t y, int op);
 void VectorFineEnds(double x1, double y1, double x2, double y2);
 // The next line draws nothing: its fine ends are dropped.
 void VectorForgetFineEnds();
+// True when the copy grew past its limit and stopped taking more: the SVG
+// then holds the drawing up to that point.
+bool VectorCopyCut();
 // Title and view text for the SVG's metadata.
 void VectorDescribe(std::string_view title, std::string_view view);
 // Writes the copy as SVG: width x height pixels, colour numbers through rgb.

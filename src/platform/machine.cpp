@@ -73,8 +73,12 @@ bool WriteSvg() {
   uint32_t rgb[16];
   GraphColours(rgb);
   std::string error = "no graphics screen";
-  if (view.Width > 0 && view.Height > 0 && WriteVectorSvg(Options.Svg, view.Width, view.Height, rgb, error))
+  if (view.Width > 0 && view.Height > 0 && WriteVectorSvg(Options.Svg, view.Width, view.Height, rgb, error)) {
+    if (VectorCopyCut())
+      std::fprintf(stderr, "globrix: the SVG picture %s holds only the drawing up to where it reached 64 MiB\n",
+                   Options.Svg.c_str());
     return true;
+  }
   std::fprintf(stderr, "globrix: cannot write the SVG picture %s: %s\n", Options.Svg.c_str(), error.c_str());
   return false;
 }

@@ -192,6 +192,29 @@ TEST_F(SvgTest, EveryDemoViewIsWellFormedAndLightsTheScreenshotsPixels) {
   }
 }
 
+TEST_F(SvgTest, ManyErrorMessagesDuringATextMapKeepTheSvgSmallAndTheSamePicture) {
+  // Every message line is put back over map lines drawn while it showed.
+  std::string map;
+  for (int k = 0; k < 200; ++k) {
+    int lat = -60 + (k % 40) * 3, lon = -170 + (k / 40) * 70;
+    map += std::to_string(lat) + " " + std::to_string(lon) + "\r\n";
+    map += std::to_string(lat + 20) + " " + std::to_string(lon + 60) + "\r\n";
+    map += "north east\r\n";
+    map += std::to_string(lat + 25) + " " + std::to_string(lon - 10) + "\r\n\r\n";
+  }
+  testkit::WriteFile(Dir + "/BAD.MP1", map);
+  testkit::WriteFile(Dir + "/BAD.LST", "BAD.MP1 14\r\nEND\r\n");
+  testkit::WriteFile(Dir + "/BAD.CMD", "P M\r\nZ -70 -180 84 180\r\nG 30 30\r\nL BAD\r\nD\r\n");
+  std::string png = Dir + "/bad.png", svg = Dir + "/bad.svg";
+  testkit::RunResult r = testkit::RunGlobrix({"--screenshot", png, "--svg", svg, "BAD.CMD"}, Dir);
+  ASSERT_EQ(r.ExitCode, 0) << r.Stderr.substr(0, 2000);
+  ASSERT_NE(r.Stderr.find("ERROR: real number expected"), std::string::npos) << r.Stderr.substr(0, 2000);
+  EXPECT_EQ(r.Stderr.find("SVG"), std::string::npos) << r.Stderr.substr(0, 2000);
+  // A drawing of this screen alone is well under a megabyte.
+  EXPECT_LT(testkit::ReadFile(svg).size(), 1000000u);
+  ExpectSamePicture(Dir, png, svg);
+}
+
 }  // namespace
 
 namespace {
