@@ -82,7 +82,10 @@ rm -f TOUR.PIC
 if ((HEADLESS)) || [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
   "$GLOBRIX" --headless TOUR.CMD >/dev/null
   echo "  $DIR/TOUR.PIC (all six screens, saved by the S command)"
-  echo "With a display: cd $DIR && globrix   (then X EUROPE <Enter>, ? for help)"
+  # Name the viewer as the user can start it: by name when it is on the PATH.
+  viewer=$GLOBRIX
+  if [[ $(command -v globrix 2>/dev/null) -ef $GLOBRIX ]]; then viewer=globrix; fi
+  echo "With a display: cd $DIR && $viewer   (then X EUROPE <Enter>, ? for help)"
   exit 0
 fi
 cat <<'TEXT'
