@@ -170,23 +170,38 @@ float FloatAt(const uint8_t* bytes) {
 // Draws the records of one block; true when the user stopped.
 template <ProjectionKind Kind>
 bool DrawFullRecords(BlockDrawing& d, const uint8_t* records, int count, int& taken) {
+  // Most records of a view lie outside its window: the bounds and the
+  // outside state stay in registers, and the latitude, which rejects a view
+  // of one hemisphere, is tested first.
   uint8_t counter = d.Counter;
+  const float west = d.Window.West, east = d.Window.East, south = d.Window.South, north = d.Window.North;
+  bool prevVisible = d.PrevVisible;
   for (int i = 0; i < count; ++i) {
     const uint8_t* record = records + i * FullRecordBytes;
-    if (InsideWindow(d.Window, FloatAt(record + offsetof(MapPoint, Lon)), FloatAt(record + offsetof(MapPoint, Lat)))) {
-      MapPoint point;
-      std::memcpy(&point, record, FullRecordBytes);
-      DrawVisiblePoint<Kind>(d, point);
+    const float lat = FloatAt(record + offsetof(MapPoint, Lat));
+    if (std::isless(south, lat) && std::isless(lat, north)) {
+      const float lon = FloatAt(record + offsetof(MapPoint, Lon));
+      if (std::isless(west, lon) && std::isless(lon, east)) {
+        MapPoint point;
+        std::memcpy(&point, record, FullRecordBytes);
+        d.PrevVisible = prevVisible;
+        DrawVisiblePoint<Kind>(d, point);
+        prevVisible = d.PrevVisible;
+      } else {
+        prevVisible = false;
+      }
     } else {
-      d.PrevVisible = false;
+      prevVisible = false;
     }
     if (AfterPoint(d, counter)) {
       d.Counter = counter;
+      d.PrevVisible = prevVisible;
       taken = i + 1;
       return true;
     }
   }
   d.Counter = counter;
+  d.PrevVisible = prevVisible;
   taken = count;
   return false;
 }

@@ -393,6 +393,42 @@ uint8_t PixelOfRow(const uint8_t* row, int i, int planeBytes, int colours) {
   return uint8_t(row[i / 8] >> (7 - (i & 7)) & 1);
 }
 
+// Each bit of a plane byte moved to the low bit of its pixel's byte: bit 7,
+// the leftmost pixel, to bits 0-7 of the result, bit 0 to bits 56-63.
+struct SpreadTable {
+  uint64_t Bits[256];
+};
+
+constexpr SpreadTable MakeSpreadTable() {
+  SpreadTable t{};
+  for (int b = 0; b < 256; ++b)
+    for (int j = 0; j < 8; ++j)
+      if (b >> (7 - j) & 1) t.Bits[b] |= uint64_t(1) << (8 * j);
+  return t;
+}
+
+constexpr SpreadTable Spread = MakeSpreadTable();
+
+// Pixels lo to hi (0 <= lo <= hi) of an image row into out[lo..hi], a whole
+// byte of the row at a time; out may get pixels up to the end of the last
+// byte read, which all lie inside the row.
+void UnpackRow(const uint8_t* row, int64_t lo, int64_t hi, int planeBytes, int colours, uint8_t* out) {
+  if (colours == 4) {
+    for (int64_t b = lo / 4; b <= hi / 4; ++b) {
+      const uint8_t bits = row[b];
+      for (int j = 0; j < 4; ++j) out[b * 4 + j] = uint8_t(bits >> (6 - 2 * j) & 3);
+    }
+    return;
+  }
+  for (int64_t b = lo / 8; b <= hi / 8; ++b) {
+    uint64_t v = Spread.Bits[row[b]];
+    if (colours == 16)
+      v |= Spread.Bits[row[planeBytes + b]] << 1 | Spread.Bits[row[2 * planeBytes + b]] << 2 |
+           Spread.Bits[row[3 * planeBytes + b]] << 3;
+    for (int j = 0; j < 8; ++j) out[b * 8 + j] = uint8_t(v >> (8 * j));
+  }
+}
+
 uint16_t ReadWord(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 }  // namespace
@@ -795,20 +831,29 @@ void PutImage(int x, int y, const void* block, int op) {
   if (VectorCopyOn) VectorPut(block, ax0, ay0, op);
   int64_t iLo = std::max<int64_t>(0, c.Left - ax0), iHi = std::min<int64_t>(width - 1, c.Right - ax0);
   int64_t rLo = std::max<int64_t>(0, c.Top - ay0), rHi = std::min<int64_t>(height - 1, c.Bottom - ay0);
-  uint8_t mask = Graph.ColourMask;
+  if (iLo > iHi) return;
+  const uint8_t mask = Graph.ColourMask;
+  static uint8_t pixels[65536];  // one row of the block; its width is at most 65536
   for (int64_t r = rLo; r <= rHi; ++r) {
-    const uint8_t* src = in + r * rowBytes;
-    int64_t rowStart = (ay0 + r) * Graph.Width + ax0;  // may lie off the screen; index rowStart + i does not
-    for (int64_t i = iLo; i <= iHi; ++i) {
-      uint8_t v = PixelOfRow(src, int(i), planeBytes, colours);
-      uint8_t& d = Graph.Pixels[rowStart + i];
-      switch (op) {
-        case NormalPut: d = v; break;
-        case XorPut: d = uint8_t(d ^ v); break;
-        case OrPut: d = uint8_t(d | v); break;
-        case AndPut: d = uint8_t(d & v); break;
-        default: d = uint8_t(~v & mask); break;
-      }
+    UnpackRow(in + r * rowBytes, iLo, iHi, planeBytes, colours, pixels);
+    // The row may start off the screen; its pixels iLo to iHi do not.
+    uint8_t* d = Graph.Pixels + ((ay0 + r) * Graph.Width + ax0 + iLo);
+    const uint8_t* v = pixels + iLo;
+    const int64_t n = iHi - iLo + 1;
+    switch (op) {
+      case NormalPut: std::memcpy(d, v, size_t(n)); break;
+      case XorPut:
+        for (int64_t i = 0; i < n; ++i) d[i] = uint8_t(d[i] ^ v[i]);
+        break;
+      case OrPut:
+        for (int64_t i = 0; i < n; ++i) d[i] = uint8_t(d[i] | v[i]);
+        break;
+      case AndPut:
+        for (int64_t i = 0; i < n; ++i) d[i] = uint8_t(d[i] & v[i]);
+        break;
+      default:
+        for (int64_t i = 0; i < n; ++i) d[i] = uint8_t(~v[i] & mask);
+        break;
     }
   }
 }

@@ -50,8 +50,9 @@ inline double ReduceDegrees(float a) {
 // With i = round(100 a) in -18000..18000, each quadrant reads the sine
 // table forwards or backwards.
 inline float FastSin(float degrees) {
-  if (!std::isfinite(degrees)) return NotANumber;
   const float* s = Projection.SineTable;
+  if (degrees >= 0 && degrees <= 90) return s[TableIndex(degrees)];  // the first quadrant, as it is
+  if (!std::isfinite(degrees)) return NotANumber;
   const int i = TableIndex(ReduceDegrees(degrees));
   if (i >= 0) return i <= Quadrant ? s[i] : s[HalfTurn - i];
   return i >= -Quadrant ? -s[-i] : -s[i + HalfTurn];
@@ -72,7 +73,8 @@ inline void FastSinCos(float degrees, float& sine, float& cosine) {
     return;
   }
   const float* s = Projection.SineTable;
-  const int i = TableIndex(ReduceDegrees(degrees));
+  // Within a half turn either way the angle needs no reduction.
+  const int i = TableIndex(degrees > -180 && degrees < 180 ? double(degrees) : ReduceDegrees(degrees));
   if (i >= 0) {
     sine = i <= Quadrant ? s[i] : s[HalfTurn - i];
     cosine = i <= Quadrant ? s[Quadrant - i] : -s[i - Quadrant];

@@ -253,6 +253,58 @@ TEST(GraphImages, PutImageIsClippedAndGetImageReadsZeroOffScreen) {
   EXPECT_EQ(CountSetAll(), 256);
 }
 
+// Every operation in every colour depth, the block cut by viewport edges
+// that fall inside a byte of its rows: each screen pixel against the value
+// worked out from the two known patterns.
+TEST(GraphImages, EachOperationCutAtAnyColumn) {
+  struct Case {
+    int16_t Driver, Mode;
+  };
+  const Case depths[] = {{VGA, 2}, {CGA, 1}, {HercMono, 0}};
+  const int ops[] = {NormalPut, XorPut, OrPut, AndPut, NotPut};
+  const int cuts[][4] = {{0, 0, 319, 199},     // whole block inside
+                         {103, 41, 118, 48},   // cut on both sides, mid-byte
+                         {109, 37, 109, 60},   // one column
+                         {90, 50, 101, 52}};   // the left part only
+  constexpr int W = 21, H = 9, PutX = 97, PutY = 40;  // the block's top left, absolute
+  for (const Case& depth : depths) {
+    StartMode(depth.Driver, depth.Mode);
+    const int colours = GetMaxColor() + 1;
+    auto source = [&](int x, int y) { return uint8_t((x * 7 + y * 3 + 1) % colours); };
+    auto background = [&](int x, int y) { return uint8_t((x * 5 + y * 11) % colours); };
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) PutPixel(x, y, source(x, y));
+    std::vector<uint8_t> block(ImageSize(0, 0, W - 1, H - 1));
+    GetImage(0, 0, W - 1, H - 1, block.data());
+    for (int op : ops)
+      for (const auto& cut : cuts) {
+        SCOPED_TRACE(testing::Message() << "driver " << depth.Driver << " op " << op << " cut " << cut[0] << ","
+                                        << cut[1]);
+        SetViewPort(0, 0, GetMaxX(), GetMaxY(), true);
+        for (int y = 30; y < 70; ++y)
+          for (int x = 80; x < 130; ++x) PutPixel(x, y, background(x, y));
+        SetViewPort(cut[0], cut[1], cut[2], cut[3], true);
+        PutImage(PutX - cut[0], PutY - cut[1], block.data(), op);
+        for (int y = 30; y < 70; ++y)
+          for (int x = 80; x < 130; ++x) {
+            const uint8_t was = background(x, y);
+            uint8_t want = was;
+            const bool covered = x >= PutX && x < PutX + W && y >= PutY && y < PutY + H && x >= cut[0] &&
+                                 x <= cut[2] && y >= cut[1] && y <= cut[3];
+            if (covered) {
+              const uint8_t v = source(x - PutX, y - PutY);
+              want = op == NormalPut ? v
+                     : op == XorPut  ? uint8_t(was ^ v)
+                     : op == OrPut   ? uint8_t(was | v)
+                     : op == AndPut  ? uint8_t(was & v)
+                                     : uint8_t(~v & (colours - 1));
+            }
+            ASSERT_EQ(At(x, y), want) << "at " << x << "," << y;
+          }
+      }
+  }
+}
+
 TEST(GraphPng, IndexedAndRgbFilesReadBack) {
   std::string dir = testkit::MakeTempDir("graph-png");
   const uint8_t pixels[6] = {0, 1, 2, 3, 1, 9};
