@@ -139,7 +139,18 @@ TEST_F(DesktopTest, AltEnterAndF11ToggleFullScreenAndReachNoCommand) {
   XDo({"key", "Return"});
   ASSERT_TRUE(WaitForTranscript("message: Command file ABC.CMD not found"))
       << testkit::ReadFile(Dir + "/t.txt");
+  auto prompts = [&] {
+    int count = 0;
+    for (const std::string& line : Transcript()) count += line.rfind(Prompt, 0) == 0 ? 1 : 0;
+    return count;
+  };
+  const int promptsBefore = prompts();
   XDo({"key", "Escape"});  // the error's key wait
+  // The prompt is back once the key is taken; a moment more lets the window
+  // show that screen, however busy the machine is.
+  for (int i = 0; i < 100 && prompts() == promptsBefore; ++i) xsession::Pause(100);
+  ASSERT_GT(prompts(), promptsBefore) << "the error's key wait did not end";
+  xsession::Pause(300);
   // The picture fills the whole 4:3 screen; the ending's screenshot is the
   // picture below the message lines.
   testkit::Image shot;
