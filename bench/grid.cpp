@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "batch_run.h"
+
 extern char** environ;
 
 namespace {
@@ -28,21 +30,6 @@ const std::string& ScratchDir() {
   return dir;
 }
 
-int RunBatch(const std::string& dir, const std::string& commandFile) {
-  std::vector<std::string> args = {GLOBRIX_BINARY, "--headless", commandFile};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  int status = -1;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
-  posix_spawn_file_actions_destroy(&actions);
-  return status;
-}
 
 void WideGrid(benchmark::State& state, const char* commands, const char* name) {
   const std::string& dir = ScratchDir();
@@ -51,7 +38,7 @@ void WideGrid(benchmark::State& state, const char* commands, const char* name) {
   std::fprintf(cmd, "%s\r\nD\r\nQ\r\n", commands);
   std::fclose(cmd);
   for (auto _ : state) {
-    if (RunBatch(dir, file) != 0) state.SkipWithError("the batch run failed");
+    if (benchmaps::RunBatch(dir, file) != 0) state.SkipWithError("the batch run failed");
   }
 }
 

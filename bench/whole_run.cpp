@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "batch_run.h"
+
 #include "bench_maps.h"
 
 extern char** environ;
@@ -44,22 +46,6 @@ const Setup& World() {
   return setup;
 }
 
-// Runs globrix headless in dir with a command file; the exit status.
-int RunBatch(const std::string& dir, const std::string& commandFile) {
-  std::vector<std::string> args = {GLOBRIX_BINARY, "--headless", commandFile};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  int status = -1;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
-  posix_spawn_file_actions_destroy(&actions);
-  return status;
-}
 
 void WholeRun(benchmark::State& state, const char* projectionLine, const char* name) {
   const Setup& world = World();
@@ -68,7 +54,7 @@ void WholeRun(benchmark::State& state, const char* projectionLine, const char* n
   std::fprintf(cmd, "%s\r\nL WORLD\r\nD\r\nQ\r\n", projectionLine);
   std::fclose(cmd);
   for (auto _ : state) {
-    if (RunBatch(world.Dir, file) != 0) state.SkipWithError("the batch run failed");
+    if (benchmaps::RunBatch(world.Dir, file) != 0) state.SkipWithError("the batch run failed");
   }
   state.counters["points/s"] =
       benchmark::Counter(double(world.Points), benchmark::Counter::kIsIterationInvariantRate);

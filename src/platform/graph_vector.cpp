@@ -396,8 +396,18 @@ struct SvgWriter {
   }
 
   void Square(int64_t x, int64_t y, int64_t w, int64_t h) {
-    Path += "M" + std::to_string(x) + " " + std::to_string(y) + "h" + std::to_string(w) + "v" +
-            std::to_string(h) + "h" + std::to_string(-w) + "z";
+    // Appended piece by piece: GCC 12 takes "literal" + string for an overlapping copy.
+    Path += 'M';
+    Path += std::to_string(x);
+    Path += ' ';
+    Path += std::to_string(y);
+    Path += 'h';
+    Path += std::to_string(w);
+    Path += 'v';
+    Path += std::to_string(h);
+    Path += 'h';
+    Path += std::to_string(-w);
+    Path += 'z';
   }
 
   void Line(const VectorItem& item) {
@@ -415,8 +425,16 @@ struct SvgWriter {
     double y1 = (item.Fine ? double(item.FY1) : double(item.Y1)) + 0.5;
     double x2 = (item.Fine ? double(item.FX2) : double(item.X2)) + 0.5;
     double y2 = (item.Fine ? double(item.FY2) : double(item.Y2)) + 0.5;
-    if (!(x1 == LastX && y1 == LastY)) Path += "M" + Number(x1) + " " + Number(y1);
-    Path += "L" + Number(x2) + " " + Number(y2);
+    if (!(x1 == LastX && y1 == LastY)) {
+      Path += 'M';
+      Path += Number(x1);
+      Path += ' ';
+      Path += Number(y1);
+    }
+    Path += 'L';
+    Path += Number(x2);
+    Path += ' ';
+    Path += Number(y2);
     LastX = x2;
     LastY = y2;
   }
