@@ -267,14 +267,14 @@ bool ApplyVersion(std::string_view, MachineOptions& options, std::string&) {
 
 // One option of the machine. A new option is one row here and its handler
 // (and its line in the usage text).
-struct OptionSpec {
+struct OptionRow {
   const char* Name;  // long name without the leading "--"
   char Short;        // short name ('h' for -h), 0 for none
   bool TakesValue;   // --name VALUE or --name=VALUE
   bool (*Apply)(std::string_view value, MachineOptions& options, std::string& error);
 };
 
-constexpr OptionSpec OptionTable[] = {
+constexpr OptionRow OptionTable[] = {
     {"headless", 0, false, ApplyHeadless},
     {"keys", 0, true, ApplyKeys},
     {"keys-file", 0, true, ApplyKeysFile},
@@ -303,7 +303,7 @@ int CodeOf(int index) {
   return letter != 0 ? int(uint8_t(letter)) : FirstLongCode + index;
 }
 
-const OptionSpec* SpecOfCode(int code) {
+const OptionRow* RowOfCode(int code) {
   for (int i = 0; i < OptionCount; ++i)
     if (CodeOf(i) == code) return &OptionTable[i];
   return nullptr;
@@ -321,30 +321,30 @@ struct GetoptTable {
 GetoptTable MakeGetoptTable() {
   GetoptTable table;
   for (int i = 0; i < OptionCount; ++i) {
-    const OptionSpec& spec = OptionTable[i];
-    table.Longs.push_back({spec.Name, spec.TakesValue ? required_argument : no_argument,
+    const OptionRow& row = OptionTable[i];
+    table.Longs.push_back({row.Name, row.TakesValue ? required_argument : no_argument,
                            nullptr, CodeOf(i)});
-    if (spec.Short != 0) {
-      table.Shorts += spec.Short;
-      if (spec.TakesValue) table.Shorts += ':';
+    if (row.Short != 0) {
+      table.Shorts += row.Short;
+      if (row.TakesValue) table.Shorts += ':';
     }
   }
   table.Longs.push_back({nullptr, 0, nullptr, 0});
   return table;
 }
 
-std::string OptionName(const OptionSpec& spec) { return std::string("--") + spec.Name; }
+std::string OptionName(const OptionRow& row) { return std::string("--") + row.Name; }
 
 // What getopt_long refused: code '?' with optopt, for the word before optind.
 std::string RefusedOption(int code, const char* word) {
-  if (const OptionSpec* spec = SpecOfCode(code)) return "option '" + OptionName(*spec) + "' takes no value";
+  if (const OptionRow* row = RowOfCode(code)) return "option '" + OptionName(*row) + "' takes no value";
   if (code != 0) return std::string("unknown option '-") + char(code) + "'";
   std::string name = word != nullptr ? word : "";
   name = name.substr(0, name.find('='));
   int matches = 0;
   if (name.size() > 2)
-    for (const OptionSpec& spec : OptionTable)
-      matches += OptionName(spec).compare(0, name.size(), name) == 0;
+    for (const OptionRow& row : OptionTable)
+      matches += OptionName(row).compare(0, name.size(), name) == 0;
   return (matches > 1 ? "ambiguous option '" : "unknown option '") + name + "'";
 }
 
@@ -394,12 +394,12 @@ bool ParseMachineOptions(int argc, char** argv, MachineOptions& options, std::st
       return false;
     }
     if (code == ':') {
-      const OptionSpec* spec = SpecOfCode(optopt);
-      error = "option '" + (spec ? OptionName(*spec) : std::string("?")) + "' needs a value";
+      const OptionRow* row = RowOfCode(optopt);
+      error = "option '" + (row ? OptionName(*row) : std::string("?")) + "' needs a value";
       return false;
     }
-    const OptionSpec* spec = SpecOfCode(code);
-    if (spec == nullptr || !spec->Apply(optarg != nullptr ? optarg : "", options, error)) return false;
+    const OptionRow* row = RowOfCode(code);
+    if (row == nullptr || !row->Apply(optarg != nullptr ? optarg : "", options, error)) return false;
   }
   // After "--" every word is a parameter, whatever it starts with.
   for (int i = optind; i < argc; ++i) {
