@@ -24,11 +24,11 @@ constexpr uint16_t FinalColour = 15;
 
 // Strictly inside the window. Quiet comparisons: a damaged record's NaN is
 // simply outside and raises no invalid-operation flag.
-bool InsideWindow(const MapPoint& point) {
-  const MapWindow& w = Projection.Window;
-  return std::isless(w.West, point.Lon) && std::isless(point.Lon, w.East) && std::isless(w.South, point.Lat) &&
-         std::isless(point.Lat, w.North);
+bool InsideWindow(const MapWindow& w, float lon, float lat) {
+  return std::isless(w.West, lon) && std::isless(lon, w.East) && std::isless(w.South, lat) && std::isless(lat, w.North);
 }
+
+bool InsideWindow(const MapPoint& point) { return InsideWindow(Projection.Window, point.Lon, point.Lat); }
 
 // Projects a point that passed the window test; false when the projection
 // itself hides it (beyond 85 degrees in Mercator, far side of the globe) or
@@ -127,10 +127,6 @@ struct BlockDrawing {
   int16_t X = 0, Y = 0;   // the last visible point's pixel
   float ProjectedX = 0, ProjectedY = 0;  // and its projected point, for HandFineEnds
 };
-
-bool InsideWindow(const MapWindow& w, float lon, float lat) {
-  return std::isless(w.West, lon) && std::isless(lon, w.East) && std::isless(w.South, lat) && std::isless(lat, w.North);
-}
 
 // The pixel of a point that the projection hides is never drawn to or from
 // (the next point starts afresh), so only a visible point gets one. A

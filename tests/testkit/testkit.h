@@ -9,6 +9,12 @@
 
 namespace testkit {
 
+// What the program writes to standard output when it ends normally.
+inline constexpr const char* Farewell =
+    "GLOBRIX 2.0  --  World maps in six projections, on screen, file and printer\n"
+    "\n"
+    "Thanks for calling.\n";
+
 // A fresh empty directory under the system's temporary directory. It is
 // removed when the test that made it ends (a directory made outside a test:
 // when its test suite or the program ends), except when that test failed:

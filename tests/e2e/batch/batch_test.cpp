@@ -16,10 +16,7 @@ namespace {
 using testkit::Lines;
 using testkit::RunResult;
 
-const char* const Farewell =
-    "GLOBRIX 2.0  --  World maps in six projections, on screen, file and printer\n"
-    "\n"
-    "Thanks for calling.\n";
+using testkit::Farewell;
 const char* const Hint = "Try 'globrix --help' for more information.";
 
 class Batch : public ::testing::Test {

@@ -24,10 +24,7 @@ namespace {
 using testkit::Lines;
 using testkit::RunResult;
 
-const char* const Farewell =
-    "GLOBRIX 2.0  --  World maps in six projections, on screen, file and printer\n"
-    "\n"
-    "Thanks for calling.\n";
+using testkit::Farewell;
 const char* const CheckPrinter = "message: Please, check the printer!";
 
 // Seconds a run may take; a run that blocks on a port or a file is killed then.

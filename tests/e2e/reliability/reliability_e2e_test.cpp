@@ -19,10 +19,7 @@ namespace {
 
 using testkit::RunResult;
 
-const char* const Farewell =
-    "GLOBRIX 2.0  --  World maps in six projections, on screen, file and printer\n"
-    "\n"
-    "Thanks for calling.\n";
+using testkit::Farewell;
 const std::string MemoryLine = "Not enough memory to run Globrix properly\n";
 const char* const SaveError = "Some I/O error occurred - save may have gone awry!";
 const std::vector<std::string> StripReport = {

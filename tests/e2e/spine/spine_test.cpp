@@ -18,10 +18,7 @@ using testkit::RunResult;
 const char* const Prompt = "message: / /a/c/d/e/g/h/l/m/n/p/q/s/w/x/z (? For help):";
 const char* const Question = "message: Do you really want to quit?";
 const char* const UnknownCommand = "message: ERROR: unknown command";
-const char* const Farewell =
-    "GLOBRIX 2.0  --  World maps in six projections, on screen, file and printer\n"
-    "\n"
-    "Thanks for calling.\n";
+using testkit::Farewell;
 
 using testkit::CountLine;
 
