@@ -163,38 +163,103 @@ float FloatAt(const uint8_t* bytes) {
   return value;
 }
 
-// Draws the records of one block; true when the user stopped.
-template <ProjectionKind Kind>
-bool DrawFullRecords(BlockDrawing& d, const uint8_t* records, int count, int& taken) {
-  // Most records of a view lie outside its window: the bounds and the
-  // outside state stay in registers, and the latitude, which rejects a view
-  // of one hemisphere, is tested first.
-  uint8_t counter = d.Counter;
+// A visible record of a run, projected ahead of its drawing.
+struct ProjectedRecord {
+  int32_t Index;       // within the run
+  bool Visible;        // after the projection
+  bool StartsLine;
+  int16_t X, Y;        // its pixel, when visible
+  float ProjectedX, ProjectedY;
+};
+
+// Records taken at a time: the projected ones stay within the first-level cache.
+constexpr int RunRecords = 256;
+
+// The first pass over a run: the window test of every record and the
+// projection of those inside. Projecting is pure, so it can run ahead of the
+// drawing; done in a loop of its own, the long arithmetic chains of
+// successive points overlap, where the line drawn between two points would
+// otherwise make each wait for the one before.
+template <ProjectionKind Kind, bool Full>
+int ProjectRun(const BlockDrawing& d, const uint8_t* records, int count, ProjectedRecord* out) {
   const float west = d.Window.West, east = d.Window.East, south = d.Window.South, north = d.Window.North;
-  bool prevVisible = d.PrevVisible;
+  int n = 0;
   for (int i = 0; i < count; ++i) {
-    const uint8_t* record = records + i * FullRecordBytes;
-    const float lat = FloatAt(record + offsetof(MapPoint, Lat));
-    if (std::isless(south, lat) && std::isless(lat, north)) {
+    MapPoint point;
+    if constexpr (Full) {
+      // Most records of a view lie outside its window: the latitude, which
+      // rejects a view of one hemisphere, is tested first.
+      const uint8_t* record = records + i * FullRecordBytes;
+      const float lat = FloatAt(record + offsetof(MapPoint, Lat));
+      if (!(std::isless(south, lat) && std::isless(lat, north))) continue;
       const float lon = FloatAt(record + offsetof(MapPoint, Lon));
-      if (std::isless(west, lon) && std::isless(lon, east)) {
-        MapPoint point;
-        std::memcpy(&point, record, FullRecordBytes);
-        d.PrevVisible = prevVisible;
-        DrawVisiblePoint<Kind>(d, point);
-        prevVisible = d.PrevVisible;
-      } else {
-        prevVisible = false;
-      }
+      if (!(std::isless(west, lon) && std::isless(lon, east))) continue;
+      std::memcpy(&point, record, FullRecordBytes);
     } else {
+      DecodeCompactRecord(records + i * CompactRecordBytes, point);
+      if (!InsideWindow(d.Window, point.Lon, point.Lat)) continue;
+      FillDerivedFields(point);  // only a visible point needs its trig
+    }
+    float x = 0, y = 0;
+    ProjectedRecord& r = out[n++];
+    r.Index = i;
+    r.StartsLine = point.StartsLine != 0;
+    r.Visible = ProjectAs<Kind>(point, x, y);
+    // A point the projection hides gets no pixel: it is never drawn to or from.
+    r.X = r.Visible ? MappedFiniteX(d.Mapping, x) : int16_t(0);
+    r.Y = r.Visible ? MappedFiniteY(d.Mapping, y) : int16_t(0);
+    r.ProjectedX = x;
+    r.ProjectedY = y;
+  }
+  return n;
+}
+
+// The second pass: per record what DrawPointByPoint does, in the same order.
+// Between two visible records nothing is drawn but the busy indicator, so
+// while no key waits (the flag is down when the gap begins) a gap costs its
+// blinks and one look at the keys; a key that comes during the gap is seen
+// at its end, a few microseconds later.
+bool DrawRun(BlockDrawing& d, const ProjectedRecord* projected, int visible, int count, int& taken) {
+  uint8_t counter = d.Counter;
+  bool prevVisible = d.PrevVisible;
+  int i = 0;
+  auto stop = [&](int next) {
+    d.Counter = counter;
+    d.PrevVisible = prevVisible;
+    taken = next;
+    return true;
+  };
+  for (int j = 0; j <= visible; ++j) {
+    const int gapEnd = j < visible ? projected[j].Index : count;
+    if (i < gapEnd) {
       prevVisible = false;
+      if (!KeyCheckDue()) {
+        const int total = counter + (gapEnd - i);
+        if (d.Blink)
+          for (int wraps = total >> 8; wraps > 0; --wraps) BusyIndicator(IndicatorToggle);
+        counter = uint8_t(total);
+        i = gapEnd;
+        if (CheckQuitKey()) return stop(i);
+      } else {
+        for (; i < gapEnd; ++i)
+          if (AfterPoint(d, counter)) return stop(i + 1);
+      }
     }
-    if (AfterPoint(d, counter)) {
-      d.Counter = counter;
-      d.PrevVisible = prevVisible;
-      taken = i + 1;
-      return true;
+    if (j == visible) break;
+    const ProjectedRecord& r = projected[j];
+    if (r.Visible) {
+      if (!r.StartsLine && prevVisible) {
+        if (FineLinesWanted()) HandFineSegment(d.ProjectedX, d.ProjectedY, r.ProjectedX, r.ProjectedY);
+        Line(d.X, d.Y, r.X, r.Y);
+      }
+      d.X = r.X;
+      d.Y = r.Y;
+      d.ProjectedX = r.ProjectedX;
+      d.ProjectedY = r.ProjectedY;
     }
+    prevVisible = r.Visible;
+    ++i;
+    if (AfterPoint(d, counter)) return stop(i);
   }
   d.Counter = counter;
   d.PrevVisible = prevVisible;
@@ -202,25 +267,21 @@ bool DrawFullRecords(BlockDrawing& d, const uint8_t* records, int count, int& ta
   return false;
 }
 
-template <ProjectionKind Kind>
-bool DrawCompactRecords(BlockDrawing& d, const uint8_t* records, int count, int& taken) {
-  MapPoint point = {};
-  uint8_t counter = d.Counter;
-  for (int i = 0; i < count; ++i) {
-    DecodeCompactRecord(records + i * CompactRecordBytes, point);
-    if (InsideWindow(d.Window, point.Lon, point.Lat)) {
-      FillDerivedFields(point);  // only a visible point needs its trig
-      DrawVisiblePoint<Kind>(d, point);
-    } else {
-      d.PrevVisible = false;
-    }
-    if (AfterPoint(d, counter)) {
-      d.Counter = counter;
-      taken = i + 1;
+// Draws the records of one block, a run at a time; true when the user stopped.
+template <ProjectionKind Kind, bool Full>
+bool DrawBlockRecords(BlockDrawing& d, const uint8_t* records, int count, int& taken) {
+  const int recordBytes = Full ? FullRecordBytes : CompactRecordBytes;
+  ProjectedRecord projected[RunRecords];
+  for (int first = 0; first < count; first += RunRecords) {
+    const int length = count - first < RunRecords ? count - first : RunRecords;
+    const uint8_t* run = records + first * recordBytes;
+    const int visible = ProjectRun<Kind, Full>(d, run, length, projected);
+    int done = 0;
+    if (DrawRun(d, projected, visible, length, done)) {
+      taken = first + done;
       return true;
     }
   }
-  d.Counter = counter;
   taken = count;
   return false;
 }
@@ -230,7 +291,8 @@ bool DrawRecords(BlockDrawing& d, bool full, const uint8_t* records, int count, 
   switch (Projection.Projection) {
 #define GLOBRIX_RECORDS(kind) \
   case kind:                  \
-    return full ? DrawFullRecords<kind>(d, records, count, taken) : DrawCompactRecords<kind>(d, records, count, taken);
+    return full ? DrawBlockRecords<kind, true>(d, records, count, taken) \
+                : DrawBlockRecords<kind, false>(d, records, count, taken);
     GLOBRIX_RECORDS(None)
     GLOBRIX_RECORDS(Mercator)
     GLOBRIX_RECORDS(Orthographic)

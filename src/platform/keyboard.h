@@ -44,6 +44,9 @@ bool KeyCheck();
 // True when a key is waiting. Drawing calls it after every map point, so
 // while nothing has raised the flag it is one load and one branch.
 inline bool KeyPressed() { return KeyCheckRaised.load(std::memory_order_relaxed) && KeyCheck(); }
+// False while KeyPressed would answer no without looking: no key waits and
+// nothing has raised the flag since the last look.
+inline bool KeyCheckDue() { return KeyCheckRaised.load(std::memory_order_relaxed); }
 
 // The cross-hair takes the pointer while wanted is true: a window then turns
 // pointer motion over the picture into KeyExtended, ScanPointer and a left

@@ -239,17 +239,20 @@ TEST_F(FastRoadsTest, TheVectorCopyGetsTheSameSegments) {
   }
 }
 
-// Keys typed ahead stop or pause both roads at the same point.
+// Keys typed ahead stop or pause both roads at the same point, also where
+// long runs of points outside a small window lie between the visible ones.
 TEST_F(FastRoadsTest, KeysStopAndPauseAtTheSamePoint) {
   Random r{777};
   const std::vector<FixturePoint> points = WorldLines(r);
   testkit::WriteMapFile(Dir, "KEYS", FullRecords, points);
   testkit::WriteMapFile(Dir, "KEYS", CompactRecords, CompactStarts(points));
   testkit::WriteMapFile(Dir, "KEYS", TextLines, points);
-  Frame(None, {-200, 200, -80, 80});
   const char* keys[] = {"Qy", "Qn", "xQ", "\x1b" "y", "ab"};
-  for (const char* name : {"KEYS.MP3", "KEYS.MP0", "KEYS.MP1"})
-    for (const char* k : keys) ExpectSame(name, k, std::string(name) + " keys " + k);
+  for (const MapWindow& window : {MapWindow{-200, 200, -80, 80}, MapWindow{-20, 30, 10, 40}}) {
+    Frame(None, window);
+    for (const char* name : {"KEYS.MP3", "KEYS.MP0", "KEYS.MP1"})
+      for (const char* k : keys) ExpectSame(name, k, std::string(name) + " keys " + k + " west " + std::to_string(window.West));
+  }
 }
 
 // Reading a text map leaves the CommandBuffer and ReadPos as reading it
