@@ -126,6 +126,9 @@ struct BlockDrawing {
   bool PrevVisible = false;
   int16_t X = 0, Y = 0;   // the last visible point's pixel
   float ProjectedX = 0, ProjectedY = 0;  // and its projected point, for HandFineEnds
+  // The line to the last visible point drew its pixel, and nothing has been
+  // drawn since: a line from there to the same pixel would change nothing.
+  bool EndDrawn = false;
 };
 
 // The pixel of a point that the projection hides is never drawn to or from
@@ -214,18 +217,34 @@ int ProjectRun(const BlockDrawing& d, const uint8_t* records, int count, Project
   return n;
 }
 
+// The busy indicator and the key after a point of a run; true when the
+// user stops. Clears untouched when either may have drawn.
+inline bool AfterRunPoint(const BlockDrawing& d, uint8_t& counter, bool& untouched) {
+  if (++counter == 0 && d.Blink) {
+    BusyIndicator(IndicatorToggle);
+    untouched = false;
+  }
+  if (!KeyCheckDue()) return false;
+  untouched = false;
+  return CheckQuitKey();
+}
+
 // The second pass: per record what DrawPointByPoint does, in the same order.
 // Between two visible records nothing is drawn but the busy indicator, so
 // while no key waits (the flag is down when the gap begins) a gap costs its
 // blinks and one look at the keys; a key that comes during the gap is seen
-// at its end, a few microseconds later.
+// at its end, a few microseconds later. At full resolution most segments
+// join two points of the same pixel: one that the line before has just
+// drawn is left alone, unless the vector copy wants every segment.
 bool DrawRun(BlockDrawing& d, const ProjectedRecord* projected, int visible, int count, int& taken) {
   uint8_t counter = d.Counter;
   bool prevVisible = d.PrevVisible;
+  bool endDrawn = d.EndDrawn;
   int i = 0;
   auto stop = [&](int next) {
     d.Counter = counter;
     d.PrevVisible = prevVisible;
+    d.EndDrawn = endDrawn;
     taken = next;
     return true;
   };
@@ -233,6 +252,7 @@ bool DrawRun(BlockDrawing& d, const ProjectedRecord* projected, int visible, int
     const int gapEnd = j < visible ? projected[j].Index : count;
     if (i < gapEnd) {
       prevVisible = false;
+      endDrawn = false;
       if (!KeyCheckDue()) {
         const int total = counter + (gapEnd - i);
         if (d.Blink)
@@ -242,15 +262,22 @@ bool DrawRun(BlockDrawing& d, const ProjectedRecord* projected, int visible, int
         if (CheckQuitKey()) return stop(i);
       } else {
         for (; i < gapEnd; ++i)
-          if (AfterPoint(d, counter)) return stop(i + 1);
+          if (AfterRunPoint(d, counter, endDrawn)) return stop(i + 1);
       }
     }
     if (j == visible) break;
     const ProjectedRecord& r = projected[j];
     if (r.Visible) {
       if (!r.StartsLine && prevVisible) {
-        if (FineLinesWanted()) HandFineSegment(d.ProjectedX, d.ProjectedY, r.ProjectedX, r.ProjectedY);
-        Line(d.X, d.Y, r.X, r.Y);
+        if (FineLinesWanted()) {
+          HandFineSegment(d.ProjectedX, d.ProjectedY, r.ProjectedX, r.ProjectedY);
+          Line(d.X, d.Y, r.X, r.Y);
+        } else if (!(endDrawn && r.X == d.X && r.Y == d.Y)) {
+          Line(d.X, d.Y, r.X, r.Y);
+        }
+        endDrawn = true;
+      } else {
+        endDrawn = false;
       }
       d.X = r.X;
       d.Y = r.Y;
@@ -259,10 +286,11 @@ bool DrawRun(BlockDrawing& d, const ProjectedRecord* projected, int visible, int
     }
     prevVisible = r.Visible;
     ++i;
-    if (AfterPoint(d, counter)) return stop(i);
+    if (AfterRunPoint(d, counter, endDrawn)) return stop(i);
   }
   d.Counter = counter;
   d.PrevVisible = prevVisible;
+  d.EndDrawn = endDrawn;
   taken = count;
   return false;
 }

@@ -255,6 +255,27 @@ TEST_F(FastRoadsTest, KeysStopAndPauseAtTheSamePoint) {
   }
 }
 
+// Lines of many points to a pixel, and short lines that stay within one
+// pixel: a segment within one pixel is left out only where the line before
+// has just drawn that pixel.
+TEST_F(FastRoadsTest, PointsOfOnePixelDrawAsPointByPoint) {
+  std::vector<FixturePoint> points;
+  for (int row = 0; row < 24; ++row) {
+    const double lat = -79.5 + 6.5 * row;
+    for (int i = 0; i < 2000; ++i) {
+      const double lon = row % 2 ? 199.9 - 0.025 * i : -199.9 + 0.025 * i;
+      points.push_back({i == 0 || i % 97 == 0 || i % 300 == 151, lon, lat + 0.001 * (i % 5)});
+      if (i % 300 == 150)  // a line of three points of one pixel, off the row
+        for (int k = 0; k < 3; ++k) points.push_back({k == 0, lon, lat + 3 + 0.001 * k});
+    }
+  }
+  testkit::WriteMapFile(Dir, "DENSE", FullRecords, points);
+  testkit::WriteMapFile(Dir, "DENSE", CompactRecords, CompactStarts(points));
+  testkit::WriteMapFile(Dir, "DENSE", TextLines, points);
+  Frame(None, {-200, 200, -80, 80});
+  for (const char* name : {"DENSE.MP3", "DENSE.MP0", "DENSE.MP1"}) ExpectSame(name, "", name);
+}
+
 // Reading a text map leaves the CommandBuffer and ReadPos as reading it
 // line by line does, and hands out the same points, whatever its lines.
 TEST_F(FastRoadsTest, TextReadingLeavesTheCommandBufferAsLineByLine) {
