@@ -175,8 +175,9 @@ struct ProjectedRecord {
   float ProjectedX, ProjectedY;
 };
 
-// Records taken at a time: the projected ones stay within the first-level cache.
-constexpr int RunRecords = 256;
+// Records taken at a time: the projected ones stay within the second-level
+// cache, and a long gap spans several blinks.
+constexpr int RunRecords = 2048;
 
 // The first pass over a run: the window test of every record and the
 // projection of those inside. Projecting is pure, so it can run ahead of the
@@ -255,8 +256,11 @@ bool DrawRun(BlockDrawing& d, const ProjectedRecord* projected, int visible, int
       endDrawn = false;
       if (!KeyCheckDue()) {
         const int total = counter + (gapEnd - i);
+        // Two blinks with nothing drawn between them undo each other; the
+        // vector copy keeps every one.
+        const int wraps = FineLinesWanted() ? total >> 8 : (total >> 8) & 1;
         if (d.Blink)
-          for (int wraps = total >> 8; wraps > 0; --wraps) BusyIndicator(IndicatorToggle);
+          for (int k = 0; k < wraps; ++k) BusyIndicator(IndicatorToggle);
         counter = uint8_t(total);
         i = gapEnd;
         if (CheckQuitKey()) return stop(i);
