@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstring>
 #include <numbers>
+#include <string>
 
+#include "platform/file_replace.h"
 #include "projection/mercator.h"
 #include "projection/projection_state.h"
 #include "tool_options.h"
@@ -36,14 +38,12 @@ void FillTables() {
   Tables.Sine[TrigTableEntries - 1] = 1;
 }
 
-bool WriteSingles(std::FILE* out, const float* values) {
+void PutSingles(const float* values, unsigned char* out) {
   for (int i = 0; i < TrigTableEntries; ++i) {
     uint32_t bits;
     std::memcpy(&bits, &values[i], sizeof bits);
-    const unsigned char bytes[4] = {uint8_t(bits), uint8_t(bits >> 8), uint8_t(bits >> 16), uint8_t(bits >> 24)};
-    if (std::fwrite(bytes, 1, 4, out) != 4) return false;
+    for (int k = 0; k < 4; ++k) *out++ = uint8_t(bits >> (8 * k));
   }
-  return true;
 }
 
 }  // namespace
@@ -57,15 +57,13 @@ int main(int argc, char** argv) {
   if (operands > 1 || (operands == 1 && argv[optind][0] == '\0')) return ToolUsageError(usage);
   const char* name = operands == 1 ? argv[optind] : "TRIG3.BIN";
   FillTables();
-  std::FILE* out = std::fopen(name, "wb");
-  if (!out) {
-    std::perror(name);
-    return 1;
-  }
-  const bool written = WriteSingles(out, Tables.Mercator) && WriteSingles(out, Tables.Sine);
-  if (std::fclose(out) != 0 || !written) {
-    std::fprintf(stderr, "globrix-trigtable: cannot write %s\n", name);
-    std::remove(name);
+  static unsigned char bytes[2 * 4 * TrigTableEntries];
+  PutSingles(Tables.Mercator, bytes);
+  PutSingles(Tables.Sine, bytes + 4 * TrigTableEntries);
+  // Written whole under a temporary name, so that a failure keeps the old table.
+  std::string error;
+  if (!ReplaceFileContents(name, bytes, sizeof bytes, error)) {
+    std::fprintf(stderr, "globrix-trigtable: cannot write %s: %s\n", name, error.c_str());
     return 1;
   }
   return 0;

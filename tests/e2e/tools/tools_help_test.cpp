@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -89,6 +90,28 @@ TEST(ToolsHelp, OptionsAreTakenInEveryGnuForm) {
                                                  {"--", "-table.bin"}, dir, 20);
   EXPECT_EQ(table.ExitCode, 0) << table.Stderr;
   EXPECT_EQ(testkit::ReadFile(dir + "/-table.bin").size(), 2u * 9001u * 4u);
+  std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// A table that cannot be written leaves the old file as it was; a written
+// one replaces it whole.
+TEST(ToolsHelp, TrigTableKeepsTheOldFileWhenTheWriteFails) {
+  const std::string dir = testkit::MakeTempDir("trigtable");
+  ASSERT_FALSE(dir.empty());
+  testkit::WriteFile(dir + "/TRIG3.BIN", "old table");
+  // A file-size limit of one block, its signal ignored: the disk is full.
+  testkit::RunResult full = testkit::RunProgram(
+      "/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 1 && exec \"$0\"", testkit::ToolPath("globrix-trigtable")}, dir, 20);
+  EXPECT_EQ(full.ExitCode, 1) << full.Stderr;
+  EXPECT_NE(full.Stderr.find("globrix-trigtable: cannot write TRIG3.BIN: File too large"), std::string::npos)
+      << full.Stderr;
+  EXPECT_EQ(testkit::ReadFile(dir + "/TRIG3.BIN"), "old table");
+  testkit::RunResult written = testkit::RunProgram(testkit::ToolPath("globrix-trigtable"), {}, dir, 20);
+  EXPECT_EQ(written.ExitCode, 0) << written.Stderr;
+  EXPECT_EQ(testkit::ReadFile(dir + "/TRIG3.BIN").size(), 2u * 9001u * 4u);
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++entries;
+  EXPECT_EQ(entries, 1u);  // no temporary left
   std::system(("rm -rf '" + dir + "'").c_str());
 }
 
