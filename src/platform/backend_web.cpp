@@ -92,8 +92,10 @@ bool PixelUnderPointer(long x, long y, int16_t& column, int16_t& row) {
       },
       box);
   if (!(box[2] > 0.0) || !(box[3] > 0.0)) return false;
-  double across = (double(x) - box[0]) * Web.ShownWidth / box[2];
-  double down = (double(y) - box[1]) * Web.ShownHeight / box[3];
+  // Mouse events come in whole CSS pixels; the pointer is taken at the
+  // middle of its pixel.
+  double across = (double(x) + 0.5 - box[0]) * Web.ShownWidth / box[2];
+  double down = (double(y) + 0.5 - box[1]) * Web.ShownHeight / box[3];
   if (!(across >= 0.0) || !(down >= 0.0) || across >= Web.ShownWidth || down >= Web.ShownHeight)
     return false;
   column = int16_t(across);

@@ -306,12 +306,17 @@ check('typed keys give the screens and W readouts of the same --keys', async () 
 
 // --- The mouse -------------------------------------------------------------------
 
-// The page point over the middle of screen pixel (column, row), as the page
-// shows the canvas.
+// The page point over the middle of screen pixel (column, row): the picture
+// fills the canvas inside its border and padding.
 async function pagePoint(page, column, row) {
   return page.evaluate((c, r) => {
-    const canvas = Module.canvas, rect = canvas.getBoundingClientRect();
-    return { x: rect.left + (c + 0.5) * rect.width / canvas.width, y: rect.top + (r + 0.5) * rect.height / canvas.height };
+    const canvas = Module.canvas, rect = canvas.getBoundingClientRect(), style = getComputedStyle(canvas);
+    const px = name => parseFloat(style[name]);
+    const left = rect.left + px('borderLeftWidth') + px('paddingLeft');
+    const top = rect.top + px('borderTopWidth') + px('paddingTop');
+    const width = canvas.clientWidth - px('paddingLeft') - px('paddingRight');
+    const height = canvas.clientHeight - px('paddingTop') - px('paddingBottom');
+    return { x: left + (c + 0.5) * width / canvas.width, y: top + (r + 0.5) * height / canvas.height };
   }, column, row);
 }
 
@@ -346,14 +351,19 @@ function lastReadout(transcript) {
 
 // The page shows the screen at twice its width, so that every pixel has a
 // page point of its own; the EGA's 350 rows are stretched to the 4:3 shape.
+// Moves and presses are relative to where the cross-hair starts; a frame
+// (border and padding) round the canvas is no part of the picture.
 const PointerCases = [
-  { adapter: 'vga', hover: { column: -37, row: 23 }, pick: { column: 52, row: -41 }, press: 'button' },
-  { adapter: 'ega', hover: { column: 61, row: -18 }, pick: { column: -84, row: 29 }, press: 'tap' },
+  { adapter: 'vga', hover: { column: -37, row: 23 }, pick: { column: 52, row: -41 }, press: 'button', frame: '' },
+  { adapter: 'ega', hover: { column: 61, row: -18 }, pick: { column: -84, row: 29 }, press: 'tap',
+    frame: 'padding: 10px 24px; border: 4px solid #444' },
 ];
 
 check('the mouse moves the cross-hair, a left click is Enter there, a right click Esc, and does nothing else', async () => {
   for (const c of PointerCases) {
-    const page = await openPage(`cmd=WORLD&adapter=${c.adapter}&transcript=${Transcript}`, { width: 1320, height: 1100, hasTouch: c.press === 'tap' });
+    const page = await openPage(`cmd=WORLD&adapter=${c.adapter}&transcript=${Transcript}`,
+                                { width: 1400, height: 1100, hasTouch: c.press === 'tap' });
+    if (c.frame) await page.addStyleTag({ content: `canvas { ${c.frame} }` });
     await settle(page);
     await page.evaluate(() => {
       Module.menus = [];
@@ -387,9 +397,11 @@ check('the mouse moves the cross-hair, a left click is Enter there, a right clic
     const hover = { column: centre.column + c.hover.column, row: centre.row + c.hover.row };
     await move(hover);
     assert.deepEqual(crossHair(drawn, await canvasImage(page)), hover, what + 'the cross-hair under the pointer');
+    // On the frame, or beside the canvas when it has none.
     const outside = await page.evaluate(() => {
-      const rect = Module.canvas.getBoundingClientRect();
-      return { x: rect.right + 4, y: rect.top + rect.height / 2 };
+      const rect = Module.canvas.getBoundingClientRect(), style = getComputedStyle(Module.canvas);
+      const frame = parseFloat(style.borderRightWidth) + parseFloat(style.paddingRight);
+      return { x: frame > 0 ? rect.right - frame / 2 : rect.right + 4, y: rect.top + rect.height / 2 };
     });
     await page.mouse.move(outside.x, outside.y);
     await settle(page);
