@@ -1,6 +1,7 @@
 // The map reader: ".MP3" full records, ".MP0" compact records, ".MP1" text.
 #include "mapdata/map_reader.h"
 
+#include <bit>
 #include <cstring>
 
 #include "control/arguments.h"
@@ -137,16 +138,33 @@ int SlowTextLine(MapReaderState& reader, int length) {
   return length;
 }
 
+// The first byte from i on that could end a line (a control code up to
+// Ctrl-Z), or stop: eight bytes at a time, then one by one.
+int32_t LineEndCandidate(const char* block, int32_t i, int32_t stop) {
+  static_assert(std::endian::native == std::endian::little, "the first byte of a word is its lowest");
+  constexpr uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
+  for (; i + 8 <= stop; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, block + i, sizeof word);
+    // The lowest byte below CtrlZ + 1 sets the lowest flag exactly.
+    const uint64_t flags = (word - Ones * (CtrlZ + 1)) & ~word & Highs;
+    if (flags != 0) return i + std::countr_zero(flags) / 8;
+  }
+  while (i < stop && uint8_t(block[i]) > uint8_t(CtrlZ)) ++i;
+  return i;
+}
+
 // The next line, in place in the block when it ends there.
 void NextTextLine(MapReaderState& reader, const char*& line, int& length) {
   const char* block = reinterpret_cast<const char*>(reader.MapBuffer);
   const int32_t start = reader.TextPos;
   int32_t i = start;
   const int32_t stop = reader.TextLength;
+  i = LineEndCandidate(block, i, stop);
   while (i < stop) {
     const char c = block[i];
     if (uint8_t(c) <= uint8_t(CtrlZ) && (c == '\n' || c == '\r' || c == CtrlZ)) break;
-    ++i;
+    i = LineEndCandidate(block, i + 1, stop);
   }
   // In place when the line and the byte after a CR are both in the block.
   if (i < stop && !(block[i] == '\r' && i + 1 == stop)) {
@@ -182,16 +200,11 @@ void ReadLineNumbers(const char* line, int length, MapPoint& point) {
 // The first two words of a trimmed line as plain decimals; false when either
 // is anything else.
 bool ReadPlainNumbers(const char* p, const char* end, MapPoint& point) {
-  const char* word = p;
-  while (p < end && !IsBlank(*p)) ++p;
   double lat = 0, lon = NoNumber;
-  if (!ReadPlainDecimal(word, p, lat)) return false;
+  p = ReadPlainDecimalWord(p, end, lat);
+  if (p == nullptr) return false;
   while (p < end && IsBlank(*p)) ++p;
-  if (p < end) {
-    word = p;
-    while (p < end && !IsBlank(*p)) ++p;
-    if (!ReadPlainDecimal(word, p, lon)) return false;
-  }
+  if (p < end && ReadPlainDecimalWord(p, end, lon) == nullptr) return false;
   point.Lat = float(lat);
   point.Lon = float(lon);
   return true;

@@ -23,8 +23,6 @@ constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
 constexpr int MaxExactDecimals = 22;                 // 10^22 is the largest exact power of ten
 constexpr uint64_t MaxExactMantissa = 1ull << 53;    // every integer up to here is exact
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // The library's correctly rounded reading of an already checked word.
 bool LibraryDecimal(const char* text, const char* end, double& value) {
   if (*text == '+') ++text;  // neither reader wants to see "+" here
@@ -47,33 +45,37 @@ bool LibraryDecimal(const char* text, const char* end, double& value) {
 
 }  // namespace
 
-bool ReadPlainDecimal(const char* text, const char* end, double& value) {
+const char* ReadPlainDecimalWord(const char* text, const char* end, double& value) {
   const char* p = text;
   const bool negative = p < end && *p == '-';
   if (p < end && (*p == '-' || *p == '+')) ++p;
   // Beyond 19 digits the mantissa may wrap; it is then not used.
   uint64_t mantissa = 0;
   const char* whole = p;
-  for (; p < end && IsDigit(*p); ++p) mantissa = mantissa * 10 + uint64_t(*p - '0');
+  for (unsigned digit; p < end && (digit = unsigned(uint8_t(*p)) - '0') <= 9; ++p) mantissa = mantissa * 10 + digit;
   const long wholeDigits = p - whole;
-  if (wholeDigits == 0) return false;
+  if (wholeDigits == 0) return nullptr;
   long decimals = 0;
   if (p < end && *p == '.') {
     const char* fraction = ++p;
-    for (; p < end && IsDigit(*p); ++p) mantissa = mantissa * 10 + uint64_t(*p - '0');
+    for (unsigned digit; p < end && (digit = unsigned(uint8_t(*p)) - '0') <= 9; ++p) mantissa = mantissa * 10 + digit;
     decimals = p - fraction;
-    if (decimals == 0) return false;
+    if (decimals == 0) return nullptr;
   }
-  if (p != end) return false;
+  if (p != end && *p != ' ') return nullptr;
   if (wholeDigits + decimals <= 19 && mantissa <= MaxExactMantissa && decimals <= MaxExactDecimals) {
     const double magnitude = double(mantissa) / PowersOfTen[decimals];
     value = negative ? -magnitude : magnitude;
-    return true;
+    return p;
   }
   double parsed = 0;
-  if (!LibraryDecimal(text, end, parsed)) return false;
+  if (!LibraryDecimal(text, p, parsed)) return nullptr;
   constexpr double Largest = double(std::numeric_limits<float>::max());
-  if (!(parsed <= Largest && parsed >= -Largest)) return false;
+  if (!(parsed <= Largest && parsed >= -Largest)) return nullptr;
   value = parsed;
-  return true;
+  return p;
+}
+
+bool ReadPlainDecimal(const char* text, const char* end, double& value) {
+  return ReadPlainDecimalWord(text, end, value) == end;
 }

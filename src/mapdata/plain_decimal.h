@@ -6,3 +6,7 @@
 // every other word and for values beyond the single range, which the full
 // reader then reads (or reports).
 bool ReadPlainDecimal(const char* text, const char* end, double& value);
+// The same for the word that starts at text and ends at the first blank or
+// at end: the position after the word, or nullptr when the word is not a
+// plain decimal (or lies beyond the single range).
+const char* ReadPlainDecimalWord(const char* text, const char* end, double& value);

@@ -333,7 +333,7 @@ TEST_F(FastRoadsTest, TextReadingLeavesTheCommandBufferAsLineByLine) {
 }
 
 // The fast number reader gives ReadNumber's value for every plain decimal
-// and refuses every other word.
+// and refuses every other word, alone or as the first word of a line.
 TEST(PlainDecimal, AgreesWithReadNumber) {
   auto readNumber = [](const std::string& word) {
     Settings.CommandBuffer = std::string_view(word);
@@ -353,7 +353,8 @@ TEST(PlainDecimal, AgreesWithReadNumber) {
       {"340282356779733661637539395458142568448", false},  // beyond the single range
       {"1e5", false},  {"1.5E1", false},   {"48:51", false},     {".5", false},
       {"5.", false},   {"-", false},       {"+", false},         {"1,5", false},
-      {"--1", false},  {"X", false},       {"1-", false},
+      {"--1", false},  {"X", false},       {"1-", false},        {"5X", false},
+      {"1.5Q", false}, {"2\t", false},
   };
   for (const Row& row : rows) {
     double value = 0;
@@ -362,6 +363,13 @@ TEST(PlainDecimal, AgreesWithReadNumber) {
     EXPECT_EQ(plain, row.Plain) << row.Word;
     if (plain) {
       EXPECT_TRUE(same(float(value), readNumber(word))) << row.Word;
+    }
+    const std::string line = word + "  7";
+    double first = 0;
+    const char* after = ReadPlainDecimalWord(line.data(), line.data() + line.size(), first);
+    EXPECT_EQ(after, row.Plain ? line.data() + word.size() : nullptr) << row.Word;
+    if (plain) {
+      EXPECT_TRUE(same(float(first), float(value))) << row.Word;
     }
   }
   // Numbers as map files write them, and harder ones, at random.
