@@ -26,5 +26,5 @@ target_link_libraries(globrix PRIVATE globrix_core)
 target_link_options(globrix PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1
-  "-sEXPORTED_FUNCTIONS=_main,_GlobrixTypeKey,_GlobrixPreviewPicture,_GlobrixPreviewPrinter"
+  "-sEXPORTED_FUNCTIONS=_main,_GlobrixTypeKey,_GlobrixPointerWanted,_GlobrixPreviewPicture,_GlobrixPreviewPrinter"
   "-sEXPORTED_RUNTIME_METHODS=FS,ccall")

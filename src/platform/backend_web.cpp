@@ -1,7 +1,8 @@
 // The browser back-end: the framebuffer, or the 80x25 text screen while
 // graphics are off, painted into the page's canvas at one canvas pixel per
 // screen pixel (the page gives the canvas the monitor's 4:3 shape), browser
-// keys turned into DOS codes, and every wait handed back to the browser
+// keys turned into DOS codes, the mouse over the canvas into pointer moves
+// while the cross-hair wants them, and every wait handed back to the browser
 // (ASYNCIFY), so that the page stays alive while GLOBRIX works or waits.
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -11,6 +12,7 @@
 
 #include "platform/backend.h"
 #include "platform/graph_internal.h"
+#include "platform/keyboard.h"
 #include "platform/text_screen.h"
 
 namespace {
@@ -22,6 +24,10 @@ constexpr int CursorFirstRow = TextCellHeight - 2;  // the underline fills the c
 // milliseconds (the browser's shortest timer), and keys and pictures get
 // through only then.
 constexpr uint64_t YieldGapMs = 15;
+// The page's canvas, as the mouse callbacks name it.
+constexpr const char* CanvasTarget = "#screen";
+constexpr unsigned short LeftButton = 0;
+constexpr unsigned short RightButton = 2;
 
 // The 16 colours of the text screen's attributes (the CGA/VGA text palette).
 constexpr uint32_t TextPalette[16] = {
@@ -34,6 +40,8 @@ struct BrowserState {
   bool ShownGraphics = false;    // what the canvas holds: graphics or text
   uint32_t ShownGeneration = 0;  // generation of what the canvas holds
   bool ShownCursor = false;      // the canvas shows the text cursor
+  int ShownWidth = 0;            // the canvas's picture size in screen pixels
+  int ShownHeight = 0;
   bool Stale = true;             // the canvas needs painting whatever the generations say
   bool ToldWaiting = false;      // what the page last heard: the program waits for a key
   uint64_t LastYieldMs = 0;      // when the browser last had its turn
@@ -58,6 +66,94 @@ EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
   for (int i = 0; i < count; ++i) PushKey(codes[i]);
   if (count > 0) TellWaiting(false);
   return count > 0;  // keys of our own are not the browser's too (arrows would scroll)
+}
+
+// The graphics screen pixel under the page point (x, y) (CSS pixels, as
+// mouse events give them); false when the point lies outside the picture or
+// no graphics are shown. The picture fills the canvas's content box, at
+// whatever size and place the page's style shows the canvas.
+bool PixelUnderPointer(long x, long y, int16_t& column, int16_t& row) {
+  if (!Web.ShownGraphics || Web.ShownWidth <= 0 || Web.ShownHeight <= 0) return false;
+  double box[4] = {0.0, 0.0, 0.0, 0.0};  // left, top, width, height
+  EM_ASM(
+      {
+        var canvas = Module.canvas;
+        if (!canvas) return;
+        var rect = canvas.getBoundingClientRect();
+        var style = getComputedStyle(canvas);
+        var px = function(name) { return parseFloat(style[name]) || 0; };
+        var left = px('borderLeftWidth') + px('paddingLeft');
+        var top = px('borderTopWidth') + px('paddingTop');
+        var box = $0 >> 3;
+        HEAPF64[box] = rect.left + left;
+        HEAPF64[box + 1] = rect.top + top;
+        HEAPF64[box + 2] = rect.width - left - px('borderRightWidth') - px('paddingRight');
+        HEAPF64[box + 3] = rect.height - top - px('borderBottomWidth') - px('paddingBottom');
+      },
+      box);
+  if (!(box[2] > 0.0) || !(box[3] > 0.0)) return false;
+  // Mouse events come in whole CSS pixels; the pointer is taken at the
+  // middle of its pixel.
+  double across = (double(x) + 0.5 - box[0]) * Web.ShownWidth / box[2];
+  double down = (double(y) + 0.5 - box[1]) * Web.ShownHeight / box[3];
+  if (!(across >= 0.0) || !(down >= 0.0) || across >= Web.ShownWidth || down >= Web.ShownHeight)
+    return false;
+  column = int16_t(across);
+  row = int16_t(down);
+  return true;
+}
+
+EM_BOOL OnMouseMove(int, const EmscriptenMouseEvent* event, void*) {
+  int16_t column = 0, row = 0;
+  if (!PointerWanted() || !PixelUnderPointer(event->clientX, event->clientY, column, row))
+    return false;
+  PushPointerMove(column, row);
+  TellWaiting(false);
+  return true;
+}
+
+// A left press is Enter on the pixel pressed, a right press Esc; both only
+// over the picture while the cursor wants the pointer. A tap on a touch
+// screen arrives as a left press too.
+EM_BOOL OnMouseDown(int, const EmscriptenMouseEvent* event, void*) {
+  int16_t column = 0, row = 0;
+  if (!PointerWanted() || !PixelUnderPointer(event->clientX, event->clientY, column, row))
+    return false;
+  if (event->button == LeftButton) {
+    PushPointerMove(column, row);
+    PushKey(KeyEnter);
+  } else if (event->button == RightButton) {
+    PushKey(KeyEsc);
+  } else {
+    return false;
+  }
+  TellWaiting(false);
+  return true;
+}
+
+// The browser's menu for the right button stays away from the canvas only
+// while that button is the cursor's Esc.
+void WatchContextMenu(bool watch) {
+  EM_ASM(
+      {
+        var canvas = Module.canvas;
+        if (!canvas) return;
+        if (!Module.globrixMenuGuard)
+          Module.globrixMenuGuard = function(e) {
+            if (Module._GlobrixPointerWanted()) e.preventDefault();
+          };
+        if ($0)
+          canvas.addEventListener('contextmenu', Module.globrixMenuGuard);
+        else
+          canvas.removeEventListener('contextmenu', Module.globrixMenuGuard);
+      },
+      watch);
+}
+
+void WatchPointer(bool watch) {
+  emscripten_set_mousemove_callback(CanvasTarget, nullptr, true, watch ? OnMouseMove : nullptr);
+  emscripten_set_mousedown_callback(CanvasTarget, nullptr, true, watch ? OnMouseDown : nullptr);
+  WatchContextMenu(watch);
 }
 
 void PutPixel(size_t index, uint32_t rgb) {
@@ -135,6 +231,8 @@ void Present(bool lastPicture) {
   Web.ShownGraphics = graphics;
   Web.ShownGeneration = generation;
   Web.ShownCursor = cursor;
+  Web.ShownWidth = width;
+  Web.ShownHeight = height;
   Web.Stale = false;
 }
 
@@ -146,6 +244,7 @@ bool WindowOpen(int) {
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, OnKeyDown);
   Web = BrowserState();
   Web.Active = true;
+  WatchPointer(true);
   return true;
 }
 
@@ -153,6 +252,7 @@ void WindowClose() {
   if (!Web.Active) return;
   Present(true);  // the last picture stays on the page
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, nullptr);
+  WatchPointer(false);
   TellWaiting(false);
   Web.Active = false;
 }
@@ -188,3 +288,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE void GlobrixTypeKey(int code) {
   PushKey(uint8_t(code));
   TellWaiting(false);
 }
+
+// The context-menu guard (WatchContextMenu) asks this.
+extern "C" EMSCRIPTEN_KEEPALIVE int GlobrixPointerWanted() { return PointerWanted() ? 1 : 0; }

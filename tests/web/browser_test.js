@@ -167,8 +167,9 @@ async function launch() {
 let BaseUrl = '';
 let Browser = null;
 
-async function openPage(query) {
+async function openPage(query, viewport = null) {
   const page = await Browser.newPage();
+  if (viewport) await page.setViewport(viewport);
   page.on('pageerror', e => console.error('page error:', e.message));
   await page.goto(BaseUrl + '/?' + query);
   await page.waitForFunction(() => window.Module && window.Module.calledRun, { timeout: StepTimeoutMs });
@@ -299,6 +300,145 @@ check('typed keys give the screens and W readouts of the same --keys', async () 
     await finish(page);
     expectSameImage(await canvasImage(page), native.image, `after ${upTo} steps`);
     assert.equal((await pageFile(page, Transcript)).toString('latin1'), native.transcript, `after ${upTo} steps: transcript`);
+    await page.close();
+  }
+});
+
+// --- The mouse -------------------------------------------------------------------
+
+// The page point over the middle of screen pixel (column, row): the picture
+// fills the canvas inside its border and padding.
+async function pagePoint(page, column, row) {
+  return page.evaluate((c, r) => {
+    const canvas = Module.canvas, rect = canvas.getBoundingClientRect(), style = getComputedStyle(canvas);
+    const px = name => parseFloat(style[name]);
+    const left = rect.left + px('borderLeftWidth') + px('paddingLeft');
+    const top = rect.top + px('borderTopWidth') + px('paddingTop');
+    const width = canvas.clientWidth - px('paddingLeft') - px('paddingRight');
+    const height = canvas.clientHeight - px('paddingTop') - px('paddingBottom');
+    return { x: left + (c + 0.5) * width / canvas.width, y: top + (r + 0.5) * height / canvas.height };
+  }, column, row);
+}
+
+// Where the cross-hair stands: the column and the row of the screen that
+// differ from the picture without it over at least half their length; null
+// when there is none.
+function crossHair(without, withIt) {
+  const { width, height } = without;
+  const columns = new Array(width).fill(0), rows = new Array(height).fill(0);
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      const i = (y * width + x) * 4;
+      if (without.rgba.readUInt32BE(i) !== withIt.rgba.readUInt32BE(i)) { ++columns[x]; ++rows[y]; }
+    }
+  }
+  const column = columns.indexOf(Math.max(...columns)), row = rows.indexOf(Math.max(...rows));
+  if (columns[column] < height / 2 || rows[row] < width / 2) return null;
+  return { column, row };
+}
+
+// The cursor keys that take the cross-hair from one pixel to another.
+function cursorKeys(from, to) {
+  const steps = (d, ten, one) => ten.repeat(Math.floor(Math.abs(d) / 10)) + one.repeat(Math.abs(d) % 10);
+  const dx = to.column - from.column, dy = to.row - from.row;
+  return (dx < 0 ? steps(dx, '{C-Left}', '{Left}') : steps(dx, '{C-Right}', '{Right}')) +
+         (dy < 0 ? steps(dy, '{C-Up}', '{Up}') : steps(dy, '{C-Down}', '{Down}'));
+}
+
+function lastReadout(transcript) {
+  return transcript.split('\n').filter(l => l.startsWith('message: Latitude: ')).pop();
+}
+
+// The page shows the screen at twice its width, so that every pixel has a
+// page point of its own; the EGA's 350 rows are stretched to the 4:3 shape.
+// Moves and presses are relative to where the cross-hair starts; a frame
+// (border and padding) round the canvas is no part of the picture.
+const PointerCases = [
+  { adapter: 'vga', hover: { column: -37, row: 23 }, pick: { column: 52, row: -41 }, press: 'button', frame: '' },
+  { adapter: 'ega', hover: { column: 61, row: -18 }, pick: { column: -84, row: 29 }, press: 'tap',
+    frame: 'padding: 10px 24px; border: 4px solid #444' },
+];
+
+check('the mouse moves the cross-hair, a left click is Enter there, a right click Esc, and does nothing else', async () => {
+  for (const c of PointerCases) {
+    const page = await openPage(`cmd=WORLD&adapter=${c.adapter}&transcript=${Transcript}`,
+                                { width: 1400, height: 1100, hasTouch: c.press === 'tap' });
+    if (c.frame) await page.addStyleTag({ content: `canvas { ${c.frame} }` });
+    await settle(page);
+    await page.evaluate(() => {
+      Module.menus = [];
+      document.addEventListener('contextmenu', e => Module.menus.push(e.defaultPrevented));
+    });
+    const transcript = async () => (await pageFile(page, Transcript)).toString('latin1');
+    const move = async (spot, how = 'move', button = 'left') => {
+      const { x, y } = await pagePoint(page, spot.column, spot.row);
+      if (how === 'move') await page.mouse.move(x, y);
+      else await page.mouse.click(x, y, { button });
+      await settle(page);
+    };
+    const drawn = await canvasImage(page);
+    const quiet = await transcript();
+    const what = c.adapter + ': ';
+
+    // Without the cross-hair the mouse is the browser's.
+    await move({ column: 300, row: 200 });
+    await move({ column: 300, row: 200 }, 'click');
+    await move({ column: 300, row: 200 }, 'click', 'right');
+    expectSameImage(await canvasImage(page), drawn, what + 'after the mouse without the cross-hair');
+    assert.equal(await transcript(), quiet, what + 'the mouse without the cross-hair leaves the transcript');
+    assert.equal(await page.evaluate(() => Module.globrixWaiting), true, what + 'still waiting at the prompt');
+    assert.deepEqual(await page.evaluate(() => Module.menus), [false], what + 'the browser menu without the cross-hair');
+
+    // W: the cross-hair follows the pointer; the readout is that of the
+    // cursor keys to the same pixel.
+    await typeStep(page, ['W']);
+    const centre = crossHair(drawn, await canvasImage(page));
+    assert.ok(centre, what + 'W shows the cross-hair');
+    const hover = { column: centre.column + c.hover.column, row: centre.row + c.hover.row };
+    await move(hover);
+    assert.deepEqual(crossHair(drawn, await canvasImage(page)), hover, what + 'the cross-hair under the pointer');
+    // On the frame, or beside the canvas when it has none.
+    const outside = await page.evaluate(() => {
+      const rect = Module.canvas.getBoundingClientRect(), style = getComputedStyle(Module.canvas);
+      const frame = parseFloat(style.borderRightWidth) + parseFloat(style.paddingRight);
+      return { x: frame > 0 ? rect.right - frame / 2 : rect.right + 4, y: rect.top + rect.height / 2 };
+    });
+    await page.mouse.move(outside.x, outside.y);
+    await settle(page);
+    assert.deepEqual(crossHair(drawn, await canvasImage(page)), hover, what + 'a pointer beside the picture moves nothing');
+    const native = runNative('hover', { cmd: 'WORLD.CMD', adapter: c.adapter, keys: '{Idle}W{Idle}' + cursorKeys(centre, hover) + '{Idle}\\e' });
+    assert.equal(lastReadout(await transcript()), lastReadout(native.transcript), what + 'the readout under the pointer');
+    const { x, y } = await pagePoint(page, hover.column, hover.row);
+    await page.mouse.click(x, y, { button: 'right' });
+    await settle(page);
+    expectSameImage(await canvasImage(page), drawn, what + 'after a right click in W');
+    assert.deepEqual(await page.evaluate(() => Module.menus), [false, true], what + 'no browser menu over the cross-hair');
+
+    // Z with the cross-hair, the pointer resting where it was before the
+    // cross-hair came up: a press there picks the south-west corner, and D
+    // draws the window from it, as the cursor keys to that pixel do.
+    const pick = { column: centre.column + c.pick.column, row: centre.row + c.pick.row };
+    await move(pick);
+    await typeStep(page, ['Z']);
+    await typeStep(page, ['ArrowLeft']);
+    const start = crossHair(drawn, await canvasImage(page));
+    assert.ok(start, what + 'Z shows the cross-hair');
+    if (c.press === 'tap') {
+      const { x, y } = await pagePoint(page, pick.column, pick.row);
+      await page.touchscreen.tap(x, y);
+    } else {
+      await page.mouse.down();
+      await page.mouse.up();
+    }
+    await settle(page);
+    await typeStep(page, ['Escape']);
+    await typeStep(page, ['D']);
+    await finish(page);
+    const picked = runNative('pick', {
+      cmd: 'WORLD.CMD', adapter: c.adapter,
+      keys: '{Idle}W{Idle}\\e{Idle}Z{Idle}{Left}{Idle}' + cursorKeys(start, pick) + '\\r{Idle}\\e{Idle}D',
+    });
+    expectSameImage(await canvasImage(page), picked.image, what + 'the window picked with a click');
     await page.close();
   }
 });
