@@ -5,7 +5,8 @@
 // over the same region into PostScript; then a list of 200 small maps drawn
 // from a crowded and from a sparse directory, and the start-up of an empty
 // run in a crowded directory. Every figure is the median of --runs runs (at
-// least 21 for the cases of a few milliseconds).
+// least 21 for the cases of a few milliseconds, the two directories taking
+// turns).
 //
 //   bench_views [--data DIR] [--runs N] [--viewer PATH]
 //
@@ -66,23 +67,40 @@ Run Spawn(const std::vector<std::string>& args, const std::string& dir, const st
   return run;
 }
 
-// The median time of runs runs, and the largest peak.
-Run Median(int runs, const std::vector<std::string>& args, const std::string& dir) {
-  std::vector<double> times;
-  Run result;
+struct Command {
+  std::vector<std::string> Args;
+  std::string Dir;
+};
+
+// The median time of runs runs of each command, and the largest peak. The
+// commands take turns, so that the machine's drift during the runs touches
+// each of them alike.
+std::vector<Run> Medians(int runs, const std::vector<Command>& commands) {
+  std::vector<std::vector<double>> times(commands.size());
+  std::vector<Run> results(commands.size());
   for (int i = 0; i < runs; ++i) {
-    Run r = Spawn(args, dir);
-    if (r.Status != 0) {
-      std::fprintf(stderr, "bench_views: '%s' in %s failed (status %d)\n", args[0].c_str(), dir.c_str(), r.Status);
-      std::exit(1);
+    for (size_t c = 0; c < commands.size(); ++c) {
+      const Command& command = commands[c];
+      Run r = Spawn(command.Args, command.Dir);
+      if (r.Status != 0) {
+        std::fprintf(stderr, "bench_views: '%s' in %s failed (status %d)\n", command.Args[0].c_str(),
+                     command.Dir.c_str(), r.Status);
+        std::exit(1);
+      }
+      times[c].push_back(r.Seconds);
+      results[c].PeakKb = std::max(results[c].PeakKb, r.PeakKb);
     }
-    times.push_back(r.Seconds);
-    result.PeakKb = std::max(result.PeakKb, r.PeakKb);
   }
-  std::sort(times.begin(), times.end());
-  result.Seconds = times[times.size() / 2];
-  result.Status = 0;
-  return result;
+  for (size_t c = 0; c < commands.size(); ++c) {
+    std::sort(times[c].begin(), times[c].end());
+    results[c].Seconds = times[c][times[c].size() / 2];
+    results[c].Status = 0;
+  }
+  return results;
+}
+
+Run Median(int runs, const std::vector<std::string>& args, const std::string& dir) {
+  return Medians(runs, {{args, dir}})[0];
 }
 
 bool Exists(const std::string& path) {
@@ -250,8 +268,9 @@ int main(int argc, char** argv) {
   }
   // The short cases take milliseconds: more runs for a steadier median.
   const int shortRuns = std::max(runs, 21);
-  const Run crowded = Median(shortRuns, {viewer, "--headless", "SMALL.CMD"}, data + "/crowded");
-  const Run sparse = Median(shortRuns, {viewer, "--headless", "SMALL.CMD"}, data + "/sparse");
+  const std::vector<Run> pair = Medians(shortRuns, {{{viewer, "--headless", "SMALL.CMD"}, data + "/crowded"},
+                                                    {{viewer, "--headless", "SMALL.CMD"}, data + "/sparse"}});
+  const Run crowded = pair[0], sparse = pair[1];
   std::printf("\n| case | seconds | peak MB |\n|---|---:|---:|\n");
   std::printf("| 200 small maps, 20 200-entry directory | %.4f | %.1f |\n", crowded.Seconds, double(crowded.PeakKb) / 1024.0);
   std::printf("| 200 small maps, 200-entry directory | %.4f | %.1f |\n", sparse.Seconds, double(sparse.PeakKb) / 1024.0);
