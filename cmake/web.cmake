@@ -22,9 +22,11 @@ target_link_libraries(globrix PRIVATE globrix_core)
 # ASYNCIFY lets every wait (a key read, Delay, the key poll while drawing)
 # give the browser its turn; its unwound stacks need more than the default.
 # The demo files come as a separate package (file_packager in scripts/web.sh),
-# so the file system is forced in.
+# so the file system is forced in. The drawing keeps a run of projected
+# points (40 KB) on the stack: the stack is set to 5 MiB, whatever the
+# emscripten release takes by default.
 target_link_options(globrix PRIVATE
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sTOTAL_STACK=5242880
   -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1
   "-sEXPORTED_FUNCTIONS=_main,_GlobrixTypeKey,_GlobrixPointerWanted,_GlobrixPreviewPicture,_GlobrixPreviewPrinter"
   "-sEXPORTED_RUNTIME_METHODS=FS,ccall")
