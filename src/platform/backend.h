@@ -92,6 +92,10 @@ void RaiseKeyCheckFromTimer();
 // extended key (0 and the scan code), or 0 when the key gives none itself
 // (printable keys come as text input instead).
 int DosKeyForKeyDown(int32_t keySym, uint16_t modifiers, uint8_t codes[2]);
+// DOS codes of a key that is not a character, named as KeyboardEvent.key
+// names it ("Enter", "ArrowUp", "F1"; Ctrl and Shift held or not): 1 code,
+// 2 for an extended key, or 0 for any other name. Both back-ends share it.
+int DosKeyForNamedKey(std::string_view key, bool ctrl, bool shift, uint8_t codes[2]);
 // DOS codes of a browser key press (KeyboardEvent.key and the modifier
 // keys held): 1 code, 2 for an extended key, or 0 when the key gives none
 // and the browser may keep it.
