@@ -23,9 +23,6 @@
 
 namespace {
 
-constexpr int TextCellWidth = 8;
-constexpr int TextCellHeight = 16;
-constexpr int CursorFirstRow = TextCellHeight - 2;  // the underline fills the cell's last two rows
 // Larger desktops often scale their windows already (HiDPI), so the default
 // stays at 2; --scale gives more.
 constexpr int MaxDefaultScale = 2;
@@ -37,12 +34,6 @@ constexpr uint64_t ResizeSettleMs = 250;
 constexpr uint64_t SnapshotTitleMs = 4000;
 constexpr int MaxSnapshotNumber = 99999;
 constexpr const char* WindowTitle = "GLOBRIX 2.0";
-
-// The 16 colours of the text screen's attributes (the CGA/VGA text palette).
-constexpr uint32_t TextPalette[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
 
 struct WindowState {
   bool Active = false;              // the window is open
@@ -167,25 +158,10 @@ void RenderGraphics(const FramebufferView& view) {
   for (size_t i = 0; i < count; ++i) Win.Pixels[i] = 0xFF000000u | rgb[view.Pixels[i] & 15];
 }
 
-// Draws one cell of the text screen at out (a row of stride pixels per
-// pixel row), each pixel as colour(attribute colour number).
-template <typename Pixel, typename Colour>
-void DrawTextCell(int row, int col, bool underline, Pixel* out, int stride, Colour colour) {
-  TextCell cell = TextScreenCells()[row * TextColumns + col];
-  Pixel fg = colour(cell.Attr & 15);
-  Pixel bg = colour((cell.Attr >> 4) & 7);
-  const uint8_t* glyph = Font8x16() + size_t(cell.Char) * TextCellHeight;
-  for (int y = 0; y < TextCellHeight; ++y) {
-    Pixel* line = out + size_t((row * TextCellHeight + y) * stride + col * TextCellWidth);
-    uint8_t bits = (underline && y >= CursorFirstRow) ? uint8_t(0xFF) : glyph[y];
-    for (int x = 0; x < TextCellWidth; ++x) line[x] = (bits & (0x80 >> x)) ? fg : bg;
-  }
-}
-
 // Draws one cell of the text screen into the staging buffer.
 void RenderTextCell(int row, int col, bool underline) {
-  DrawTextCell(row, col, underline, Win.Pixels.data(), TextColumns * TextCellWidth,
-               [](int c) { return 0xFF000000u | TextPalette[c]; });
+  DrawTextCell(row, col, underline, Font8x16(),
+               [](size_t i, int c) { Win.Pixels[i] = 0xFF000000u | TextPalette[c]; });
 }
 
 void RenderText(bool cursor) {
@@ -291,7 +267,7 @@ bool WriteSnapshot(const std::string& path) {
   std::vector<uint8_t> pixels(size_t(width) * size_t(height));
   for (int row = 0; row < TextRows; ++row)
     for (int col = 0; col < TextColumns; ++col)
-      DrawTextCell(row, col, false, pixels.data(), width, [](int c) { return uint8_t(c); });
+      DrawTextCell(row, col, false, Font8x16(), [&](size_t i, int c) { pixels[i] = uint8_t(c); });
   return WritePngIndexed(path, pixels.data(), width, height, TextPalette, 16);
 }
 
