@@ -527,24 +527,23 @@ bool PeekText(DosTextFile& file, char& c) {
   return true;
 }
 
-}  // namespace
-
-int16_t TextOpen(DosTextFile& file, std::string_view dosName) {
+// An empty buffer for the byte file just opened with code; a file that
+// did not open is at its end.
+int16_t StartText(DosTextFile& file, int16_t code) {
   file.BufferPos = 0;
   file.BufferLength = 0;
-  file.AtEnd = false;
-  int16_t code = FileOpen(file.File, dosName, OpenRead);
-  if (code != IoOk) file.AtEnd = true;
+  file.AtEnd = code != IoOk;
   return code;
 }
 
+}  // namespace
+
+int16_t TextOpen(DosTextFile& file, std::string_view dosName) {
+  return StartText(file, FileOpen(file.File, dosName, OpenRead));
+}
+
 int16_t TextOpenOrInstalled(DosTextFile& file, std::string_view dosName) {
-  file.BufferPos = 0;
-  file.BufferLength = 0;
-  file.AtEnd = false;
-  int16_t code = FileOpenOrInstalled(file.File, dosName);
-  if (code != IoOk) file.AtEnd = true;
-  return code;
+  return StartText(file, FileOpenOrInstalled(file.File, dosName));
 }
 
 bool TextEof(DosTextFile& file) {
