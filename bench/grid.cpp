@@ -2,19 +2,13 @@
 // the real program (start-up, border, grid, quit): every multiple of the
 // interval is a line, and the lines that add nothing are not drawn again.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
-#include <vector>
 
 #include "batch_run.h"
-
-extern char** environ;
 
 namespace {
 
@@ -24,12 +18,12 @@ const std::string& ScratchDir() {
   char pattern[] = "/tmp/globrix-bench-grid-XXXXXX";
   if (mkdtemp(pattern) == nullptr) std::abort();
   dir = pattern;
+  std::atexit([] { std::filesystem::remove_all(ScratchDir()); });
   std::FILE* list = std::fopen((dir + "/EMPTY.LST").c_str(), "wb");
   std::fputs("END\r\n", list);
   std::fclose(list);
   return dir;
 }
-
 
 void WideGrid(benchmark::State& state, const char* commands, const char* name) {
   const std::string& dir = ScratchDir();

@@ -2,22 +2,14 @@
 // command line, ending in Q) that draws a synthetic world map of a million
 // points in one projection. Reports the time per run and points per second.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "batch_run.h"
-
 #include "bench_maps.h"
-
-extern char** environ;
 
 namespace {
 
@@ -45,7 +37,6 @@ const Setup& World() {
   if (std::system(copy.c_str()) != 0) std::fprintf(stderr, "no TRIG3.BIN: exact trig\n");
   return setup;
 }
-
 
 void WholeRun(benchmark::State& state, const char* projectionLine, const char* name) {
   const Setup& world = World();

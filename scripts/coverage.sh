@@ -17,7 +17,7 @@ PARSERS=(
   src/control/command_files.cpp     # command files
   src/mapdata/list_files.cpp        # list files
   src/screen/picture_files.cpp      # picture files, written
-  tools/globrix-pic2png/pic2png.cpp # picture files, read
+  tools/globrix-pic2png/picture_to_png.cpp  # picture files, read
   src/platform/graph.cpp            # image blocks (with the rest of the graphics library)
   src/platform/options.cpp          # key scripts and options
 )
@@ -45,14 +45,14 @@ grep -E '^Total Test|tests passed' "$SCRATCH/ctest.log" || true
 python3 - "$SCRATCH/summary.json" "${PARSERS[@]}" <<'EOF'
 import json, sys
 summary = {f["filename"]: f for f in json.load(open(sys.argv[1]))["files"]}
-print(f"{'file':36} {'lines':>15} {'branches':>15}")
+print(f"{'file':40} {'lines':>15} {'branches':>15}")
 def figure(covered, total):
     return f"{covered}/{total} {100.0 * covered / total:5.1f}%" if total else "-"
 for name in sys.argv[2:]:
     f = summary.get(name)
     if f is None:
-        print(f"{name:36} {'not run':>15}")
+        print(f"{name:40} {'not run':>15}")
         continue
-    print(f"{name:36} {figure(f['line_covered'], f['line_total']):>15} "
+    print(f"{name:40} {figure(f['line_covered'], f['line_total']):>15} "
           f"{figure(f['branch_covered'], f['branch_total']):>15}")
 EOF

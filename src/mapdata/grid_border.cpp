@@ -285,11 +285,10 @@ bool DrawGridLines(bool meridians, float start, float end, float interval, bool 
   const bool straight = meridians && (Projection.Projection == None || Projection.Projection == Mercator);
   Polyline polyline;
   ScreenLine line;
-  ScreenLine drawn{};
+  ScreenLine drawn{};  // none yet: no line that ToScreen draws has no points
   DrawnLines drawnLines;
   QuietKeys quietKeys[2];  // parallels that go all the way round in the second
   bool built = false;
-  bool haveDrawn = false;
   bool blinkDue = false;
   int64_t lines = 0;
   for (float value = FirstMultiple(start, interval); value < end;) {
@@ -314,13 +313,22 @@ bool DrawGridLines(bool meridians, float start, float end, float interval, bool 
       bool quiet = true;
       if (ToScreen(polyline, line)) {
         const bool reaches = ReachesIndicator(line);
-        const uint64_t hash = reaches ? 0 : LineHash(line);
-        if (!(haveDrawn && SameLine(line, drawn) && !reaches) && (reaches || !drawnLines.Contains(line, hash))) {
+        // A repeat of the line drawn last needs no hash; the table is asked
+        // for the others.
+        bool repeat = false;
+        uint64_t hash = 0;
+        if (!reaches) {
+          repeat = SameLine(line, drawn);
+          if (!repeat) {
+            hash = LineHash(line);
+            repeat = drawnLines.Contains(line, hash);
+          }
+        }
+        if (!repeat) {
           if (blinkDue) Blink(blink);
           blinkDue = false;
           DrawPolyline(polyline, dotted);
           drawn = line;
-          haveDrawn = true;
           if (!reaches) drawnLines.Add(line, hash);
         }
         quiet = !reaches;

@@ -115,13 +115,14 @@ void DrawPointByPoint(bool blink) {
   }
 }
 
-// The road straight from the block for the binary formats. Per point it does
-// what DrawPointByPoint does, in the same order; a point outside the window
-// costs its window test, the counter and the key flag.
+// The fast roads: straight from the block for the binary formats, the
+// reader's points for text. Per point they do what DrawPointByPoint does, in
+// the same order, with the screen mapping fixed once for the file.
 struct BlockDrawing {
   ScreenMapping Mapping;  // the pixel mapping, fixed while the file is drawn
   MapWindow Window;       // the window, fixed likewise
   bool Blink;             // the busy indicator blinks
+  // Kept between runs of records:
   uint8_t Counter = 0;    // points so far, modulo 256
   bool PrevVisible = false;
   int16_t X = 0, Y = 0;   // the last visible point's pixel
@@ -131,49 +132,60 @@ struct BlockDrawing {
   bool EndDrawn = false;
 };
 
-// The pixel of a point that the projection hides is never drawn to or from
-// (the next point starts afresh), so only a visible point gets one. A
-// visible point is finite: its coordinates lie strictly inside the window,
-// and every projection keeps finite input finite or hides the point.
-template <ProjectionKind Kind>
-void DrawVisiblePoint(BlockDrawing& d, const MapPoint& point) {
-  float x = 0, y = 0;
-  const bool visible = ProjectAs<Kind>(point, x, y);
-  if (visible) {
-    const int16_t screenX = MappedFiniteX(d.Mapping, x), screenY = MappedFiniteY(d.Mapping, y);
-    if (point.StartsLine == 0 && d.PrevVisible) {
-      if (FineLinesWanted()) HandFineSegment(d.ProjectedX, d.ProjectedY, x, y);
-      Line(d.X, d.Y, screenX, screenY);
-    }
-    d.X = screenX;
-    d.Y = screenY;
-    d.ProjectedX = x;
-    d.ProjectedY = y;
-  }
-  d.PrevVisible = visible;
-}
-
-// The busy indicator and the key after a point; true when the user stops.
-// The counter is the caller's local copy, so that it stays in a register.
-inline bool AfterPoint(const BlockDrawing& d, uint8_t& counter) {
-  if (++counter == 0 && d.Blink) BusyIndicator(IndicatorToggle);
-  return CheckQuitKey();
-}
-
 float FloatAt(const uint8_t* bytes) {
   float value;
   std::memcpy(&value, bytes, sizeof value);
   return value;
 }
 
-// A visible record of a run, projected ahead of its drawing.
+// A point inside the window, projected ahead of its drawing.
 struct ProjectedRecord {
-  int32_t Index;       // within the run
+  int32_t Index;       // within the run of records
   bool Visible;        // after the projection
   bool StartsLine;
   int16_t X, Y;        // its pixel, when visible
   float ProjectedX, ProjectedY;
 };
+
+// Projects a point that passed the window test. A point the projection
+// hides gets no pixel: it is never drawn to or from (the next point starts
+// afresh). A visible point is finite: its coordinates lie strictly inside
+// the window, and every projection keeps finite input finite or hides it.
+// Inlined by force: called out of line, the first pass loses the overlap of
+// successive points that it is there for.
+template <ProjectionKind Kind>
+[[gnu::always_inline]] inline ProjectedRecord Project(const BlockDrawing& d, const MapPoint& point, int32_t index) {
+  float x = 0, y = 0;
+  const bool visible = ProjectAs<Kind>(point, x, y);
+  return {index, visible, point.StartsLine != 0, visible ? MappedFiniteX(d.Mapping, x) : int16_t(0),
+          visible ? MappedFiniteY(d.Mapping, y) : int16_t(0), x, y};
+}
+
+// Draws a projected point as DrawPointByPoint does: the segment from the
+// last visible point, unless this one starts a line. At full resolution most
+// segments join two points of the same pixel: one that the line before has
+// just drawn (endDrawn) is left alone, unless the vector copy wants every
+// segment. The caller keeps prevVisible and endDrawn in its own locals.
+inline void DrawProjected(BlockDrawing& d, const ProjectedRecord& r, bool& prevVisible, bool& endDrawn) {
+  if (r.Visible) {
+    if (!r.StartsLine && prevVisible) {
+      if (FineLinesWanted()) {
+        HandFineSegment(d.ProjectedX, d.ProjectedY, r.ProjectedX, r.ProjectedY);
+        Line(d.X, d.Y, r.X, r.Y);
+      } else if (!(endDrawn && r.X == d.X && r.Y == d.Y)) {
+        Line(d.X, d.Y, r.X, r.Y);
+      }
+      endDrawn = true;
+    } else {
+      endDrawn = false;
+    }
+    d.X = r.X;
+    d.Y = r.Y;
+    d.ProjectedX = r.ProjectedX;
+    d.ProjectedY = r.ProjectedY;
+  }
+  prevVisible = r.Visible;
+}
 
 // Records taken at a time: the projected ones stay within the second-level
 // cache, and a long gap spans several blinks.
@@ -204,23 +216,15 @@ int ProjectRun(const BlockDrawing& d, const uint8_t* records, int count, Project
       if (!InsideWindow(d.Window, point.Lon, point.Lat)) continue;
       FillDerivedFields(point);  // only a visible point needs its trig
     }
-    float x = 0, y = 0;
-    ProjectedRecord& r = out[n++];
-    r.Index = i;
-    r.StartsLine = point.StartsLine != 0;
-    r.Visible = ProjectAs<Kind>(point, x, y);
-    // A point the projection hides gets no pixel: it is never drawn to or from.
-    r.X = r.Visible ? MappedFiniteX(d.Mapping, x) : int16_t(0);
-    r.Y = r.Visible ? MappedFiniteY(d.Mapping, y) : int16_t(0);
-    r.ProjectedX = x;
-    r.ProjectedY = y;
+    out[n++] = Project<Kind>(d, point, i);
   }
   return n;
 }
 
-// The busy indicator and the key after a point of a run; true when the
-// user stops. Clears untouched when either may have drawn.
-inline bool AfterRunPoint(const BlockDrawing& d, uint8_t& counter, bool& untouched) {
+// The busy indicator and the key after a point; true when the user stops.
+// Clears untouched when either may have drawn. The counter is the caller's
+// local copy, so that it stays in a register.
+inline bool AfterPoint(const BlockDrawing& d, uint8_t& counter, bool& untouched) {
   if (++counter == 0 && d.Blink) {
     BusyIndicator(IndicatorToggle);
     untouched = false;
@@ -234,9 +238,7 @@ inline bool AfterRunPoint(const BlockDrawing& d, uint8_t& counter, bool& untouch
 // Between two visible records nothing is drawn but the busy indicator, so
 // while no key waits (the flag is down when the gap begins) a gap costs its
 // blinks and one look at the keys; a key that comes during the gap is seen
-// at its end, a few microseconds later. At full resolution most segments
-// join two points of the same pixel: one that the line before has just
-// drawn is left alone, unless the vector copy wants every segment.
+// at its end, a few microseconds later.
 bool DrawRun(BlockDrawing& d, const ProjectedRecord* projected, int visible, int count, int& taken) {
   uint8_t counter = d.Counter;
   bool prevVisible = d.PrevVisible;
@@ -266,31 +268,13 @@ bool DrawRun(BlockDrawing& d, const ProjectedRecord* projected, int visible, int
         if (CheckQuitKey()) return stop(i);
       } else {
         for (; i < gapEnd; ++i)
-          if (AfterRunPoint(d, counter, endDrawn)) return stop(i + 1);
+          if (AfterPoint(d, counter, endDrawn)) return stop(i + 1);
       }
     }
     if (j == visible) break;
-    const ProjectedRecord& r = projected[j];
-    if (r.Visible) {
-      if (!r.StartsLine && prevVisible) {
-        if (FineLinesWanted()) {
-          HandFineSegment(d.ProjectedX, d.ProjectedY, r.ProjectedX, r.ProjectedY);
-          Line(d.X, d.Y, r.X, r.Y);
-        } else if (!(endDrawn && r.X == d.X && r.Y == d.Y)) {
-          Line(d.X, d.Y, r.X, r.Y);
-        }
-        endDrawn = true;
-      } else {
-        endDrawn = false;
-      }
-      d.X = r.X;
-      d.Y = r.Y;
-      d.ProjectedX = r.ProjectedX;
-      d.ProjectedY = r.ProjectedY;
-    }
-    prevVisible = r.Visible;
+    DrawProjected(d, projected[j], prevVisible, endDrawn);
     ++i;
-    if (AfterRunPoint(d, counter, endDrawn)) return stop(i);
+    if (AfterPoint(d, counter, endDrawn)) return stop(i);
   }
   d.Counter = counter;
   d.PrevVisible = prevVisible;
@@ -356,30 +340,33 @@ void DrawFromBlocks(bool blink) {
   if (anyPoint) Settings.Interrupted = false;
 }
 
-void DrawTextPoint(BlockDrawing& d, const MapPoint& point) {
-  switch (Projection.Projection) {
-    case None: return DrawVisiblePoint<None>(d, point);
-    case Mercator: return DrawVisiblePoint<Mercator>(d, point);
-    case Orthographic: return DrawVisiblePoint<Orthographic>(d, point);
-    case Lambert: return DrawVisiblePoint<Lambert>(d, point);
-    case AzimuthalNorth: return DrawVisiblePoint<AzimuthalNorth>(d, point);
-    case AzimuthalSouth: return DrawVisiblePoint<AzimuthalSouth>(d, point);
-  }
-}
-
 // Text maps on the fast road: the reader's points, the loop's fixed mapping.
-void DrawTextPoints(bool blink) {
-  BlockDrawing d{CurrentScreenMapping(), Projection.Window, blink};
+template <ProjectionKind Kind>
+void DrawTextPointsAs(BlockDrawing& d) {
   MapPoint point = {};
+  uint8_t counter = 0;
+  bool prevVisible = false, endDrawn = false;
   ReadMapPoint(point);
   while (!Settings.MapReader.EndOfData) {
     if (InsideWindow(d.Window, point.Lon, point.Lat))
-      DrawTextPoint(d, point);
+      DrawProjected(d, Project<Kind>(d, point, 0), prevVisible, endDrawn);
     else
-      d.PrevVisible = false;
-    Settings.Interrupted = AfterPoint(d, d.Counter);
+      prevVisible = false;
+    Settings.Interrupted = AfterPoint(d, counter, endDrawn);
     if (Settings.Interrupted) return;
     ReadMapPoint(point);
+  }
+}
+
+void DrawTextPoints(bool blink) {
+  BlockDrawing d{CurrentScreenMapping(), Projection.Window, blink};
+  switch (Projection.Projection) {
+    case None: return DrawTextPointsAs<None>(d);
+    case Mercator: return DrawTextPointsAs<Mercator>(d);
+    case Orthographic: return DrawTextPointsAs<Orthographic>(d);
+    case Lambert: return DrawTextPointsAs<Lambert>(d);
+    case AzimuthalNorth: return DrawTextPointsAs<AzimuthalNorth>(d);
+    case AzimuthalSouth: return DrawTextPointsAs<AzimuthalSouth>(d);
   }
 }
 

@@ -158,14 +158,10 @@ int32_t LineEndCandidate(const char* block, int32_t i, int32_t stop) {
 void NextTextLine(MapReaderState& reader, const char*& line, int& length) {
   const char* block = reinterpret_cast<const char*>(reader.MapBuffer);
   const int32_t start = reader.TextPos;
-  int32_t i = start;
   const int32_t stop = reader.TextLength;
-  i = LineEndCandidate(block, i, stop);
-  while (i < stop) {
-    const char c = block[i];
-    if (uint8_t(c) <= uint8_t(CtrlZ) && (c == '\n' || c == '\r' || c == CtrlZ)) break;
+  int32_t i = LineEndCandidate(block, start, stop);
+  while (i < stop && block[i] != '\n' && block[i] != '\r' && block[i] != CtrlZ)
     i = LineEndCandidate(block, i + 1, stop);
-  }
   // In place when the line and the byte after a CR are both in the block.
   if (i < stop && !(block[i] == '\r' && i + 1 == stop)) {
     line = block + start;
@@ -390,27 +386,14 @@ void ReadMapPoint(MapPoint& point) {
 
 void CloseMapFile() {
   MapReaderState& reader = Settings.MapReader;
-  switch (reader.Kind) {
-    case FullRecords:
-    case CompactRecords:
-      if (FileIsOpen(reader.BinaryFile)) {
-        int16_t code = FileClose(reader.BinaryFile);
-        if (code != IoOk) RunError(code);
-      }
-      break;
-    case TextLines:
-      if (!reader.TextInBlock) {
-        TextClose(reader.TextFile);
-        break;
-      }
-      SettleCommandBuffer();
-      if (FileIsOpen(reader.BinaryFile)) {
-        int16_t code = FileClose(reader.BinaryFile);
-        if (code != IoOk) RunError(code);
-      }
-      break;
-    default:
-      break;
+  if (reader.Kind == TextLines && !reader.TextInBlock) {
+    TextClose(reader.TextFile);
+    return;
+  }
+  if (reader.Kind == TextLines) SettleCommandBuffer();
+  if (reader.Kind != Illegal && FileIsOpen(reader.BinaryFile)) {
+    int16_t code = FileClose(reader.BinaryFile);
+    if (code != IoOk) RunError(code);
   }
 }
 

@@ -1,5 +1,6 @@
-// Plain decimals, correctly rounded. Up to 19 digits and 22 decimals the value is an exact integer divided by an exact power of ten,
-// one correctly rounded division; longer words go to the library's reader:
+// Plain decimals, correctly rounded. Up to 19 digits and 22 decimals the
+// value is an exact integer divided by an exact power of ten, one correctly
+// rounded division; longer words go to the library's reader:
 // std::from_chars where the C++ library reads floating point with it, else
 // strtod (the program never changes the C locale, so the point is ".").
 #include "mapdata/plain_decimal.h"
@@ -43,6 +44,12 @@ bool LibraryDecimal(const char* text, const char* end, double& value) {
 #endif
 }
 
+// Appends the digits from p on to mantissa; the position after them.
+const char* AddDigits(const char* p, const char* end, uint64_t& mantissa) {
+  for (unsigned digit; p < end && (digit = unsigned(uint8_t(*p)) - '0') <= 9; ++p) mantissa = mantissa * 10 + digit;
+  return p;
+}
+
 }  // namespace
 
 const char* ReadPlainDecimalWord(const char* text, const char* end, double& value) {
@@ -52,13 +59,13 @@ const char* ReadPlainDecimalWord(const char* text, const char* end, double& valu
   // Beyond 19 digits the mantissa may wrap; it is then not used.
   uint64_t mantissa = 0;
   const char* whole = p;
-  for (unsigned digit; p < end && (digit = unsigned(uint8_t(*p)) - '0') <= 9; ++p) mantissa = mantissa * 10 + digit;
+  p = AddDigits(p, end, mantissa);
   const long wholeDigits = p - whole;
   if (wholeDigits == 0) return nullptr;
   long decimals = 0;
   if (p < end && *p == '.') {
     const char* fraction = ++p;
-    for (unsigned digit; p < end && (digit = unsigned(uint8_t(*p)) - '0') <= 9; ++p) mantissa = mantissa * 10 + digit;
+    p = AddDigits(p, end, mantissa);
     decimals = p - fraction;
     if (decimals == 0) return nullptr;
   }

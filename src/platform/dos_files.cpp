@@ -527,24 +527,23 @@ bool PeekText(DosTextFile& file, char& c) {
   return true;
 }
 
-}  // namespace
-
-int16_t TextOpen(DosTextFile& file, std::string_view dosName) {
+// An empty buffer for the byte file just opened with code; a file that
+// did not open is at its end.
+int16_t StartText(DosTextFile& file, int16_t code) {
   file.BufferPos = 0;
   file.BufferLength = 0;
-  file.AtEnd = false;
-  int16_t code = FileOpen(file.File, dosName, OpenRead);
-  if (code != IoOk) file.AtEnd = true;
+  file.AtEnd = code != IoOk;
   return code;
 }
 
+}  // namespace
+
+int16_t TextOpen(DosTextFile& file, std::string_view dosName) {
+  return StartText(file, FileOpen(file.File, dosName, OpenRead));
+}
+
 int16_t TextOpenOrInstalled(DosTextFile& file, std::string_view dosName) {
-  file.BufferPos = 0;
-  file.BufferLength = 0;
-  file.AtEnd = false;
-  int16_t code = FileOpenOrInstalled(file.File, dosName);
-  if (code != IoOk) file.AtEnd = true;
-  return code;
+  return StartText(file, FileOpenOrInstalled(file.File, dosName));
 }
 
 bool TextEof(DosTextFile& file) {
@@ -659,16 +658,28 @@ bool OpenableLongName(std::string_view name) {
   return true;
 }
 
-// "*" matches any run of characters, "?" any one character.
+// "*" matches any run of characters, "?" any one character. Only the last
+// "*" is ever taken back, so a pattern of many stars costs no more than
+// text times pattern.
 bool MatchesWildcards(std::string_view text, std::string_view pattern) {
-  if (pattern.empty()) return text.empty();
-  if (pattern[0] == '*') {
-    for (size_t skip = 0; skip <= text.size(); ++skip)
-      if (MatchesWildcards(text.substr(skip), pattern.substr(1))) return true;
-    return false;
+  size_t t = 0, p = 0;
+  size_t star = std::string_view::npos, resume = 0;  // the last "*" seen, and where its run ends
+  while (t < text.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = t;
+    } else if (p < pattern.size() && (pattern[p] == '?' || Upper(pattern[p]) == Upper(text[t]))) {
+      ++p;
+      ++t;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      t = ++resume;
+    } else {
+      return false;
+    }
   }
-  if (text.empty() || (pattern[0] != '?' && Upper(pattern[0]) != Upper(text[0]))) return false;
-  return MatchesWildcards(text.substr(1), pattern.substr(1));
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
 }
 
 // A long name against an 8.3 pattern: any of its dots may end the part

@@ -40,8 +40,6 @@ struct DosFile {
 };
 
 int16_t FileOpen(DosFile& file, std::string_view dosName, DosOpenMode mode);
-// Reads up to count bytes into buffer; *bytesRead gets how many arrived
-// (fewer at the end of the file). Returns IoDiskRead on a failed read.
 // Opens name for reading as the current directory has it, or else (when the
 // current directory has no such file) the copy in the installed data
 // directory: for the files the program brings along, the help file and the

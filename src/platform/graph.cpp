@@ -79,9 +79,9 @@ constexpr uint8_t FillPatterns[MaxFillPattern + 1][8] = {
     {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00},  // close dots
 };
 
-struct ClipBox {
-  int Left, Top, Right, Bottom;  // absolute, inclusive; empty when Left > Right or Top > Bottom
-};
+// Absolute, inclusive; empty when Left > Right or Top > Bottom. The vector
+// copy takes the same boxes.
+using ClipBox = VectorBox;
 
 // The framebuffer itself stays out of the record so that it lives in
 // zero-filled memory rather than in the program image.
@@ -318,7 +318,7 @@ void DrawText(int64_t x, int64_t y, std::string_view text) {
   const uint8_t* font = Font8x8();
   const ClipBox& c = Graph.Clip;
   int64_t n = Graph.TextSize;
-  if (VectorCopyOn) VectorText(x, y, text, int(n), Graph.Colour, {c.Left, c.Top, c.Right, c.Bottom});
+  if (VectorCopyOn) VectorText(x, y, text, int(n), Graph.Colour, c);
   int64_t cell = 8 * n;
   if (y > c.Bottom || y + cell - 1 < c.Top) return;
   for (size_t k = 0; k < text.size(); ++k) {
@@ -656,7 +656,7 @@ void ClearViewPort() {
     if (v.Left <= 0 && v.Top <= 0 && v.Right >= Graph.Width - 1 && v.Bottom >= Graph.Height - 1)
       VectorClear();
     else
-      VectorFill({v.Left, v.Top, v.Right, v.Bottom}, 0);
+      VectorFill(v, 0);
   }
   Graph.CurX = 0;
   Graph.CurY = 0;
@@ -693,7 +693,7 @@ void Line(int x1, int y1, int x2, int y2) {
   }
   int64_t ax1 = int64_t(Graph.ViewLeft) + x1, ay1 = int64_t(Graph.ViewTop) + y1;
   int64_t ax2 = int64_t(Graph.ViewLeft) + x2, ay2 = int64_t(Graph.ViewTop) + y2;
-  if (VectorCopyOn) VectorLine(ax1, ay1, ax2, ay2, Graph.Colour, {c.Left, c.Top, c.Right, c.Bottom});
+  if (VectorCopyOn) VectorLine(ax1, ay1, ax2, ay2, Graph.Colour, c);
   int64_t dx = ax2 >= ax1 ? ax2 - ax1 : ax1 - ax2;
   int64_t dy = ay2 >= ay1 ? ay2 - ay1 : ay1 - ay2;
   int sx = ax2 >= ax1 ? 1 : -1, sy = ay2 >= ay1 ? 1 : -1;

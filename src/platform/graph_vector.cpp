@@ -122,18 +122,19 @@ VectorItem NewItem(ItemKind kind, uint8_t colour) {
   return item;
 }
 
+// The box of a Fill item.
+void SetFillBox(VectorItem& item, VectorBox box) {
+  item.X1 = box.Left;
+  item.Y1 = box.Top;
+  item.X2 = box.Right;
+  item.Y2 = box.Bottom;
+}
+
 // Item cut to box, or false when nothing of it shows there.
 bool CutTo(VectorItem& item, VectorBox box) {
   switch (item.Kind) {
     case ItemKind::Pixel: break;
-    case ItemKind::Fill: {
-      VectorBox cut = Intersect(ItemBox(item), box);
-      item.X1 = cut.Left;
-      item.Y1 = cut.Top;
-      item.X2 = cut.Right;
-      item.Y2 = cut.Bottom;
-      break;
-    }
+    case ItemKind::Fill: SetFillBox(item, Intersect(ItemBox(item), box)); break;
     default: item.Clip = Intersect(item.Clip, box);
   }
   return !Empty(Intersect(ItemBox(item), box));
@@ -161,10 +162,7 @@ void AddRestore(const std::vector<VectorItem>& list, size_t count, VectorBox box
     VectorBox shown = Intersect(earlier.Box, box);
     if (Empty(shown)) continue;
     VectorItem background = NewItem(ItemKind::Fill, 0);
-    background.X1 = shown.Left;
-    background.Y1 = shown.Top;
-    background.X2 = shown.Right;
-    background.Y2 = shown.Bottom;
+    SetFillBox(background, shown);
     part.Items.push_back(background);
     for (VectorItem inner : earlier.Items)
       if (CutTo(inner, shown)) part.Items.push_back(inner);
@@ -240,10 +238,7 @@ void VectorPixel(int64_t x, int64_t y, uint8_t colour) {
 void VectorFill(VectorBox box, uint8_t colour) {
   if (Empty(box)) return;
   VectorItem item = NewItem(ItemKind::Fill, colour);
-  item.X1 = box.Left;
-  item.Y1 = box.Top;
-  item.X2 = box.Right;
-  item.Y2 = box.Bottom;
+  SetFillBox(item, box);
   Record(item);
 }
 

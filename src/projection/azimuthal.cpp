@@ -8,12 +8,6 @@
 #include "projection/projection.h"
 #include "projection/single.h"
 
-float AzimuthalRadius(float lat) {
-  const ProjectionState& p = Projection;
-  if (p.FastTrig) return 2 * FastSin(Single(45 - 0.5 * lat));
-  return float(2 * std::sin(p.QuarterPi - double(lat) * p.HalfDegToRad));
-}
-
 void AzimuthalInverse(float x, float y, float& lon, float& lat) {
   const ProjectionState& p = Projection;
   if (std::isnan(x) || std::isnan(y)) {

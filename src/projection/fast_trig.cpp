@@ -11,7 +11,6 @@
 
 static_assert(TrigTableBytes == TrigTableEntries * int32_t(sizeof(float)), "a table is one file record");
 
-
 namespace {
 
 void GiveTablesBack() {
@@ -30,7 +29,6 @@ int16_t ReadRecord(DosFile& file, float* table) {
   if (code == IoOk && got != TrigTableBytes) code = IoDiskRead;
   return code;
 }
-
 
 }  // namespace
 

@@ -121,7 +121,7 @@ void AdaptWindow() {
 // goes off the screen.
 ScreenMapping CurrentScreenMapping() {
   const ProjectionState& p = Projection;
-  return ScreenMapping{FiniteSingle(p.XMin), FiniteSingle(p.XScale), FiniteSingle(p.YMax), FiniteSingle(p.YScale)};
+  return ScreenMapping{Single(p.XMin), Single(p.XScale), Single(p.YMax), Single(p.YScale)};
 }
 
 int16_t ScreenX(float x) { return MappedX(CurrentScreenMapping(), x); }

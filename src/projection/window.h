@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "projection/polyline.h"
+#include "projection/single.h"
 
 // Puts the window's corners in order and widens an empty window.
 void NormaliseWindow();
@@ -30,14 +31,6 @@ struct ScreenMapping {
 };
 ScreenMapping CurrentScreenMapping();
 
-// A single held within its finite range, NaN kept; the quiet comparisons
-// raise no flag for a NaN.
-inline double FiniteSingle(float v) {
-  constexpr float Largest = 3.40282347e+38f;
-  const double d = v;
-  return std::isgreater(d, Largest) ? Largest : std::isless(d, -Largest) ? -Largest : d;
-}
-
 // trunc(pixel) within -32768..32767, NaN to -32768: clamping first makes the
 // truncating conversion exact, and the same integer as truncating first.
 inline int16_t SaturatedPixel(double pixel) {
@@ -46,8 +39,8 @@ inline int16_t SaturatedPixel(double pixel) {
   return int16_t(int32_t(held));
 }
 
-inline int16_t MappedX(const ScreenMapping& m, float x) { return SaturatedPixel((FiniteSingle(x) - m.XMin) * m.XScale); }
-inline int16_t MappedY(const ScreenMapping& m, float y) { return SaturatedPixel((m.YMax - FiniteSingle(y)) * m.YScale); }
+inline int16_t MappedX(const ScreenMapping& m, float x) { return SaturatedPixel((double(Single(x)) - m.XMin) * m.XScale); }
+inline int16_t MappedY(const ScreenMapping& m, float y) { return SaturatedPixel((m.YMax - double(Single(y))) * m.YScale); }
 // The same for a finite coordinate, which needs no holding.
 inline int16_t MappedFiniteX(const ScreenMapping& m, float x) { return SaturatedPixel((double(x) - m.XMin) * m.XScale); }
 inline int16_t MappedFiniteY(const ScreenMapping& m, float y) { return SaturatedPixel((m.YMax - double(y)) * m.YScale); }
