@@ -269,6 +269,12 @@ TEST_F(DosFilesTest, FindFirstMatchesWildcardsAndAttributesInNameOrder) {
       {"SUB\\TWO.*", 0, {"TWO.DOTS.CMD"}},
       {"SUB\\A*.C*", 0, {"A.CMD", "AB.C"}},
       {"SUB\\*.Q", 0, {}},
+      // Runs of stars, as many as a user may type. In an 8.3 name a star
+      // takes the rest of its part, as DOS has it; in a long name each star
+      // matches any run.
+      {"SUB\\**********Q.*", 0, {"A.CMD", "AB.C", "B.CMD", "EUROPE.LST", "NOEXT", "RO.CMD"}},
+      {"SUB\\*****E.C*", 0, {"A.CMD", "AB.C", "B.CMD", "LONG-FILE-NAME.CMD", "RO.CMD"}},
+      {"SUB\\*O*N**G*-*F*.*M*", 0, {"A.CMD", "AB.C", "B.CMD", "EUROPE.LST", "LONG-FILE-NAME.CMD", "NOEXT", "RO.CMD"}},
   };
   for (const FindCase& c : cases) EXPECT_EQ(Find(c.Pattern, c.Attr), c.Names) << c.Pattern;
   SearchRec rec;
