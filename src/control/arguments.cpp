@@ -65,6 +65,7 @@ bool ConvertDecimal(std::string_view text, double& value) {
   text.copy(digits, length);
   digits[length] = '\0';
   double parsed = std::strtod(digits, nullptr);
+  // An underflow may come back as -0 ("-1E-400"): it counts as plain 0.
   if (parsed == 0.0 && HasNonZeroDigit(text.substr(mantissaStart, mantissaEnd - mantissaStart)))
     parsed = 0.0;
   if (!(parsed <= double(std::numeric_limits<float>::max()) &&

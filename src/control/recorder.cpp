@@ -96,8 +96,8 @@ bool RecordCommand(uint8_t command) {
   // file goes on with what the last line left there, which a saved or
   // erased screen, and the last screen, would keep. N without a name
   // clears it and does nothing else.
-  const bool keepsScreen = command == 'S' || command == 's' || command == 'E' || command == 'e' ||
-                           command == 'Q' || command == 'q' || command == KeyEsc || command == KeyCtrlC;
+  const bool quit = command == 'Q' || command == KeyEsc || command == KeyCtrlC;
+  const bool keepsScreen = quit || command == 'S' || command == 'E';
   if (Recorder.MessageLeft && keepsScreen) {
     RecordCommandLine("; the message line is cleared, as at the prompt:");
     RecordCommandLine("N");
@@ -105,7 +105,7 @@ bool RecordCommand(uint8_t command) {
   }
   Recorder.Open = true;
   Recorder.Comment = command == '?' || command == 'M' || command == 'W';
-  Recorder.Quit = command == 'Q' || command == KeyEsc || command == KeyCtrlC;
+  Recorder.Quit = quit;
   Recorder.Line.Clear();
   if (Recorder.Comment) {
     Recorder.Line.Append("; ");

@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
-// Opens the line of a command about to be dispatched; true when it is
-// recorded (a command given at the prompt while a record is kept).
+// Opens the line of a command about to be dispatched (its character as the
+// dispatcher has it, folded to upper case); true when it is recorded (a
+// command given at the prompt while a record is kept).
 bool RecordCommand(uint8_t command);
 // An answer typed at the console, as typed.
 void RecordAnswer(std::string_view text);

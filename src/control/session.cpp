@@ -72,14 +72,19 @@ void SetSessionDefaults() {
   Settings.QuitRequested = false;
 }
 
-// The command file named on the command line runs before the first key.
-void RunCommandLineFile() {
-  if (ParamCount() < 1) return;
+// Runs the command file of parameter i as the X command runs it.
+void RunParamFile(int i) {
   Settings.CommandBuffer = "X ";
-  Settings.CommandBuffer.Append(ParamStr(1).View());
+  Settings.CommandBuffer.Append(ParamStr(i).View());
   Settings.Interactive = false;
   Settings.Interrupted = false;
   DispatchCommand();
+}
+
+// The command file named on the command line runs before the first key.
+void RunCommandLineFile() {
+  if (ParamCount() < 1) return;
+  RunParamFile(1);
   Settings.Interactive = true;
 }
 
@@ -117,11 +122,7 @@ void CheckCommandLineFiles() {
     const bool fastTrig = Projection.FastTrig;  // the table stays loaded
     InitProjectionState();
     Projection.FastTrig = fastTrig;
-    Settings.CommandBuffer = "X ";
-    Settings.CommandBuffer.Append(ParamStr(i).View());
-    Settings.Interactive = false;
-    Settings.Interrupted = false;
-    DispatchCommand();
+    RunParamFile(i);
   }
   Halt(CheckProblems() > 0 ? 1 : 0);
 }

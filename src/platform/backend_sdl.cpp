@@ -23,9 +23,6 @@
 
 namespace {
 
-constexpr int TextCellWidth = 8;
-constexpr int TextCellHeight = 16;
-constexpr int CursorFirstRow = TextCellHeight - 2;  // the underline fills the cell's last two rows
 // Larger desktops often scale their windows already (HiDPI), so the default
 // stays at 2; --scale gives more.
 constexpr int MaxDefaultScale = 2;
@@ -37,12 +34,6 @@ constexpr uint64_t ResizeSettleMs = 250;
 constexpr uint64_t SnapshotTitleMs = 4000;
 constexpr int MaxSnapshotNumber = 99999;
 constexpr const char* WindowTitle = "GLOBRIX 2.0";
-
-// The 16 colours of the text screen's attributes (the CGA/VGA text palette).
-constexpr uint32_t TextPalette[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
 
 struct WindowState {
   bool Active = false;              // the window is open
@@ -167,25 +158,10 @@ void RenderGraphics(const FramebufferView& view) {
   for (size_t i = 0; i < count; ++i) Win.Pixels[i] = 0xFF000000u | rgb[view.Pixels[i] & 15];
 }
 
-// Draws one cell of the text screen at out (a row of stride pixels per
-// pixel row), each pixel as colour(attribute colour number).
-template <typename Pixel, typename Colour>
-void DrawTextCell(int row, int col, bool underline, Pixel* out, int stride, Colour colour) {
-  TextCell cell = TextScreenCells()[row * TextColumns + col];
-  Pixel fg = colour(cell.Attr & 15);
-  Pixel bg = colour((cell.Attr >> 4) & 7);
-  const uint8_t* glyph = Font8x16() + size_t(cell.Char) * TextCellHeight;
-  for (int y = 0; y < TextCellHeight; ++y) {
-    Pixel* line = out + size_t((row * TextCellHeight + y) * stride + col * TextCellWidth);
-    uint8_t bits = (underline && y >= CursorFirstRow) ? uint8_t(0xFF) : glyph[y];
-    for (int x = 0; x < TextCellWidth; ++x) line[x] = (bits & (0x80 >> x)) ? fg : bg;
-  }
-}
-
 // Draws one cell of the text screen into the staging buffer.
 void RenderTextCell(int row, int col, bool underline) {
-  DrawTextCell(row, col, underline, Win.Pixels.data(), TextColumns * TextCellWidth,
-               [](int c) { return 0xFF000000u | TextPalette[c]; });
+  DrawTextCell(row, col, underline, Font8x16(),
+               [](size_t i, int c) { Win.Pixels[i] = 0xFF000000u | TextPalette[c]; });
 }
 
 void RenderText(bool cursor) {
@@ -291,7 +267,7 @@ bool WriteSnapshot(const std::string& path) {
   std::vector<uint8_t> pixels(size_t(width) * size_t(height));
   for (int row = 0; row < TextRows; ++row)
     for (int col = 0; col < TextColumns; ++col)
-      DrawTextCell(row, col, false, pixels.data(), width, [](int c) { return uint8_t(c); });
+      DrawTextCell(row, col, false, Font8x16(), [&](size_t i, int c) { pixels[i] = uint8_t(c); });
   return WritePngIndexed(path, pixels.data(), width, height, TextPalette, 16);
 }
 
@@ -400,23 +376,46 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
   }
 }
 
-uint8_t ExtendedCode(bool ctrl, uint8_t plain, uint8_t withCtrl) { return ctrl ? withCtrl : plain; }
+// SDL's key symbols of the keys that are not characters, by the names the
+// browser gives them (DosKeyForNamedKey); nullptr for the others.
+const char* KeyName(SDL_Keycode sym) {
+  static constexpr const char* FunctionKeys[] = {"F1", "F2", "F3", "F4", "F5",
+                                                 "F6", "F7", "F8", "F9", "F10"};
+  if (sym >= SDLK_F1 && sym <= SDLK_F10) return FunctionKeys[sym - SDLK_F1];
+  switch (sym) {
+    case SDLK_RETURN: case SDLK_KP_ENTER: return "Enter";
+    case SDLK_ESCAPE: return "Escape";
+    case SDLK_BACKSPACE: return "Backspace";
+    case SDLK_TAB: return "Tab";
+    case SDLK_UP: return "ArrowUp";
+    case SDLK_DOWN: return "ArrowDown";
+    case SDLK_LEFT: return "ArrowLeft";
+    case SDLK_RIGHT: return "ArrowRight";
+    case SDLK_HOME: return "Home";
+    case SDLK_END: return "End";
+    case SDLK_PAGEUP: return "PageUp";
+    case SDLK_PAGEDOWN: return "PageDown";
+    case SDLK_INSERT: return "Insert";
+    case SDLK_DELETE: return "Delete";
+    default: return nullptr;
+  }
+}
 
 // Keypad keys that act as cursor keys while NumLock is off (or Shift
-// inverts it); 0 for the others.
-uint8_t KeypadCursorScan(SDL_Keycode sym, bool ctrl) {
+// inverts it), by the name of that cursor key; nullptr for the others.
+const char* KeypadCursorName(SDL_Keycode sym) {
   switch (sym) {
-    case SDLK_KP_8: return ExtendedCode(ctrl, 72, 141);
-    case SDLK_KP_2: return ExtendedCode(ctrl, 80, 145);
-    case SDLK_KP_4: return ExtendedCode(ctrl, 75, 115);
-    case SDLK_KP_6: return ExtendedCode(ctrl, 77, 116);
-    case SDLK_KP_7: return ExtendedCode(ctrl, 71, 119);
-    case SDLK_KP_1: return ExtendedCode(ctrl, 79, 117);
-    case SDLK_KP_9: return ExtendedCode(ctrl, 73, 132);
-    case SDLK_KP_3: return ExtendedCode(ctrl, 81, 118);
-    case SDLK_KP_0: return 82;
-    case SDLK_KP_PERIOD: return 83;
-    default: return 0;
+    case SDLK_KP_8: return "ArrowUp";
+    case SDLK_KP_2: return "ArrowDown";
+    case SDLK_KP_4: return "ArrowLeft";
+    case SDLK_KP_6: return "ArrowRight";
+    case SDLK_KP_7: return "Home";
+    case SDLK_KP_1: return "End";
+    case SDLK_KP_9: return "PageUp";
+    case SDLK_KP_3: return "PageDown";
+    case SDLK_KP_0: return "Insert";
+    case SDLK_KP_PERIOD: return "Delete";
+    default: return nullptr;
   }
 }
 
@@ -427,41 +426,17 @@ int DosKeyForKeyDown(int32_t keySym, uint16_t modifiers, uint8_t codes[2]) {
   bool ctrl = (modifiers & KMOD_CTRL) != 0;
   bool shift = (modifiers & KMOD_SHIFT) != 0;
   bool alt = (modifiers & KMOD_ALT) != 0;
-  auto plain = [&](uint8_t code) {
-    codes[0] = code;
-    return 1;
-  };
-  auto extended = [&](uint8_t scan) {
-    codes[0] = 0;
-    codes[1] = scan;
-    return 2;
-  };
-  switch (sym) {
-    case SDLK_RETURN: case SDLK_KP_ENTER: return plain(ctrl ? 10 : 13);
-    case SDLK_ESCAPE: return plain(27);
-    case SDLK_BACKSPACE: return plain(ctrl ? 127 : 8);
-    case SDLK_TAB: return shift ? extended(15) : plain(9);
-    case SDLK_UP: return extended(ExtendedCode(ctrl, 72, 141));
-    case SDLK_DOWN: return extended(ExtendedCode(ctrl, 80, 145));
-    case SDLK_LEFT: return extended(ExtendedCode(ctrl, 75, 115));
-    case SDLK_RIGHT: return extended(ExtendedCode(ctrl, 77, 116));
-    case SDLK_HOME: return extended(ExtendedCode(ctrl, 71, 119));
-    case SDLK_END: return extended(ExtendedCode(ctrl, 79, 117));
-    case SDLK_PAGEUP: return extended(ExtendedCode(ctrl, 73, 132));
-    case SDLK_PAGEDOWN: return extended(ExtendedCode(ctrl, 81, 118));
-    case SDLK_INSERT: return extended(82);
-    case SDLK_DELETE: return extended(83);
-    default: break;
-  }
-  if (sym >= SDLK_F1 && sym <= SDLK_F10) return extended(uint8_t(59 + (sym - SDLK_F1)));
+  if (const char* name = KeyName(sym)) return DosKeyForNamedKey(name, ctrl, shift, codes);
   // Shift inverts NumLock on the keypad, as on the PC; the digits then come
   // as text input.
   bool numLock = (modifiers & KMOD_NUM) != 0;
   if (numLock == shift || ctrl) {
-    uint8_t scan = KeypadCursorScan(sym, ctrl);
-    if (scan != 0) return extended(scan);
+    if (const char* name = KeypadCursorName(sym)) return DosKeyForNamedKey(name, ctrl, false, codes);
   }
-  if (ctrl && !alt && sym >= SDLK_a && sym <= SDLK_z) return plain(uint8_t(sym - SDLK_a + 1));
+  if (ctrl && !alt && sym >= SDLK_a && sym <= SDLK_z) {
+    codes[0] = uint8_t(sym - SDLK_a + 1);
+    return 1;
+  }
   return 0;
 }
 

@@ -17,9 +17,6 @@
 
 namespace {
 
-constexpr int TextCellWidth = 8;
-constexpr int TextCellHeight = 16;
-constexpr int CursorFirstRow = TextCellHeight - 2;  // the underline fills the cell's last two rows
 // Work hands the browser its turn this often: each turn costs a few
 // milliseconds (the browser's shortest timer), and keys and pictures get
 // through only then.
@@ -28,12 +25,6 @@ constexpr uint64_t YieldGapMs = 15;
 constexpr const char* CanvasTarget = "#screen";
 constexpr unsigned short LeftButton = 0;
 constexpr unsigned short RightButton = 2;
-
-// The 16 colours of the text screen's attributes (the CGA/VGA text palette).
-constexpr uint32_t TextPalette[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
 
 struct BrowserState {
   bool Active = false;           // the canvas is in use
@@ -172,16 +163,7 @@ void RenderGraphics(const FramebufferView& view) {
 }
 
 void RenderTextCell(int row, int col, bool underline) {
-  TextCell cell = TextScreenCells()[row * TextColumns + col];
-  uint32_t fg = TextPalette[cell.Attr & 15];
-  uint32_t bg = TextPalette[(cell.Attr >> 4) & 7];
-  const uint8_t* glyph = Font8x16() + size_t(cell.Char) * TextCellHeight;
-  int stride = TextColumns * TextCellWidth;
-  for (int y = 0; y < TextCellHeight; ++y) {
-    size_t first = size_t((row * TextCellHeight + y) * stride + col * TextCellWidth);
-    uint8_t bits = (underline && y >= CursorFirstRow) ? uint8_t(0xFF) : glyph[y];
-    for (int x = 0; x < TextCellWidth; ++x) PutPixel(first + size_t(x), (bits & (0x80 >> x)) ? fg : bg);
-  }
+  DrawTextCell(row, col, underline, Font8x16(), [](size_t i, int c) { PutPixel(i, TextPalette[c]); });
 }
 
 void RenderText(bool cursor) {

@@ -1,6 +1,7 @@
 // DOS key codes of a browser key press (KeyboardEvent.key and its
 // modifiers). Host-neutral, so that the native tests check the table the
-// browser back-end uses.
+// browser back-end uses; the window back-end names its keys the browser's
+// way and shares the table of the keys that are not characters.
 #include <cstdint>
 #include <string_view>
 
@@ -25,8 +26,7 @@ constexpr NamedBrowserKey ExtendedKeys[] = {
 
 }  // namespace
 
-int DosKeyForBrowserKey(std::string_view key, bool ctrl, bool shift, bool alt, bool meta,
-                        uint8_t codes[2]) {
+int DosKeyForNamedKey(std::string_view key, bool ctrl, bool shift, uint8_t codes[2]) {
   auto plain = [&](uint8_t code) {
     codes[0] = code;
     return 1;
@@ -36,7 +36,6 @@ int DosKeyForBrowserKey(std::string_view key, bool ctrl, bool shift, bool alt, b
     codes[1] = scan;
     return 2;
   };
-  if (meta) return 0;  // the browser's and the desktop's own shortcuts
   if (key == "Enter") return plain(ctrl ? 10 : 13);
   if (key == "Escape") return plain(27);
   if (key == "Backspace") return plain(ctrl ? 127 : 8);
@@ -46,6 +45,17 @@ int DosKeyForBrowserKey(std::string_view key, bool ctrl, bool shift, bool alt, b
   if (key.size() == 2 && key[0] == 'F' && key[1] >= '1' && key[1] <= '9')
     return extended(uint8_t(59 + (key[1] - '1')));
   if (key == "F10") return extended(68);
+  return 0;
+}
+
+int DosKeyForBrowserKey(std::string_view key, bool ctrl, bool shift, bool alt, bool meta,
+                        uint8_t codes[2]) {
+  auto plain = [&](uint8_t code) {
+    codes[0] = code;
+    return 1;
+  };
+  if (meta) return 0;  // the browser's and the desktop's own shortcuts
+  if (int count = DosKeyForNamedKey(key, ctrl, shift, codes)) return count;
   // A character: the key name is the character itself, Shift already applied.
   if (key.size() != 1) return 0;
   unsigned char c = static_cast<unsigned char>(key[0]);

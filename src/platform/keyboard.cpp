@@ -154,14 +154,14 @@ namespace {
 
 // Work in progress: looks at the window now and asks for the next look. A
 // back-end without a timer leaves the check raised, and the looks are then
-// spaced by calls and the clock instead.
-void LookAtWindow() {
+// spaced by calls and the clock instead. False when it did not look.
+bool LookAtWindow() {
   if (Keys.NoTimer) {
     RaiseKeyCheck();
-    if (++Keys.PollCalls % PollEvery != 0) return;
+    if (++Keys.PollCalls % PollEvery != 0) return false;
   }
   uint64_t now = MonotonicMilliseconds();
-  if (Keys.NoTimer && now - Keys.LastLookMs < PumpGapMs) return;
+  if (Keys.NoTimer && now - Keys.LastLookMs < PumpGapMs) return false;
   Keys.LastLookMs = now;
   WindowPump();
   if (now - Keys.LastPresentMs >= PresentGapMs) {
@@ -170,6 +170,7 @@ void LookAtWindow() {
   }
   Keys.NoTimer = !WindowRaiseKeyCheckAfter(LookGapMs);
   if (Keys.NoTimer) RaiseKeyCheck();
+  return true;
 }
 
 }  // namespace
@@ -178,8 +179,10 @@ bool KeyCheck() {
   // Lowered first: a key or a tick that comes during the test raises it again.
   KeyCheckRaised.store(false, std::memory_order_relaxed);
   CheckTerminationSignal();
-  if (!KeyWaiting() && WindowActive()) LookAtWindow();
-  if (!KeyWaiting()) return false;
+  if (!KeyWaiting()) {
+    // Only a look at the window can bring a key now.
+    if (!WindowActive() || !LookAtWindow() || !KeyWaiting()) return false;
+  }
   RaiseKeyCheck();  // the key stays waiting until it is read
   return true;
 }

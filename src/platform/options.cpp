@@ -128,7 +128,10 @@ bool ReadKeyFile(const std::string& path, std::string& text, std::string& error)
   return true;
 }
 
-bool AppendKeys(std::string_view script, MachineOptions& options, std::string& error) {
+// --- One handler per option ---------------------------------------------------
+
+// --keys, and the text of --keys-file: the keys go after those given before.
+bool ApplyKeys(std::string_view script, MachineOptions& options, std::string& error) {
   std::string keys;
   std::vector<size_t> holds;
   if (!DecodeKeyScript(script, keys, error, &holds)) return false;
@@ -137,15 +140,9 @@ bool AppendKeys(std::string_view script, MachineOptions& options, std::string& e
   return true;
 }
 
-// --- One handler per option ---------------------------------------------------
-
 bool ApplyHeadless(std::string_view, MachineOptions& options, std::string&) {
   options.Headless = true;
   return true;
-}
-
-bool ApplyKeys(std::string_view value, MachineOptions& options, std::string& error) {
-  return AppendKeys(value, options, error);
 }
 
 bool ApplyKeysFile(std::string_view value, MachineOptions& options, std::string& error) {
@@ -153,7 +150,7 @@ bool ApplyKeysFile(std::string_view value, MachineOptions& options, std::string&
   if (!ReadKeyFile(std::string(value), text, error)) return false;
   // A key file usually ends with a line end that its writer did not mean as a key.
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  if (AppendKeys(text, options, error)) return true;
+  if (ApplyKeys(text, options, error)) return true;
   error = std::string(value) + ": " + error;
   return false;
 }

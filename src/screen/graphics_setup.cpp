@@ -217,10 +217,7 @@ void EraseScreen() {
   FullScreenViewPort();
   ClearViewPort();
   // What a message still up had covered is gone with the picture.
-  if (Screen.MessageSave != nullptr) {
-    FreeMem(Screen.MessageSave, Screen.MessageSaveSize);
-    Screen.MessageSave = nullptr;
-  }
+  FreeMessageSave();
 }
 
 void PreserveScreen() {

@@ -76,15 +76,17 @@ void WriteStrip(DosFile& file, const StripHeader& header, int right) {
   }
 }
 
-// Strips of the division of the screen by StripCount.
-int DivisionStrips(int width) {
-  int strips = 0;
+// The division of the screen by StripCount: visit(x, last) for the columns
+// of each strip, left to right, until a visit answers false; true when none did.
+template <typename Visit>
+bool EachStrip(Visit visit) {
+  const int width = Screen.MaxX / (Screen.StripCount > 0 ? Screen.StripCount : 1);
   for (int last = -1; last < Screen.MaxX;) {
-    int x = last + 1;
+    const int x = last + 1;
     last = x + width < Screen.MaxX ? x + width : Screen.MaxX;
-    ++strips;
+    if (!visit(x, last)) return false;
   }
-  return strips;
+  return true;
 }
 
 void CheckFatal(int16_t code) {
@@ -121,20 +123,21 @@ void WriteScreenToFile(DosFile& file) {
   int32_t start = 0;
   CheckFatal(FilePos(file, &start));
   SetViewPort(0, 0, Screen.MaxX, Screen.MaxY, true);
-  int width = Screen.MaxX / (Screen.StripCount > 0 ? Screen.StripCount : 1);
   // The records of one screen count down to 0 whatever the division gives.
-  int strips = DivisionStrips(width);
+  int strips = 0;
+  EachStrip([&](int, int) {
+    ++strips;
+    return true;
+  });
   Save.Failed = false;
-  int last = -1;
   int i = 0;
-  do {
+  EachStrip([&](int x, int last) {
     ++i;
-    int x = last + 1;
-    last = x + width < Screen.MaxX ? x + width : Screen.MaxX;
     StripHeader header = {StripTag, uint8_t(strips - i), Screen.GraphDriver, Screen.GraphMode,
                           ImageSize(x, 0, last, Screen.MaxY), int16_t(x), 0};
     WriteStrip(file, header, last);
-  } while (last < Screen.MaxX);
+    return true;
+  });
   if (!Save.Failed) return;
   // A partial screen would leave every later screen unreadable: the file
   // keeps the screens it had before this save.
@@ -206,13 +209,7 @@ void ScreenFileCommand() {
 // start-up got fewer strips than the screen needs, the division asks for
 // wider ones, and those may not fit.
 bool StripsFitBlocks() {
-  const int width = Screen.MaxX / (Screen.StripCount > 0 ? Screen.StripCount : 1);
-  for (int last = -1; last < Screen.MaxX;) {
-    const int x = last + 1;
-    last = x + width < Screen.MaxX ? x + width : Screen.MaxX;
-    if (ImageSize(x, 0, last, Screen.MaxY) == 0) return false;
-  }
-  return true;
+  return EachStrip([](int x, int last) { return ImageSize(x, 0, last, Screen.MaxY) != 0; });
 }
 
 void SaveScreenCommand() {

@@ -88,16 +88,7 @@ class WindowShape : public xsession::XTest {
   // Where the window lies and what the X screen shows.
   void Look() {
     Present();
-    std::string shell = XDo({"getwindowgeometry", "--shell", Id});
-    auto field = [&](const std::string& name) {
-      size_t at = shell.find(name + "=");
-      return at == std::string::npos ? -1 : std::atoi(shell.c_str() + at + name.size() + 1);
-    };
-    X = field("X");
-    Y = field("Y");
-    Width = field("WIDTH");
-    Height = field("HEIGHT");
-    ASSERT_TRUE(X >= 0 && Y >= 0 && Width > 0 && Height > 0) << shell;
+    ASSERT_TRUE(Locate(Id, X, Y, Width, Height)) << "window " << Id;
     ASSERT_TRUE(Screenshot(Shot));
     ASSERT_GE(Shot.Width, X + Width);
     ASSERT_GE(Shot.Height, Y + Height);
