@@ -70,8 +70,8 @@ void ProjectPoints(benchmark::State& state, ProjectionKind kind, bool fastTrig) 
   FreeTrigTable();
 }
 
-#define PROJECT_BENCH(kind)                                          \
-  BENCHMARK_CAPTURE(ProjectPoints, kind##_exact, kind, false);      \
+#define PROJECT_BENCH(kind)                                    \
+  BENCHMARK_CAPTURE(ProjectPoints, kind##_exact, kind, false); \
   BENCHMARK_CAPTURE(ProjectPoints, kind##_table, kind, true)
 PROJECT_BENCH(None);
 PROJECT_BENCH(Mercator);

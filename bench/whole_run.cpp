@@ -53,9 +53,21 @@ void WholeRun(benchmark::State& state, const char* projectionLine, const char* n
 
 }  // namespace
 
-BENCHMARK_CAPTURE(WholeRun, None, "Z -90 -180 90 180\r\nP N", "NONE")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(WholeRun, Mercator, "Z -85 -180 85 180\r\nP M", "MERC")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(WholeRun, Orthographic, "Z -90 -180 90 180\r\nP O 40 10", "ORTHO")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(WholeRun, Lambert, "Z 10 -180 85 180\r\nP L 45 0", "LAMB")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(WholeRun, AzimuthalNorth, "Z 0 -180 90 180\r\nP A", "AZN")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(WholeRun, AzimuthalSouth, "Z -90 -180 0 180\r\nP A", "AZS")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(WholeRun, None, "Z -90 -180 90 180\r\nP N", "NONE")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(WholeRun, Mercator, "Z -85 -180 85 180\r\nP M", "MERC")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(WholeRun, Orthographic, "Z -90 -180 90 180\r\nP O 40 10", "ORTHO")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(WholeRun, Lambert, "Z 10 -180 85 180\r\nP L 45 0", "LAMB")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(WholeRun, AzimuthalNorth, "Z 0 -180 90 180\r\nP A", "AZN")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(WholeRun, AzimuthalSouth, "Z -90 -180 0 180\r\nP A", "AZS")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

@@ -48,8 +48,7 @@ std::vector<uint8_t> ReadGzip(const std::string& file) {
 }
 
 uint32_t Le32(const std::vector<uint8_t>& d, size_t at) {
-  return uint32_t(d[at]) | uint32_t(d[at + 1]) << 8 | uint32_t(d[at + 2]) << 16 |
-         uint32_t(d[at + 3]) << 24;
+  return uint32_t(d[at]) | uint32_t(d[at + 1]) << 8 | uint32_t(d[at + 2]) << 16 | uint32_t(d[at + 3]) << 24;
 }
 
 // Decodes one UTF-8 sequence at d[at]; returns its length (0 when malformed).
@@ -96,8 +95,15 @@ LoadedFont ParsePsf(const std::string& file, int height) {
     while (at < d.size()) {
       uint32_t cp = 0;
       if (psf2) {
-        if (d[at] == 0xFF) { ++at; break; }
-        if (d[at] == 0xFE) { inSequence = true; ++at; continue; }
+        if (d[at] == 0xFF) {
+          ++at;
+          break;
+        }
+        if (d[at] == 0xFE) {
+          inSequence = true;
+          ++at;
+          continue;
+        }
         size_t len = DecodeUtf8(d, at, cp);
         if (len == 0) Fail(file, "malformed unicode table");
         at += len;
@@ -106,7 +112,10 @@ LoadedFont ParsePsf(const std::string& file, int height) {
         cp = uint32_t(d[at]) | uint32_t(d[at + 1]) << 8;
         at += 2;
         if (cp == 0xFFFF) break;
-        if (cp == 0xFFFE) { inSequence = true; continue; }
+        if (cp == 0xFFFE) {
+          inSequence = true;
+          continue;
+        }
       }
       if (!inSequence && glyph < GlyphCount) font.Unicode[glyph].push_back(cp);
     }

@@ -12,11 +12,11 @@
 //
 // DIR (default: bench-data in the build directory) keeps the converted maps
 // between invocations; PATH measures another build of the viewer.
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -44,7 +44,8 @@ double Now() {
 }
 
 // Runs argv in dir, standard output to outPath (or /dev/null).
-Run Spawn(const std::vector<std::string>& args, const std::string& dir, const std::string& outPath = "/dev/null") {
+Run Spawn(const std::vector<std::string>& args, const std::string& dir,
+          const std::string& outPath = "/dev/null") {
   std::vector<std::string> copy = args;
   std::vector<char*> argv;
   for (std::string& a : copy) argv.push_back(a.data());
@@ -176,7 +177,8 @@ void SetUpCoast(const std::string& dir) {
   if (!Exists(coast)) {
     std::fprintf(stderr, "bench_views: dumping the GSHHG full coastlines (gmt coast -Df)...\n");
     // gmt leaves its history file in the current directory.
-    Shell("cd '" + dir + "' && gmt coast -R-180/180/-90/90 -Df -W -M > coast.part && mv coast.part coast.txt");
+    Shell("cd '" + dir +
+          "' && gmt coast -R-180/180/-90/90 -Df -W -M > coast.part && mv coast.part coast.txt");
   }
   for (const Format& format : Formats) {
     const std::string map = dir + "/COAST." + format.Name;
@@ -213,14 +215,16 @@ void SetUpCrowded(const std::string& dir, int others) {
   WriteText(dir + "/SMALL.LST", list);
   WriteText(dir + "/SMALL.CMD", "Z -90 -180 90 180\r\nP N\r\nL SMALL\r\nD\r\nQ\r\n");
   Shell("cp '" GLOBRIX_BUILD_DIR "/TRIG3.BIN' '" + dir + "/'");
-  if (others > 0) Shell("cd '" + dir + "' && seq -f 'other%05g.dat' 0 " + std::to_string(others - 1) + " | xargs touch");
+  if (others > 0)
+    Shell("cd '" + dir + "' && seq -f 'other%05g.dat' 0 " + std::to_string(others - 1) + " | xargs touch");
   WriteText(dir + "/ready", "");
 }
 
 void SetUpEmpty(const std::string& dir, int others) {
   if (Exists(dir + "/ready")) return;
   Shell("rm -rf '" + dir + "' && mkdir -p '" + dir + "'");
-  if (others > 0) Shell("cd '" + dir + "' && seq -f 'other%05g.dat' 0 " + std::to_string(others - 1) + " | xargs touch");
+  if (others > 0)
+    Shell("cd '" + dir + "' && seq -f 'other%05g.dat' 0 " + std::to_string(others - 1) + " | xargs touch");
   WriteText(dir + "/ready", "");
 }
 
@@ -252,17 +256,18 @@ int main(int argc, char** argv) {
   std::printf("| view | format | points | seconds | Mpts/s | gmt coast s | ratio | peak MB |\n");
   std::printf("|---|---|---:|---:|---:|---:|---:|---:|\n");
   for (const View& view : Views) {
-    const std::string gmt = std::string("cd '") + data + "' && gmt pscoast " + view.Gmt + " -Df -W0.25p > view.ps";
+    const std::string gmt =
+        std::string("cd '") + data + "' && gmt pscoast " + view.Gmt + " -Df -W0.25p > view.ps";
     const Run reference = Median(runs, {"sh", "-c", gmt}, data);
     for (const Format& format : Formats) {
       const std::string file = std::string("VIEW") + std::string(format.Name).substr(2) + ".CMD";
-      WriteText(data + "/" + file, std::string(view.Commands) + "\r\nL COAST" + std::string(format.Name).substr(2) +
-                                      "\r\nD\r\nQ\r\n");
+      WriteText(data + "/" + file, std::string(view.Commands) + "\r\nL COAST" +
+                                       std::string(format.Name).substr(2) + "\r\nD\r\nQ\r\n");
       const Run run = Median(runs, {viewer, "--headless", file}, data);
       const long points = PointsOf(data, format);
       std::printf("| %s | %s | %ld | %.3f | %.1f | %.2f | %.1fx | %.1f |\n", view.Name, format.Name, points,
-                  run.Seconds, double(points) / run.Seconds / 1e6, reference.Seconds, reference.Seconds / run.Seconds,
-                  double(run.PeakKb) / 1024.0);
+                  run.Seconds, double(points) / run.Seconds / 1e6, reference.Seconds,
+                  reference.Seconds / run.Seconds, double(run.PeakKb) / 1024.0);
       std::fflush(stdout);
     }
   }
@@ -272,10 +277,13 @@ int main(int argc, char** argv) {
                                                     {{viewer, "--headless", "SMALL.CMD"}, data + "/sparse"}});
   const Run crowded = pair[0], sparse = pair[1];
   std::printf("\n| case | seconds | peak MB |\n|---|---:|---:|\n");
-  std::printf("| 200 small maps, 20 200-entry directory | %.4f | %.1f |\n", crowded.Seconds, double(crowded.PeakKb) / 1024.0);
-  std::printf("| 200 small maps, 200-entry directory | %.4f | %.1f |\n", sparse.Seconds, double(sparse.PeakKb) / 1024.0);
+  std::printf("| 200 small maps, 20 200-entry directory | %.4f | %.1f |\n", crowded.Seconds,
+              double(crowded.PeakKb) / 1024.0);
+  std::printf("| 200 small maps, 200-entry directory | %.4f | %.1f |\n", sparse.Seconds,
+              double(sparse.PeakKb) / 1024.0);
   std::printf("| ratio crowded / sparse | %.2fx | |\n", crowded.Seconds / sparse.Seconds);
   const Run empty = Median(shortRuns, {viewer, "--headless", "--keys", "Qy"}, data + "/empty-crowded");
-  std::printf("| empty run (--keys Qy), 20 000-entry directory | %.4f | %.1f |\n", empty.Seconds, double(empty.PeakKb) / 1024.0);
+  std::printf("| empty run (--keys Qy), 20 000-entry directory | %.4f | %.1f |\n", empty.Seconds,
+              double(empty.PeakKb) / 1024.0);
   return 0;
 }

@@ -66,8 +66,7 @@ bool ConvertDecimal(std::string_view text, double& value) {
   digits[length] = '\0';
   double parsed = std::strtod(digits, nullptr);
   // An underflow may come back as -0 ("-1E-400"): it counts as plain 0.
-  if (parsed == 0.0 && HasNonZeroDigit(text.substr(mantissaStart, mantissaEnd - mantissaStart)))
-    parsed = 0.0;
+  if (parsed == 0.0 && HasNonZeroDigit(text.substr(mantissaStart, mantissaEnd - mantissaStart))) parsed = 0.0;
   if (!(parsed <= double(std::numeric_limits<float>::max()) &&
         parsed >= -double(std::numeric_limits<float>::max()))) {
     return false;
@@ -151,8 +150,8 @@ float ReadNumber() {
   if (word.Empty()) return NoNumber;
   std::string_view text = word.View();
   double value = 0.0;
-  bool converted = text.find(':') == std::string_view::npos ? ConvertDecimal(text, value)
-                                                            : ConvertDegrees(text, value);
+  bool converted =
+      text.find(':') == std::string_view::npos ? ConvertDecimal(text, value) : ConvertDegrees(text, value);
   if (!converted) {
     ShowError("ERROR: real number expected");
     return NoNumber;

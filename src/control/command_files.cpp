@@ -16,8 +16,8 @@
 namespace {
 
 struct CommandFileLevel {
-  DosTextFile File;       // the command file of this level
-  bool WasInteractive;    // Interactive before the file started
+  DosTextFile File;     // the command file of this level
+  bool WasInteractive;  // Interactive before the file started
 };
 
 struct CommandFileState {
@@ -45,10 +45,8 @@ void ListCommandFiles() {
 String255 AskCommandFileName() {
   String255 name;
   for (;;) {
-    if (Settings.Interactive)
-      ShowMessage("Enter name of command file (? For available files):");
-    while (!ReadArgument(name, 63)) {
-    }
+    if (Settings.Interactive) ShowMessage("Enter name of command file (? For available files):");
+    while (!ReadArgument(name, 63)) {}
     ClearMessage();
     if (!(name == "?")) return name;
     ListCommandFiles();

@@ -43,7 +43,12 @@ void AdaptiveScalingCommand() {
 // Commands that a check passes over: they draw, show or write only.
 bool OnlyShowsOrKeeps(uint8_t command) {
   switch (command) {
-    case '?': case 'E': case 'H': case 'M': case 'S': case 'W': return true;
+    case '?':
+    case 'E':
+    case 'H':
+    case 'M':
+    case 'S':
+    case 'W': return true;
     default: return false;
   }
 }

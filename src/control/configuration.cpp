@@ -14,8 +14,8 @@
 #include "screen/graphics_setup.h"
 #include "screen/screen_state.h"
 
-const char* const ConfigKeyNames[ConfigKeyCount + 1] = {
-    "", "CMD", "LST", "PIC", "MPX", "MOD", "ASP", "GRC", "BRC", "BGC", "PAL", "OVP", "PRN"};
+const char* const ConfigKeyNames[ConfigKeyCount + 1] = {"",    "CMD", "LST", "PIC", "MPX", "MOD", "ASP",
+                                                        "GRC", "BRC", "BGC", "PAL", "OVP", "PRN"};
 
 namespace {
 

@@ -79,9 +79,8 @@ void FormatValue(float value, char* text, size_t size) {
   else
     PlainFraction(sign, -exponent - 1, mantissa, plain, sizeof plain);
   char withExponent[32];
-  std::snprintf(withExponent, sizeof withExponent, "%s%c%s%se%c%02d", sign, mantissa[0],
-                count > 1 ? "." : "", mantissa + 1, exponent < 0 ? '-' : '+',
-                exponent < 0 ? -exponent : exponent);
+  std::snprintf(withExponent, sizeof withExponent, "%s%c%s%se%c%02d", sign, mantissa[0], count > 1 ? "." : "",
+                mantissa + 1, exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
   const char* best = std::strlen(plain) <= std::strlen(withExponent) ? plain : withExponent;
   size_t length = std::strlen(best) < size ? std::strlen(best) : size - 1;
   std::memcpy(text, best, length);

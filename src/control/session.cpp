@@ -107,9 +107,8 @@ void DescribeView() {
   std::snprintf(view, sizeof view,
                 "projection %s; window south %.6g west %.6g north %.6g east %.6g; "
                 "midpoint latitude %.6g longitude %.6g",
-                ProjectionName(Projection.Projection), double(w.South), double(w.West),
-                double(w.North), double(w.East), double(Projection.MidLatitude),
-                double(Projection.MidLongitude));
+                ProjectionName(Projection.Projection), double(w.South), double(w.West), double(w.North),
+                double(w.East), double(Projection.MidLatitude), double(Projection.MidLongitude));
   DescribePicture(TitleText, view);
 }
 

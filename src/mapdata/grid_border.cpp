@@ -151,8 +151,8 @@ bool ReachesIndicator(const ScreenLine& line) {
 uint64_t LineHash(const ScreenLine& line) {
   uint64_t h = 1469598103934665603ull ^ uint64_t(line.Count);
   for (int i = 1; i <= line.Count; i++) {
-    const uint64_t point = uint64_t(uint16_t(line.X[i])) | uint64_t(uint16_t(line.Y[i])) << 16 |
-                           uint64_t(line.Visible[i]) << 32;
+    const uint64_t point =
+        uint64_t(uint16_t(line.X[i])) | uint64_t(uint16_t(line.Y[i])) << 16 | uint64_t(line.Visible[i]) << 32;
     h = (h ^ point) * 1099511628211ull;
     h ^= h >> 29;
   }
@@ -262,8 +262,7 @@ bool LineKey(bool meridians, float value, uint64_t& key) {
       if (meridians) return false;
       key = FloatBits(AzimuthalRadius(p.Projection == AzimuthalSouth ? -value : value));
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -120,8 +120,7 @@ String255 AskListName() {
   for (;;) {
     if (Settings.Interactive) ShowMessage("File name (? For available files):");
     String255 name;
-    while (!ReadArgument(name, ListNameLength)) {
-    }
+    while (!ReadArgument(name, ListNameLength)) {}
     ClearMessage();
     if (!(name == "?")) return name;
     ListAvailableFiles();
@@ -185,7 +184,8 @@ void DrawListCommand() {
   LimitMercatorWindow(savedSouth, savedNorth);
   if (!Settings.Checking) {
     ScaleAndDrawBorder(Settings.BorderColour, blink);
-    if (Settings.GridOn) DrawGrid(Settings.LonGridInterval, Settings.LatGridInterval, Settings.GridColour, blink);
+    if (Settings.GridOn)
+      DrawGrid(Settings.LonGridInterval, Settings.LatGridInterval, Settings.GridColour, blink);
   }
   if (!Settings.Interrupted) DrawCurrentChoice(blink);  // a stopped grid stops the drawing
   Projection.Window.South = savedSouth;

@@ -25,7 +25,8 @@ constexpr uint16_t FinalColour = 15;
 // Strictly inside the window. Quiet comparisons: a damaged record's NaN is
 // simply outside and raises no invalid-operation flag.
 bool InsideWindow(const MapWindow& w, float lon, float lat) {
-  return std::isless(w.West, lon) && std::isless(lon, w.East) && std::isless(w.South, lat) && std::isless(lat, w.North);
+  return std::isless(w.West, lon) && std::isless(lon, w.East) && std::isless(w.South, lat) &&
+         std::isless(lat, w.North);
 }
 
 bool InsideWindow(const MapPoint& point) { return InsideWindow(Projection.Window, point.Lon, point.Lat); }
@@ -123,9 +124,9 @@ struct BlockDrawing {
   MapWindow Window;       // the window, fixed likewise
   bool Blink;             // the busy indicator blinks
   // Kept between runs of records:
-  uint8_t Counter = 0;    // points so far, modulo 256
+  uint8_t Counter = 0;  // points so far, modulo 256
   bool PrevVisible = false;
-  int16_t X = 0, Y = 0;   // the last visible point's pixel
+  int16_t X = 0, Y = 0;                  // the last visible point's pixel
   float ProjectedX = 0, ProjectedY = 0;  // and its projected point, for HandFineEnds
   // The line to the last visible point drew its pixel, and nothing has been
   // drawn since: a line from there to the same pixel would change nothing.
@@ -140,10 +141,10 @@ float FloatAt(const uint8_t* bytes) {
 
 // A point inside the window, projected ahead of its drawing.
 struct ProjectedRecord {
-  int32_t Index;       // within the run of records
-  bool Visible;        // after the projection
+  int32_t Index;  // within the run of records
+  bool Visible;   // after the projection
   bool StartsLine;
-  int16_t X, Y;        // its pixel, when visible
+  int16_t X, Y;  // its pixel, when visible
   float ProjectedX, ProjectedY;
 };
 
@@ -154,11 +155,17 @@ struct ProjectedRecord {
 // Inlined by force: called out of line, the first pass loses the overlap of
 // successive points that it is there for.
 template <ProjectionKind Kind>
-[[gnu::always_inline]] inline ProjectedRecord Project(const BlockDrawing& d, const MapPoint& point, int32_t index) {
+[[gnu::always_inline]] inline ProjectedRecord Project(const BlockDrawing& d, const MapPoint& point,
+                                                      int32_t index) {
   float x = 0, y = 0;
   const bool visible = ProjectAs<Kind>(point, x, y);
-  return {index, visible, point.StartsLine != 0, visible ? MappedFiniteX(d.Mapping, x) : int16_t(0),
-          visible ? MappedFiniteY(d.Mapping, y) : int16_t(0), x, y};
+  return {index,
+          visible,
+          point.StartsLine != 0,
+          visible ? MappedFiniteX(d.Mapping, x) : int16_t(0),
+          visible ? MappedFiniteY(d.Mapping, y) : int16_t(0),
+          x,
+          y};
 }
 
 // Draws a projected point as DrawPointByPoint does: the segment from the
@@ -305,8 +312,8 @@ bool DrawBlockRecords(BlockDrawing& d, const uint8_t* records, int count, int& t
 // The records of one block through the loop of the projection in force.
 bool DrawRecords(BlockDrawing& d, bool full, const uint8_t* records, int count, int& taken) {
   switch (Projection.Projection) {
-#define GLOBRIX_RECORDS(kind) \
-  case kind:                  \
+#define GLOBRIX_RECORDS(kind)                                            \
+  case kind:                                                             \
     return full ? DrawBlockRecords<kind, true>(d, records, count, taken) \
                 : DrawBlockRecords<kind, false>(d, records, count, taken);
     GLOBRIX_RECORDS(None)

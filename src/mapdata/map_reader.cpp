@@ -17,7 +17,8 @@
 const char* const MapExtensions[4] = {".???", ".MP3", ".MP0", ".MP1"};
 bool FastMapRoads = true;
 
-static_assert(BulkBlocks * CompactRecordsPerBlock <= UINT16_MAX, "RecordCount holds the records of a bulk read");
+static_assert(BulkBlocks * CompactRecordsPerBlock <= UINT16_MAX,
+              "RecordCount holds the records of a bulk read");
 
 namespace {
 
@@ -31,9 +32,7 @@ bool CanOpen(std::string_view name) {
 }
 
 // A name that carries its own drive or directory is looked for only there.
-bool HasDirectoryPart(std::string_view name) {
-  return name.find_first_of(":\\/") != std::string_view::npos;
-}
+bool HasDirectoryPart(std::string_view name) { return name.find_first_of(":\\/") != std::string_view::npos; }
 
 }  // namespace
 
@@ -41,9 +40,7 @@ bool HasDirectoryPart(std::string_view name) {
 void FillDerivedFields(MapPoint& point) {
   switch (Projection.Projection) {
     case Mercator:
-    case Lambert:
-      point.MercatorY = MercatorOrdinate(point.Lat);
-      break;
+    case Lambert: point.MercatorY = MercatorOrdinate(point.Lat); break;
     case Orthographic: {
       // The record is packed: its fields cannot be bound to references.
       float x = 0.0f, y = 0.0f, z = 0.0f;
@@ -53,8 +50,7 @@ void FillDerivedFields(MapPoint& point) {
       point.SphereZ = z;
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -319,8 +315,9 @@ bool OpenMapFile(String255 name) {
   }
   if (!LocateMapFile(name)) return false;
   reader.TextInBlock = reader.Kind == TextLines && FastMapRoads;
-  int16_t code = reader.Kind == TextLines && !reader.TextInBlock ? TextOpen(reader.TextFile, name)
-                                                                 : FileOpen(reader.BinaryFile, name, OpenRead);
+  int16_t code = reader.Kind == TextLines && !reader.TextInBlock
+                     ? TextOpen(reader.TextFile, name)
+                     : FileOpen(reader.BinaryFile, name, OpenRead);
   if (code != IoOk) return false;  // gone since it was located
   reader.TextAtEnd = false;
   reader.TextPos = 0;
@@ -366,21 +363,15 @@ void ReadMapBounds(float& west, float& south, float& east, float& north) {
 
 void ReadMapPoint(MapPoint& point) {
   switch (Settings.MapReader.Kind) {
-    case FullRecords:
-      ReadFullRecord(point);
-      break;
-    case CompactRecords:
-      ReadCompactRecord(point);
-      break;
+    case FullRecords: ReadFullRecord(point); break;
+    case CompactRecords: ReadCompactRecord(point); break;
     case TextLines:
       if (Settings.MapReader.TextInBlock)
         ReadTextPointFromBlock(point);
       else
         ReadTextPoint(point);
       break;
-    default:
-      Settings.MapReader.EndOfData = true;
-      break;
+    default: Settings.MapReader.EndOfData = true; break;
   }
 }
 

@@ -35,23 +35,23 @@ constexpr int BulkBlocks = 7;
 
 // The reader's module state (the MapReader field of ViewerSettings).
 struct MapReaderState {
-  MapFileKind Kind;                        // format of the open file
-  DosFile BinaryFile;                      // open for FullRecords and CompactRecords
-  DosTextFile TextFile;                    // open for TextLines
-  alignas(4) uint8_t MapBuffer[MapBufferBytes];  // one block of records
-  uint16_t RecordIndex;                    // records of the block handed out
-  uint16_t RecordCount;                    // records the block holds
-  bool EndOfData;                          // ReadMapPoint found no point left
-  bool FirstTextPoint;                     // the next text point starts a line
-  bool InBulk;                             // the current block is BulkBuffer's
+  MapFileKind Kind;                                            // format of the open file
+  DosFile BinaryFile;                                          // open for FullRecords and CompactRecords
+  DosTextFile TextFile;                                        // open for TextLines
+  alignas(4) uint8_t MapBuffer[MapBufferBytes];                // one block of records
+  uint16_t RecordIndex;                                        // records of the block handed out
+  uint16_t RecordCount;                                        // records the block holds
+  bool EndOfData;                                              // ReadMapPoint found no point left
+  bool FirstTextPoint;                                         // the next text point starts a line
+  bool InBulk;                                                 // the current block is BulkBuffer's
   alignas(4) uint8_t BulkBuffer[BulkBlocks * MapBufferBytes];  // blocks read at once
   // The text format read straight from the block (FastMapRoads):
-  bool TextInBlock;                        // the text file is read into MapBuffer
-  bool TextAtEnd;                          // end of file or Ctrl-Z reached
-  int32_t TextPos;                         // next unread byte of the block
-  int32_t TextLength;                      // bytes the block holds
-  char LineBuffer[255];                    // a line that runs over the block's end
-  String255 LastLine;                      // the last non-empty line, as read
-  bool LastLineEmpty;                      // the last line read was empty
-  bool AnyLine;                            // a line has been read
+  bool TextInBlock;      // the text file is read into MapBuffer
+  bool TextAtEnd;        // end of file or Ctrl-Z reached
+  int32_t TextPos;       // next unread byte of the block
+  int32_t TextLength;    // bytes the block holds
+  char LineBuffer[255];  // a line that runs over the block's end
+  String255 LastLine;    // the last non-empty line, as read
+  bool LastLineEmpty;    // the last line read was empty
+  bool AnyLine;          // a line has been read
 };

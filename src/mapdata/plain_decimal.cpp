@@ -21,8 +21,8 @@ namespace {
 
 constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr int MaxExactDecimals = 22;                 // 10^22 is the largest exact power of ten
-constexpr uint64_t MaxExactMantissa = 1ull << 53;    // every integer up to here is exact
+constexpr int MaxExactDecimals = 22;               // 10^22 is the largest exact power of ten
+constexpr uint64_t MaxExactMantissa = 1ull << 53;  // every integer up to here is exact
 
 // The library's correctly rounded reading of an already checked word.
 bool LibraryDecimal(const char* text, const char* end, double& value) {
@@ -46,7 +46,8 @@ bool LibraryDecimal(const char* text, const char* end, double& value) {
 
 // Appends the digits from p on to mantissa; the position after them.
 const char* AddDigits(const char* p, const char* end, uint64_t& mantissa) {
-  for (unsigned digit; p < end && (digit = unsigned(uint8_t(*p)) - '0') <= 9; ++p) mantissa = mantissa * 10 + digit;
+  for (unsigned digit; p < end && (digit = unsigned(uint8_t(*p)) - '0') <= 9; ++p)
+    mantissa = mantissa * 10 + digit;
   return p;
 }
 

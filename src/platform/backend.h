@@ -68,7 +68,7 @@ void DrawTextCell(int row, int col, bool underline, const uint8_t* font, Put put
     for (int x = 0; x < TextCellWidth; ++x) put(first + size_t(x), (bits & (0x80 >> x)) ? fg : bg);
   }
 }
-uint32_t TextScreenGeneration();    // changes whenever a cell or the cursor changes
+uint32_t TextScreenGeneration();  // changes whenever a cell or the cursor changes
 // Sends the line being written, when there is one, to the transcript (at exit).
 void FlushTextLine();
 
@@ -125,5 +125,4 @@ int DosKeyForNamedKey(std::string_view key, bool ctrl, bool shift, uint8_t codes
 // DOS codes of a browser key press (KeyboardEvent.key and the modifier
 // keys held): 1 code, 2 for an extended key, or 0 when the key gives none
 // and the browser may keep it.
-int DosKeyForBrowserKey(std::string_view key, bool ctrl, bool shift, bool alt, bool meta,
-                        uint8_t codes[2]);
+int DosKeyForBrowserKey(std::string_view key, bool ctrl, bool shift, bool alt, bool meta, uint8_t codes[2]);

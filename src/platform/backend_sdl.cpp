@@ -36,31 +36,31 @@ constexpr int MaxSnapshotNumber = 99999;
 constexpr const char* WindowTitle = "GLOBRIX 2.0";
 
 struct WindowState {
-  bool Active = false;              // the window is open
-  bool Shown = false;               // the window has been mapped (it opens hidden)
-  SDL_Window* Window = nullptr;     // the window
-  SDL_Renderer* Renderer = nullptr; // draws into the window
-  SDL_Texture* Texture = nullptr;   // what is shown, at its own size
-  int TextureWidth = 0;             // size of Texture
+  bool Active = false;               // the window is open
+  bool Shown = false;                // the window has been mapped (it opens hidden)
+  SDL_Window* Window = nullptr;      // the window
+  SDL_Renderer* Renderer = nullptr;  // draws into the window
+  SDL_Texture* Texture = nullptr;    // what is shown, at its own size
+  int TextureWidth = 0;              // size of Texture
   int TextureHeight = 0;
-  SDL_Texture* Widened = nullptr;   // the texture at whole factors, for the last, filtered step
-  int WidenedWidth = 0;             // size of Widened
+  SDL_Texture* Widened = nullptr;  // the texture at whole factors, for the last, filtered step
+  int WidenedWidth = 0;            // size of Widened
   int WidenedHeight = 0;
   int Scale = 0;                    // --scale: window width in screen widths, 0 to fit the desktop
   SDL_Rect Picture = {0, 0, 0, 0};  // where the picture lies, in drawable pixels
   int RequestedWidth = 0;           // the window size asked for last (window coordinates)
   int RequestedHeight = 0;
-  bool UserSized = false;           // resized by hand: keep that size from now on
-  uint64_t TitleUntilMs = 0;        // the snapshot's title stands until then (0: plain title)
-  bool ShownGraphics = false;       // what the texture holds: graphics or text
-  uint32_t ShownGeneration = 0;     // generation of what the texture holds
-  bool ShownCursor = false;         // the texture holds the text cursor
-  bool Stale = true;                // the window needs drawing whatever the generations say
-  uint64_t RedrawUntilMs = 0;       // after a resize: draw every frame until then
-  uint16_t KeyDownMod = 0;          // modifiers of the last key down, for its text event
-  bool KeyDownGaveCode = false;     // the last key down was delivered as a code already, or
-                                    // was taken by the window itself
-  std::vector<uint32_t> Pixels;     // staging buffer for the texture
+  bool UserSized = false;        // resized by hand: keep that size from now on
+  uint64_t TitleUntilMs = 0;     // the snapshot's title stands until then (0: plain title)
+  bool ShownGraphics = false;    // what the texture holds: graphics or text
+  uint32_t ShownGeneration = 0;  // generation of what the texture holds
+  bool ShownCursor = false;      // the texture holds the text cursor
+  bool Stale = true;             // the window needs drawing whatever the generations say
+  uint64_t RedrawUntilMs = 0;    // after a resize: draw every frame until then
+  uint16_t KeyDownMod = 0;       // modifiers of the last key down, for its text event
+  bool KeyDownGaveCode = false;  // the last key down was delivered as a code already, or
+                                 // was taken by the window itself
+  std::vector<uint32_t> Pixels;  // staging buffer for the texture
 };
 
 WindowState Win;
@@ -140,8 +140,8 @@ void SizeWindowFor(int width, int height) {
 bool FitTexture(int width, int height) {
   if (Win.Texture && Win.TextureWidth == width && Win.TextureHeight == height) return true;
   if (Win.Texture) SDL_DestroyTexture(Win.Texture);
-  Win.Texture = SDL_CreateTexture(Win.Renderer, SDL_PIXELFORMAT_ARGB8888,
-                                  SDL_TEXTUREACCESS_STREAMING, width, height);
+  Win.Texture =
+      SDL_CreateTexture(Win.Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
   if (!Win.Texture) return false;
   Win.TextureWidth = width;
   Win.TextureHeight = height;
@@ -186,8 +186,8 @@ bool Widen(int across, int down) {
   int width = Win.TextureWidth * across, height = Win.TextureHeight * down;
   if (!Win.Widened || Win.WidenedWidth != width || Win.WidenedHeight != height) {
     if (Win.Widened) SDL_DestroyTexture(Win.Widened);
-    Win.Widened = SDL_CreateTexture(Win.Renderer, SDL_PIXELFORMAT_ARGB8888,
-                                    SDL_TEXTUREACCESS_TARGET, width, height);
+    Win.Widened =
+        SDL_CreateTexture(Win.Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
     Win.WidenedWidth = Win.Widened ? width : 0;
     Win.WidenedHeight = Win.Widened ? height : 0;
     if (!Win.Widened) return false;
@@ -337,8 +337,7 @@ bool PixelUnderPointer(int x, int y, int16_t& column, int16_t& row) {
 
 void HandlePointerMotion(const SDL_MouseMotionEvent& motion) {
   int16_t column = 0, row = 0;
-  if (PointerWanted() && PixelUnderPointer(motion.x, motion.y, column, row))
-    PushPointerMove(column, row);
+  if (PointerWanted() && PixelUnderPointer(motion.x, motion.y, column, row)) PushPointerMove(column, row);
 }
 
 // A left click is Enter on the pixel clicked, a right click Esc; both only
@@ -360,9 +359,7 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-      Win.Stale = true;
-      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: Win.Stale = true; break;
     case SDL_WINDOWEVENT_RESIZED:
       // A size the program did not ask for is the user's choice; right after
       // a request the server may still report the size before it.
@@ -371,19 +368,18 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
         Win.UserSized = true;
       Win.Stale = true;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
 // SDL's key symbols of the keys that are not characters, by the names the
 // browser gives them (DosKeyForNamedKey); nullptr for the others.
 const char* KeyName(SDL_Keycode sym) {
-  static constexpr const char* FunctionKeys[] = {"F1", "F2", "F3", "F4", "F5",
-                                                 "F6", "F7", "F8", "F9", "F10"};
+  static constexpr const char* FunctionKeys[] = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10"};
   if (sym >= SDLK_F1 && sym <= SDLK_F10) return FunctionKeys[sym - SDLK_F1];
   switch (sym) {
-    case SDLK_RETURN: case SDLK_KP_ENTER: return "Enter";
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return "Enter";
     case SDLK_ESCAPE: return "Escape";
     case SDLK_BACKSPACE: return "Backspace";
     case SDLK_TAB: return "Tab";
@@ -464,8 +460,7 @@ const char* ConfiguredDrivers() {
 // SDL drivers that show nothing: a run with one of them has no display.
 bool InvisibleDriver() {
   const char* driver = SDL_GetCurrentVideoDriver();
-  return driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
-         std::strcmp(driver, "dummy") == 0;
+  return driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
 }
 
 bool WindowOpen(int scale) {
@@ -518,29 +513,15 @@ void WindowPump() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
-      case SDL_QUIT:
-        Halt(0);  // closing the window is an orderly ending
-      case SDL_KEYDOWN:
-        HandleKeyDown(event.key);
-        break;
-      case SDL_TEXTINPUT:
-        HandleTextInput(event.text);
-        break;
-      case SDL_MOUSEMOTION:
-        HandlePointerMotion(event.motion);
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-        HandlePointerButton(event.button);
-        break;
-      case SDL_WINDOWEVENT:
-        HandleWindowEvent(event.window);
-        break;
+      case SDL_QUIT: Halt(0);  // closing the window is an orderly ending
+      case SDL_KEYDOWN: HandleKeyDown(event.key); break;
+      case SDL_TEXTINPUT: HandleTextInput(event.text); break;
+      case SDL_MOUSEMOTION: HandlePointerMotion(event.motion); break;
+      case SDL_MOUSEBUTTONDOWN: HandlePointerButton(event.button); break;
+      case SDL_WINDOWEVENT: HandleWindowEvent(event.window); break;
       case SDL_RENDER_TARGETS_RESET:
-      case SDL_RENDER_DEVICE_RESET:
-        Win.Stale = true;
-        break;
-      default:
-        break;
+      case SDL_RENDER_DEVICE_RESET: Win.Stale = true; break;
+      default: break;
     }
   }
 }
@@ -553,8 +534,8 @@ void WindowPresent() {
   uint32_t generation = graphics ? view.Generation : TextScreenGeneration();
   uint64_t now = MonotonicMilliseconds();
   bool cursor = !graphics && (now / TextCursorBlinkMs) % 2 == 0;
-  bool same = !Win.Stale && graphics == Win.ShownGraphics &&
-              generation == Win.ShownGeneration && now >= Win.RedrawUntilMs;
+  bool same = !Win.Stale && graphics == Win.ShownGraphics && generation == Win.ShownGeneration &&
+              now >= Win.RedrawUntilMs;
   if (same && cursor == Win.ShownCursor) return;
   if (same && !graphics) {
     UpdateCursorCell(cursor);

@@ -33,10 +33,10 @@ struct BrowserState {
   bool ShownCursor = false;      // the canvas shows the text cursor
   int ShownWidth = 0;            // the canvas's picture size in screen pixels
   int ShownHeight = 0;
-  bool Stale = true;             // the canvas needs painting whatever the generations say
-  bool ToldWaiting = false;      // what the page last heard: the program waits for a key
-  uint64_t LastYieldMs = 0;      // when the browser last had its turn
-  std::vector<uint8_t> Rgba;     // the picture as the canvas takes it
+  bool Stale = true;          // the canvas needs painting whatever the generations say
+  bool ToldWaiting = false;   // what the page last heard: the program waits for a key
+  uint64_t LastYieldMs = 0;   // when the browser last had its turn
+  std::vector<uint8_t> Rgba;  // the picture as the canvas takes it
 };
 
 BrowserState Web;
@@ -47,13 +47,18 @@ BrowserState Web;
 void TellWaiting(bool waiting) {
   if (waiting == Web.ToldWaiting) return;
   Web.ToldWaiting = waiting;
-  EM_ASM({ Module.globrixWaiting = !!$0; if (Module.onWaiting) Module.onWaiting(!!$0); }, waiting);
+  EM_ASM(
+      {
+        Module.globrixWaiting = !!$0;
+        if (Module.onWaiting) Module.onWaiting(!!$0);
+      },
+      waiting);
 }
 
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
   uint8_t codes[2];
-  int count = DosKeyForBrowserKey(event->key, event->ctrlKey, event->shiftKey, event->altKey,
-                                  event->metaKey, codes);
+  int count =
+      DosKeyForBrowserKey(event->key, event->ctrlKey, event->shiftKey, event->altKey, event->metaKey, codes);
   for (int i = 0; i < count; ++i) PushKey(codes[i]);
   if (count > 0) TellWaiting(false);
   return count > 0;  // keys of our own are not the browser's too (arrows would scroll)
@@ -87,8 +92,7 @@ bool PixelUnderPointer(long x, long y, int16_t& column, int16_t& row) {
   // middle of its pixel.
   double across = (double(x) + 0.5 - box[0]) * Web.ShownWidth / box[2];
   double down = (double(y) + 0.5 - box[1]) * Web.ShownHeight / box[3];
-  if (!(across >= 0.0) || !(down >= 0.0) || across >= Web.ShownWidth || down >= Web.ShownHeight)
-    return false;
+  if (!(across >= 0.0) || !(down >= 0.0) || across >= Web.ShownWidth || down >= Web.ShownHeight) return false;
   column = int16_t(across);
   row = int16_t(down);
   return true;
@@ -96,8 +100,7 @@ bool PixelUnderPointer(long x, long y, int16_t& column, int16_t& row) {
 
 EM_BOOL OnMouseMove(int, const EmscriptenMouseEvent* event, void*) {
   int16_t column = 0, row = 0;
-  if (!PointerWanted() || !PixelUnderPointer(event->clientX, event->clientY, column, row))
-    return false;
+  if (!PointerWanted() || !PixelUnderPointer(event->clientX, event->clientY, column, row)) return false;
   PushPointerMove(column, row);
   TellWaiting(false);
   return true;
@@ -108,8 +111,7 @@ EM_BOOL OnMouseMove(int, const EmscriptenMouseEvent* event, void*) {
 // screen arrives as a left press too.
 EM_BOOL OnMouseDown(int, const EmscriptenMouseEvent* event, void*) {
   int16_t column = 0, row = 0;
-  if (!PointerWanted() || !PixelUnderPointer(event->clientX, event->clientY, column, row))
-    return false;
+  if (!PointerWanted() || !PixelUnderPointer(event->clientX, event->clientY, column, row)) return false;
   if (event->button == LeftButton) {
     PushPointerMove(column, row);
     PushKey(KeyEnter);
@@ -129,8 +131,7 @@ void WatchContextMenu(bool watch) {
       {
         var canvas = Module.canvas;
         if (!canvas) return;
-        if (!Module.globrixMenuGuard)
-          Module.globrixMenuGuard = function(e) {
+        if (!Module.globrixMenuGuard) Module.globrixMenuGuard = function(e) {
             if (Module._GlobrixPointerWanted()) e.preventDefault();
           };
         if ($0)
@@ -195,8 +196,8 @@ void PaintCanvas(int width, int height) {
 // (what a screenshot keeps) rather than the text screen of the farewell.
 void Present(bool lastPicture) {
   FramebufferView view = GraphFramebuffer();
-  bool graphics = (view.GraphicsOn || lastPicture) && view.Pixels != nullptr && view.Width > 0 &&
-                  view.Height > 0;
+  bool graphics =
+      (view.GraphicsOn || lastPicture) && view.Pixels != nullptr && view.Width > 0 && view.Height > 0;
   uint32_t generation = graphics ? view.Generation : TextScreenGeneration();
   bool cursor = !graphics && (MonotonicMilliseconds() / TextCursorBlinkMs) % 2 == 0;
   if (!Web.Stale && graphics == Web.ShownGraphics && generation == Web.ShownGeneration &&

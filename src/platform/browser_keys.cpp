@@ -18,10 +18,9 @@ struct NamedBrowserKey {
 // The keypad's cursor keys arrive under these names as well while NumLock
 // is off, so they need no table of their own.
 constexpr NamedBrowserKey ExtendedKeys[] = {
-    {"ArrowUp", 72, 141},  {"ArrowDown", 80, 145}, {"ArrowLeft", 75, 115},
-    {"ArrowRight", 77, 116}, {"Home", 71, 119},    {"End", 79, 117},
-    {"PageUp", 73, 132},   {"PageDown", 81, 118},  {"Insert", 82, 82},
-    {"Delete", 83, 83},
+    {"ArrowUp", 72, 141}, {"ArrowDown", 80, 145}, {"ArrowLeft", 75, 115}, {"ArrowRight", 77, 116},
+    {"Home", 71, 119},    {"End", 79, 117},       {"PageUp", 73, 132},    {"PageDown", 81, 118},
+    {"Insert", 82, 82},   {"Delete", 83, 83},
 };
 
 }  // namespace
@@ -48,8 +47,7 @@ int DosKeyForNamedKey(std::string_view key, bool ctrl, bool shift, uint8_t codes
   return 0;
 }
 
-int DosKeyForBrowserKey(std::string_view key, bool ctrl, bool shift, bool alt, bool meta,
-                        uint8_t codes[2]) {
+int DosKeyForBrowserKey(std::string_view key, bool ctrl, bool shift, bool alt, bool meta, uint8_t codes[2]) {
   auto plain = [&](uint8_t code) {
     codes[0] = code;
     return 1;

@@ -40,12 +40,8 @@ namespace {
 
 int HostOpen(const char* path, int flags, int mode) { return ::open(path, flags, mode); }
 int64_t HostRead(int handle, void* buffer, size_t count) { return ::read(handle, buffer, count); }
-int64_t HostWrite(int handle, const void* buffer, size_t count) {
-  return ::write(handle, buffer, count);
-}
-int64_t HostSeek(int handle, int64_t offset, int whence) {
-  return ::lseek(handle, off_t(offset), whence);
-}
+int64_t HostWrite(int handle, const void* buffer, size_t count) { return ::write(handle, buffer, count); }
+int64_t HostSeek(int handle, int64_t offset, int whence) { return ::lseek(handle, off_t(offset), whence); }
 int HostTruncate(int handle, int64_t length) { return ::ftruncate(handle, off_t(length)); }
 int HostClose(int handle) { return ::close(handle); }
 
@@ -109,15 +105,15 @@ struct NameTable {
 };
 
 struct DirectoryIndex {
-  std::string Dir;                // as the lookup names it
-  dev_t Device = 0;               // what it was when read
+  std::string Dir;   // as the lookup names it
+  dev_t Device = 0;  // what it was when read
   ino_t Inode = 0;
   struct timespec Modified = {};
   struct timespec Changed = {};
-  uint64_t Used = 0;              // for replacing the oldest; 0 while unused
-  std::string Names;              // every host name, each ended by a NUL
-  NameTable Plain;                // keyed by the whole name
-  NameTable Hidden;               // keyed by the DOS part of ".name"
+  uint64_t Used = 0;  // for replacing the oldest; 0 while unused
+  std::string Names;  // every host name, each ended by a NUL
+  NameTable Plain;    // keyed by the whole name
+  NameTable Hidden;   // keyed by the DOS part of ".name"
 };
 
 constexpr int KeptDirectories = 8;
@@ -329,8 +325,13 @@ int16_t CodeOfErrno(int error, int16_t otherwise) {
   switch (error) {
     case ENOENT: return IoFileNotFound;
     case ENOTDIR: return IoPathNotFound;
-    case EMFILE: case ENFILE: return IoTooManyFiles;
-    case EACCES: case EPERM: case EISDIR: case EROFS: case ETXTBSY: return IoAccessDenied;
+    case EMFILE:
+    case ENFILE: return IoTooManyFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ETXTBSY: return IoAccessDenied;
     case EBADF: return IoInvalidHandle;
     default: return otherwise;
   }
@@ -431,8 +432,7 @@ int16_t FileRead(DosFile& file, void* buffer, int32_t count, int32_t* bytesRead)
   int32_t total = 0;
   while (total < count) {
     WaitReadable(file.Handle);
-    int64_t got = FileOps.Read(file.Handle, static_cast<char*>(buffer) + total,
-                               size_t(count - total));
+    int64_t got = FileOps.Read(file.Handle, static_cast<char*>(buffer) + total, size_t(count - total));
     if (got < 0) {
       if (errno == EINTR) continue;
       return errno == EBADF ? IoNotOpenForInput : IoDiskRead;
@@ -448,8 +448,7 @@ int16_t FileWrite(DosFile& file, const void* buffer, int32_t count) {
   if (!FileIsOpen(file)) return IoFileNotOpen;
   int32_t total = 0;
   while (total < count) {
-    int64_t put = LimitedWrite(file.Handle, static_cast<const char*>(buffer) + total,
-                                size_t(count - total));
+    int64_t put = LimitedWrite(file.Handle, static_cast<const char*>(buffer) + total, size_t(count - total));
     if (put < 0 && errno == EINTR) {
       CheckTerminationSignal();
       continue;
@@ -690,9 +689,11 @@ bool LongNameMatches(std::string_view name, std::string_view pattern) {
   std::string_view patternBase = pattern.substr(0, patternDot);
   std::string_view patternExt =
       patternDot == std::string_view::npos ? std::string_view() : pattern.substr(patternDot + 1);
-  if (name.find('.') == std::string_view::npos) return patternExt.empty() && MatchesWildcards(name, patternBase);
+  if (name.find('.') == std::string_view::npos)
+    return patternExt.empty() && MatchesWildcards(name, patternBase);
   for (size_t dot = name.find('.'); dot != std::string_view::npos; dot = name.find('.', dot + 1))
-    if (MatchesWildcards(name.substr(0, dot), patternBase) && MatchesWildcards(name.substr(dot + 1), patternExt))
+    if (MatchesWildcards(name.substr(0, dot), patternBase) &&
+        MatchesWildcards(name.substr(dot + 1), patternExt))
       return true;
   return false;
 }
@@ -726,8 +727,9 @@ void CollectEntries(const std::string& dir, std::string_view pattern, uint8_t at
   for (const std::string& host : DirectoryNames(dir)) {
     std::string_view dosName = DosPart(host);
     // Every file the opener opens is found, long names too.
-    const bool matches = ValidShortName(dosName) ? MatchesPattern(dosName, pattern)
-                                                 : OpenableLongName(dosName) && LongNameMatches(dosName, pattern);
+    const bool matches = ValidShortName(dosName)
+                             ? MatchesPattern(dosName, pattern)
+                             : OpenableLongName(dosName) && LongNameMatches(dosName, pattern);
     if (!matches) continue;
     struct stat st;
     if (stat(JoinPath(dir, host).c_str(), &st) != 0) continue;
@@ -757,8 +759,7 @@ int16_t FindFirst(std::string_view pattern, uint8_t attr, SearchRec& rec) {
   rec.Search = -1;
   std::string dir;
   std::string_view namePattern;
-  if (ResolveDirectory(pattern, dir, namePattern) != IoOk || !IsHostDirectory(dir))
-    return IoPathNotFound;
+  if (ResolveDirectory(pattern, dir, namePattern) != IoOk || !IsHostDirectory(dir)) return IoPathNotFound;
   if (namePattern.empty()) return IoNoMoreFiles;
   int slot = TakeSlot();
   CollectEntries(dir, namePattern, attr, Searches.Slots[slot].Entries);
@@ -767,8 +768,7 @@ int16_t FindFirst(std::string_view pattern, uint8_t attr, SearchRec& rec) {
 }
 
 int16_t FindNext(SearchRec& rec) {
-  if (rec.Search < 0 || rec.Search >= SearchSlots || !Searches.Slots[rec.Search].InUse)
-    return IoNoMoreFiles;
+  if (rec.Search < 0 || rec.Search >= SearchSlots || !Searches.Slots[rec.Search].InUse) return IoNoMoreFiles;
   SearchSlot& slot = Searches.Slots[rec.Search];
   if (slot.Next >= slot.Entries.size()) {
     FindClose(rec);

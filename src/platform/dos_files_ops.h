@@ -7,12 +7,12 @@
 #include <cstdint>
 
 struct DosFileOps {
-  int (*Open)(const char* path, int flags, int mode);            // POSIX open
-  int64_t (*Read)(int handle, void* buffer, size_t count);       // POSIX read
-  int64_t (*Write)(int handle, const void* buffer, size_t count); // POSIX write
-  int64_t (*Seek)(int handle, int64_t offset, int whence);       // POSIX lseek
-  int (*Truncate)(int handle, int64_t length);                   // POSIX ftruncate
-  int (*Close)(int handle);                                      // POSIX close
+  int (*Open)(const char* path, int flags, int mode);              // POSIX open
+  int64_t (*Read)(int handle, void* buffer, size_t count);         // POSIX read
+  int64_t (*Write)(int handle, const void* buffer, size_t count);  // POSIX write
+  int64_t (*Seek)(int handle, int64_t offset, int whence);         // POSIX lseek
+  int (*Truncate)(int handle, int64_t length);                     // POSIX ftruncate
+  int (*Close)(int handle);                                        // POSIX close
 };
 
 // The table in force; starts with the host's own operations.

@@ -99,8 +99,8 @@ int CreateTemporary(const std::string& target, std::string& temporary, std::stri
   return -1;
 }
 
-bool WriteThroughTemporary(const std::string& target, const struct stat* old, const void* data,
-                           size_t size, std::string& error) {
+bool WriteThroughTemporary(const std::string& target, const struct stat* old, const void* data, size_t size,
+                           std::string& error) {
   std::string temporary;
   int handle = CreateTemporary(target, temporary, error);
   if (handle < 0) return false;

@@ -21,13 +21,13 @@ using Wide = __int128;  // products of two 33-bit line extents in the line clip
 enum ColourKind : uint8_t { Colours16, Colours4, Colours2 };
 
 struct ModeInfo {
-  int16_t Driver;     // classic driver number
-  int16_t Mode;       // mode number of that driver
-  int16_t Width;      // pixels across
-  int16_t Height;     // pixel rows
-  ColourKind Kind;    // colours of the mode
-  uint16_t XAsp;      // pixel width in units where the height is 10000
-  int8_t CgaPalette;  // C0..C3 for 4-colour modes, -1 otherwise
+  int16_t Driver;         // classic driver number
+  int16_t Mode;           // mode number of that driver
+  int16_t Width;          // pixels across
+  int16_t Height;         // pixel rows
+  ColourKind Kind;        // colours of the mode
+  uint16_t XAsp;          // pixel width in units where the height is 10000
+  int8_t CgaPalette;      // C0..C3 for 4-colour modes, -1 otherwise
   bool ColourForeground;  // 2-colour mode whose foreground colour can be chosen
 };
 
@@ -35,24 +35,15 @@ struct ModeInfo {
 // a 4:3 screen, Xasp = 10000 * (4 * H) / (3 * W): 320x200 8333, 640x200 4167,
 // 640x480 10000, 640x400 8333, 720x348 6444, 720x350 6481.
 constexpr ModeInfo Modes[] = {
-    {CGA, 0, 320, 200, Colours4, 8333, 0, false},
-    {CGA, 1, 320, 200, Colours4, 8333, 1, false},
-    {CGA, 2, 320, 200, Colours4, 8333, 2, false},
-    {CGA, 3, 320, 200, Colours4, 8333, 3, false},
-    {CGA, 4, 640, 200, Colours2, 4167, -1, true},
-    {EGA, 0, 640, 200, Colours16, 4167, -1, false},
-    {EGA, 1, 640, 350, Colours16, 7750, -1, false},
-    {HercMono, 0, 720, 348, Colours2, 6444, -1, false},
-    {ATT400, 0, 320, 200, Colours4, 8333, 0, false},
-    {ATT400, 1, 320, 200, Colours4, 8333, 1, false},
-    {ATT400, 2, 320, 200, Colours4, 8333, 2, false},
-    {ATT400, 3, 320, 200, Colours4, 8333, 3, false},
-    {ATT400, 4, 640, 200, Colours2, 4167, -1, true},
-    {ATT400, 5, 640, 400, Colours2, 8333, -1, false},
-    {VGA, 0, 640, 200, Colours16, 4167, -1, false},
-    {VGA, 1, 640, 350, Colours16, 7750, -1, false},
-    {VGA, 2, 640, 480, Colours16, 10000, -1, false},
-    {PC3270, 0, 720, 350, Colours2, 6481, -1, false},
+    {CGA, 0, 320, 200, Colours4, 8333, 0, false},    {CGA, 1, 320, 200, Colours4, 8333, 1, false},
+    {CGA, 2, 320, 200, Colours4, 8333, 2, false},    {CGA, 3, 320, 200, Colours4, 8333, 3, false},
+    {CGA, 4, 640, 200, Colours2, 4167, -1, true},    {EGA, 0, 640, 200, Colours16, 4167, -1, false},
+    {EGA, 1, 640, 350, Colours16, 7750, -1, false},  {HercMono, 0, 720, 348, Colours2, 6444, -1, false},
+    {ATT400, 0, 320, 200, Colours4, 8333, 0, false}, {ATT400, 1, 320, 200, Colours4, 8333, 1, false},
+    {ATT400, 2, 320, 200, Colours4, 8333, 2, false}, {ATT400, 3, 320, 200, Colours4, 8333, 3, false},
+    {ATT400, 4, 640, 200, Colours2, 4167, -1, true}, {ATT400, 5, 640, 400, Colours2, 8333, -1, false},
+    {VGA, 0, 640, 200, Colours16, 4167, -1, false},  {VGA, 1, 640, 350, Colours16, 7750, -1, false},
+    {VGA, 2, 640, 480, Colours16, 10000, -1, false}, {PC3270, 0, 720, 350, Colours2, 6481, -1, false},
 };
 
 constexpr int FramebufferBytes = 640 * 480;  // the largest mode of the table
@@ -88,30 +79,31 @@ using ClipBox = VectorBox;
 uint8_t Framebuffer[FramebufferBytes];
 
 struct GraphLibrary {
-  uint8_t* Pixels;                   // Framebuffer: colour numbers, Width per row
-  const ModeInfo* Current;           // mode in use, or the last one; nullptr before InitGraph
-  bool Initialised;                  // between InitGraph and CloseGraph
-  bool GraphicsOn;                   // graphics shown, not the text screen
-  int16_t SelectedAdapter;           // what detection finds
-  int16_t Result;                    // last error for GraphResult
-  int Width, Height;                 // of the framebuffer contents
-  uint8_t ColourMask;                // GetMaxColor: 15, 3 or 1
-  uint8_t Colour;                    // of lines, pixels' default and text
-  uint16_t BkColour;                 // last SetBkColor value
-  PaletteType Palette;               // current palette
-  uint8_t FillPattern;               // 0..MaxFillPattern
-  uint8_t FillColour;                // colour of the pattern's set pixels
-  int TextSize;                      // glyph pixel size, 1..10
-  int ViewLeft, ViewTop;             // viewport origin, absolute
-  ClipBox View;                      // viewport cut to the screen
-  ClipBox Clip;                      // where drawing may write
-  bool Clipping;                     // clip flag of the viewport
-  int CurX, CurY;                    // current position, viewport-relative
-  uint32_t Generation;               // bumped by every change of pixels or colours
+  uint8_t* Pixels;          // Framebuffer: colour numbers, Width per row
+  const ModeInfo* Current;  // mode in use, or the last one; nullptr before InitGraph
+  bool Initialised;         // between InitGraph and CloseGraph
+  bool GraphicsOn;          // graphics shown, not the text screen
+  int16_t SelectedAdapter;  // what detection finds
+  int16_t Result;           // last error for GraphResult
+  int Width, Height;        // of the framebuffer contents
+  uint8_t ColourMask;       // GetMaxColor: 15, 3 or 1
+  uint8_t Colour;           // of lines, pixels' default and text
+  uint16_t BkColour;        // last SetBkColor value
+  PaletteType Palette;      // current palette
+  uint8_t FillPattern;      // 0..MaxFillPattern
+  uint8_t FillColour;       // colour of the pattern's set pixels
+  int TextSize;             // glyph pixel size, 1..10
+  int ViewLeft, ViewTop;    // viewport origin, absolute
+  ClipBox View;             // viewport cut to the screen
+  ClipBox Clip;             // where drawing may write
+  bool Clipping;            // clip flag of the viewport
+  int CurX, CurY;           // current position, viewport-relative
+  uint32_t Generation;      // bumped by every change of pixels or colours
 };
 
-GraphLibrary Graph = {Framebuffer, nullptr, false, false, VGA, grOk, 0, 0, 15, 15, 0, {16, {}}, 1, 15, 1,
-                      0, 0, {0, 0, -1, -1}, {0, 0, -1, -1}, true, 0, 0, 0};
+GraphLibrary Graph = {
+    Framebuffer, nullptr, false,          false,          VGA,  grOk, 0, 0, 15, 15, 0, {16, {}}, 1, 15, 1,
+    0,           0,       {0, 0, -1, -1}, {0, 0, -1, -1}, true, 0,    0, 0};
 
 const ModeInfo* FindMode(int16_t driver, int16_t mode) {
   for (const ModeInfo& m : Modes)
@@ -279,8 +271,8 @@ inline void Walk(int64_t at, int64_t count, int64_t e, int64_t rise, int64_t run
 
 // Draws the absolute line from (a1, b1) along the major axis; "a" is x when
 // xMajor. Pixel i is at a1 + sa i, b1 + sb t(i), for the steps inside the clip.
-void TraceLine(int64_t a1, int64_t b1, int64_t da, int64_t db, int sa, int sb, bool xMajor,
-               bool inside, uint8_t colour) {
+void TraceLine(int64_t a1, int64_t b1, int64_t da, int64_t db, int sa, int sb, bool xMajor, bool inside,
+               uint8_t colour) {
   int64_t width = Graph.Width;
   int64_t majorStep = xMajor ? sa : sa * width;
   int64_t minorStep = xMajor ? sb * width : sb;
@@ -441,7 +433,8 @@ int16_t AdapterFromName(const std::string& name) {
   static const struct {
     const char* Name;
     int16_t Driver;
-  } names[] = {{"vga", VGA}, {"ega", EGA}, {"cga", CGA}, {"herc", HercMono}, {"att", ATT400}, {"pc3270", PC3270}};
+  } names[] = {{"vga", VGA},       {"ega", EGA},    {"cga", CGA},
+               {"herc", HercMono}, {"att", ATT400}, {"pc3270", PC3270}};
   for (const auto& n : names)
     if (name == n.Name) return n.Driver;
   return -1;
@@ -858,8 +851,8 @@ void PutImage(int x, int y, const void* block, int op) {
   }
 }
 
-bool DecodeImageBlock(const uint8_t* block, size_t length, int colours, uint8_t* pixels,
-                      size_t maxPixels, int& width, int& height) {
+bool DecodeImageBlock(const uint8_t* block, size_t length, int colours, uint8_t* pixels, size_t maxPixels,
+                      int& width, int& height) {
   if (block == nullptr || length < 4 || (colours != 16 && colours != 4 && colours != 2)) return false;
   int w = ReadWord(block) + 1, h = ReadWord(block + 2) + 1;
   size_t rowBytes = size_t(RowBytes(colours, w));

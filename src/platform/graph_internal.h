@@ -25,8 +25,8 @@ int ModeColourCount(int16_t driver, int16_t mode);
 // into one colour number per pixel, row by row. False, with nothing written,
 // when the block is shorter than its size words say, when width * height
 // exceeds maxPixels or when colours is not 16, 4 or 2.
-bool DecodeImageBlock(const uint8_t* block, size_t length, int colours, uint8_t* pixels,
-                      size_t maxPixels, int& width, int& height);
+bool DecodeImageBlock(const uint8_t* block, size_t length, int colours, uint8_t* pixels, size_t maxPixels,
+                      int& width, int& height);
 
 struct FramebufferView {
   const uint8_t* Pixels;  // one colour number per pixel, row by row

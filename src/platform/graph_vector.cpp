@@ -24,19 +24,19 @@ namespace {
 enum class ItemKind : uint8_t { Line, Pixel, Fill, Text, Restore };
 
 struct VectorItem {
-  ItemKind Kind;                  // what was drawn
-  uint8_t Colour;                 // colour number
-  uint8_t Size;                   // text: glyph pixel size
-  bool Fine;                      // line: FX1..FY2 hold the unrounded ends
-  int32_t X1, Y1, X2, Y2;         // line ends, pixel, fill box or text origin (absolute)
-  float FX1, FY1, FX2, FY2;       // line ends before rounding, pixel units
-  VectorBox Clip;                 // where it may show
-  uint32_t Ref;                   // text: index into Texts; restore: into Restores
+  ItemKind Kind;             // what was drawn
+  uint8_t Colour;            // colour number
+  uint8_t Size;              // text: glyph pixel size
+  bool Fine;                 // line: FX1..FY2 hold the unrounded ends
+  int32_t X1, Y1, X2, Y2;    // line ends, pixel, fill box or text origin (absolute)
+  float FX1, FY1, FX2, FY2;  // line ends before rounding, pixel units
+  VectorBox Clip;            // where it may show
+  uint32_t Ref;              // text: index into Texts; restore: into Restores
 };
 
 struct RestoredPart {
-  VectorBox Box;                   // the rectangle put back
-  std::vector<VectorItem> Items;   // what showed in it when the block was taken
+  VectorBox Box;                  // the rectangle put back
+  std::vector<VectorItem> Items;  // what showed in it when the block was taken
 };
 
 struct CaptureMark {
@@ -46,18 +46,18 @@ struct CaptureMark {
 };
 
 struct VectorState {
-  std::vector<VectorItem> Items;      // the list since the last clear
-  std::vector<VectorItem> Previous;   // the list before that clear
-  uint32_t Generation = 0;            // bumped by every clear
-  std::vector<std::string> Texts;     // texts of Text items
-  std::vector<RestoredPart> Restores; // parts of Restore items
+  std::vector<VectorItem> Items;                          // the list since the last clear
+  std::vector<VectorItem> Previous;                       // the list before that clear
+  uint32_t Generation = 0;                                // bumped by every clear
+  std::vector<std::string> Texts;                         // texts of Text items
+  std::vector<RestoredPart> Restores;                     // parts of Restore items
   std::unordered_map<const void*, CaptureMark> Captures;  // by image block
-  bool FinePending = false;           // FineEnds apply to the next line
-  double FineEnds[4] = {0, 0, 0, 0};  // x1, y1, x2, y2 before rounding
-  std::string Title;                  // for <title>
-  std::string View;                   // for <desc> and <metadata>
-  size_t Stored = 0;                  // bytes the copy holds, roughly
-  bool Full = false;                  // the copy reached MaxStored and stopped
+  bool FinePending = false;                               // FineEnds apply to the next line
+  double FineEnds[4] = {0, 0, 0, 0};                      // x1, y1, x2, y2 before rounding
+  std::string Title;                                      // for <title>
+  std::string View;                                       // for <desc> and <metadata>
+  size_t Stored = 0;                                      // bytes the copy holds, roughly
+  bool Full = false;                                      // the copy reached MaxStored and stopped
 };
 
 // Past this the copy stops growing: a drawing this large is far beyond any
@@ -74,8 +74,8 @@ VectorBox Intersect(VectorBox a, VectorBox b) {
 bool Empty(VectorBox b) { return b.Left > b.Right || b.Top > b.Bottom; }
 
 bool Within(VectorBox inner, VectorBox outer) {
-  return Empty(inner) || (inner.Left >= outer.Left && inner.Right <= outer.Right &&
-                          inner.Top >= outer.Top && inner.Bottom <= outer.Bottom);
+  return Empty(inner) || (inner.Left >= outer.Left && inner.Right <= outer.Right && inner.Top >= outer.Top &&
+                          inner.Bottom <= outer.Bottom);
 }
 
 int32_t Held(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); }
@@ -83,8 +83,8 @@ int32_t Held(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN / 2, I
 VectorBox ItemBox(const VectorItem& item) {
   switch (item.Kind) {
     case ItemKind::Line:
-      return Intersect({std::min(item.X1, item.X2), std::min(item.Y1, item.Y2),
-                        std::max(item.X1, item.X2), std::max(item.Y1, item.Y2)},
+      return Intersect({std::min(item.X1, item.X2), std::min(item.Y1, item.Y2), std::max(item.X1, item.X2),
+                        std::max(item.Y1, item.Y2)},
                        item.Clip);
     case ItemKind::Pixel: return {item.X1, item.Y1, item.X1, item.Y1};
     case ItemKind::Fill: return {item.X1, item.Y1, item.X2, item.Y2};
@@ -242,8 +242,7 @@ void VectorFill(VectorBox box, uint8_t colour) {
   Record(item);
 }
 
-void VectorText(int64_t x, int64_t y, std::string_view text, int size, uint8_t colour,
-                VectorBox clip) {
+void VectorText(int64_t x, int64_t y, std::string_view text, int size, uint8_t colour, VectorBox clip) {
   if (text.empty()) return;
   VectorItem item = NewItem(ItemKind::Text, colour);
   item.X1 = Held(x);
@@ -315,9 +314,12 @@ std::string Escaped(std::string_view text) {
       case '"': out += "&quot;"; break;
       default:
         // XML 1.0 admits no control characters but tab and line ends.
-        if (uint8_t(c) < 0x20 && c != '\t' && c != '\n') out += ' ';
-        else if (uint8_t(c) >= 0x80) out += '?';
-        else out += c;
+        if (uint8_t(c) < 0x20 && c != '\t' && c != '\n')
+          out += ' ';
+        else if (uint8_t(c) >= 0x80)
+          out += '?';
+        else
+          out += c;
     }
   }
   return out;
@@ -499,8 +501,10 @@ struct SvgWriter {
           const RestoredPart& part = Vector.Restores[item.Ref];
           Flush();
           int id = ClipFor(part.Box);
-          if (id >= 0) Put(Out, "<g clip-path=\"url(#c%d)\">\n", id);
-          else Out += "<g>\n";
+          if (id >= 0)
+            Put(Out, "<g clip-path=\"url(#c%d)\">\n", id);
+          else
+            Out += "<g>\n";
           Begin(false, 0, part.Box);
           Square(part.Box.Left, part.Box.Top, int64_t(part.Box.Right) - part.Box.Left + 1,
                  int64_t(part.Box.Bottom) - part.Box.Top + 1);
@@ -531,8 +535,9 @@ bool WriteVectorSvg(const std::string& path, int width, int height, const uint32
   out += "<metadata><view xmlns=\"urn:x-globrix:view\">" + Escaped(Vector.View) + "</view></metadata>\n";
   Put(out, "<rect width=\"%d\" height=\"%d\" fill=\"%s\"/>\n", width, height, writer.ColourText(0).c_str());
   // Crisp edges keep every pixel in one of the palette's colours, as on the screen.
-  out += "<g stroke-width=\"1\" stroke-linecap=\"square\" stroke-linejoin=\"round\" "
-         "shape-rendering=\"crispEdges\">\n";
+  out +=
+      "<g stroke-width=\"1\" stroke-linecap=\"square\" stroke-linejoin=\"round\" "
+      "shape-rendering=\"crispEdges\">\n";
   writer.Items(Vector.Items);
   writer.Flush();
   out += "</g>\n</svg>\n";

@@ -23,8 +23,7 @@ void VectorLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint8_t colour, 
 void VectorPixel(int64_t x, int64_t y, uint8_t colour);
 // A box already cut to the screen, filled with one colour number.
 void VectorFill(VectorBox box, uint8_t colour);
-void VectorText(int64_t x, int64_t y, std::string_view text, int size, uint8_t colour,
-                VectorBox clip);
+void VectorText(int64_t x, int64_t y, std::string_view text, int size, uint8_t colour, VectorBox clip);
 // GetImage of the absolute rectangle into block.
 void VectorCapture(const void* block, VectorBox rect);
 // PutImage of block with its top left at the absolute (x, y).

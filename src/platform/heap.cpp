@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int MaxBlocks = 4096;    // the system holds a few dozen blocks at most
+constexpr int MaxBlocks = 4096;      // the system holds a few dozen blocks at most
 constexpr int MaxFutileRetries = 3;  // hook answers of Retry that freed nothing
 
 struct HeapBlock {
@@ -17,13 +17,13 @@ struct HeapBlock {
 };
 
 struct HeapState {
-  uint32_t Budget = 600u * 1024u;   // bytes the heap may hand out
-  uint32_t Used = 0;                // bytes in blocks handed out
-  uint32_t BlocksInUse = 0;         // slots of Blocks in use
-  HeapBlock Blocks[MaxBlocks] = {}; // the blocks handed out
-  ShortageHook Hook = nullptr;      // asked when a request does not fit
-  uint32_t FailCountdown = 0;       // fault plan: requests until the one that fails, 0 off
-  uint32_t Faults = 0;              // bad FreeMem calls seen
+  uint32_t Budget = 600u * 1024u;    // bytes the heap may hand out
+  uint32_t Used = 0;                 // bytes in blocks handed out
+  uint32_t BlocksInUse = 0;          // slots of Blocks in use
+  HeapBlock Blocks[MaxBlocks] = {};  // the blocks handed out
+  ShortageHook Hook = nullptr;       // asked when a request does not fit
+  uint32_t FailCountdown = 0;        // fault plan: requests until the one that fails, 0 off
+  uint32_t Faults = 0;               // bad FreeMem calls seen
 };
 
 HeapState Heap;

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int QueueSize = 256;    // a BIOS buffer holds far fewer; this is plenty
+constexpr int QueueSize = 256;         // a BIOS buffer holds far fewer; this is plenty
 constexpr int LookGapMs = 1;           // during work the window is looked at this often
 constexpr int PollEvery = 64;          // without a timer: KeyPressed calls between clock checks
 constexpr uint64_t PumpGapMs = 15;     // and the window is looked at this often
@@ -27,22 +27,22 @@ struct PointerSpot {
 constexpr int MaxPointerMoves = QueueSize / 2;  // each move takes two codes of the queue
 
 struct KeyboardState {
-  std::string Script;             // decoded --keys, in order
-  size_t ScriptPos = 0;           // next unread script key
-  std::vector<size_t> Holds;      // script positions held back until the program idles ({Idle})
-  size_t NextHold = 0;            // first hold not yet released
-  uint8_t Queue[QueueSize] = {};  // keys from the window, oldest at Head
-  int Head = 0;                   // next key to read
-  int Count = 0;                  // keys waiting
-  uint64_t LastPresentMs = 0;     // when KeyPressed last showed the picture
-  bool NoTimer = false;           // the back-end cannot raise the key check by time
-  unsigned PollCalls = 0;         // KeyPressed calls, to space out clock checks without a timer
-  uint64_t LastLookMs = 0;        // when KeyPressed last looked at the window
-  bool PointerWanted = false;     // the cross-hair takes pointer moves
+  std::string Script;                       // decoded --keys, in order
+  size_t ScriptPos = 0;                     // next unread script key
+  std::vector<size_t> Holds;                // script positions held back until the program idles ({Idle})
+  size_t NextHold = 0;                      // first hold not yet released
+  uint8_t Queue[QueueSize] = {};            // keys from the window, oldest at Head
+  int Head = 0;                             // next key to read
+  int Count = 0;                            // keys waiting
+  uint64_t LastPresentMs = 0;               // when KeyPressed last showed the picture
+  bool NoTimer = false;                     // the back-end cannot raise the key check by time
+  unsigned PollCalls = 0;                   // KeyPressed calls, to space out clock checks without a timer
+  uint64_t LastLookMs = 0;                  // when KeyPressed last looked at the window
+  bool PointerWanted = false;               // the cross-hair takes pointer moves
   PointerSpot Moves[MaxPointerMoves] = {};  // where each queued pointer move goes, oldest first
-  int MovesHead = 0;              // oldest queued move
-  int MoveCount = 0;              // moves queued
-  bool Waiting = false;           // ReadKey waits for a real key
+  int MovesHead = 0;                        // oldest queued move
+  int MoveCount = 0;                        // moves queued
+  bool Waiting = false;                     // ReadKey waits for a real key
 };
 
 KeyboardState Keys;
@@ -58,8 +58,7 @@ size_t ScriptVisibleEnd() {
 // A blocking read with nothing typed ahead releases the keys after a hold.
 void ReleaseHeldKeys() {
   RaiseKeyCheck();
-  while (Keys.NextHold < Keys.Holds.size() && Keys.Holds[Keys.NextHold] <= Keys.ScriptPos)
-    ++Keys.NextHold;
+  while (Keys.NextHold < Keys.Holds.size() && Keys.Holds[Keys.NextHold] <= Keys.ScriptPos) ++Keys.NextHold;
 }
 
 bool PopKey(uint8_t& code) {

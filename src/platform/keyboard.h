@@ -28,7 +28,9 @@ constexpr uint8_t ScanCtrlRight = 116;
 constexpr uint8_t ScanPointer = 255;
 
 // A key folded to upper case; only a to z change.
-constexpr uint8_t UpperKey(uint8_t key) { return (key >= 'a' && key <= 'z') ? uint8_t(key - 'a' + 'A') : key; }
+constexpr uint8_t UpperKey(uint8_t key) {
+  return (key >= 'a' && key <= 'z') ? uint8_t(key - 'a' + 'A') : key;
+}
 
 // Waits for a key and returns its code, without echo. Headless, once the
 // scripted keys are used up, every further read is Esc.

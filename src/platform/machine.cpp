@@ -31,8 +31,7 @@ struct MachineState {
 MachineState Machine;
 
 [[noreturn]] void BadCommandLine(const std::string& message) {
-  std::fprintf(stderr, "globrix: %s\nTry 'globrix --help' for more information.\n",
-               message.c_str());
+  std::fprintf(stderr, "globrix: %s\nTry 'globrix --help' for more information.\n", message.c_str());
   std::exit(2);
 }
 
@@ -52,15 +51,13 @@ long long FaultSetting(const char* name) {
 bool WriteScreenshot() {
   FramebufferView view = GraphFramebuffer();
   if (view.Pixels == nullptr || view.Width <= 0 || view.Height <= 0) {
-    std::fprintf(stderr, "globrix: no graphics screen to write to %s\n",
-                 Options.Screenshot.c_str());
+    std::fprintf(stderr, "globrix: no graphics screen to write to %s\n", Options.Screenshot.c_str());
     return false;
   }
   uint32_t rgb[16];
   GraphColours(rgb);
   std::string error;
-  if (WritePngIndexed(Options.Screenshot, view.Pixels, view.Width, view.Height, rgb, 16, &error))
-    return true;
+  if (WritePngIndexed(Options.Screenshot, view.Pixels, view.Width, view.Height, rgb, 16, &error)) return true;
   std::fprintf(stderr, "globrix: cannot write the screenshot %s: %s\n", Options.Screenshot.c_str(),
                error.c_str());
   return false;
@@ -75,7 +72,8 @@ bool WriteSvg() {
   std::string error = "no graphics screen";
   if (view.Width > 0 && view.Height > 0 && WriteVectorSvg(Options.Svg, view.Width, view.Height, rgb, error)) {
     if (VectorCopyCut())
-      std::fprintf(stderr, "globrix: the SVG picture %s holds only the drawing up to where it reached 64 MiB\n",
+      std::fprintf(stderr,
+                   "globrix: the SVG picture %s holds only the drawing up to where it reached 64 MiB\n",
                    Options.Svg.c_str());
     return true;
   }

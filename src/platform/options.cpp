@@ -22,8 +22,8 @@ struct NamedKey {
 };
 
 constexpr NamedKey NamedKeys[] = {
-    {"Up", 72},      {"Down", 80},      {"Left", 75},      {"Right", 77},
-    {"C-Up", 141},   {"C-Down", 145},   {"C-Left", 115},   {"C-Right", 116},
+    {"Up", 72},    {"Down", 80},    {"Left", 75},    {"Right", 77},
+    {"C-Up", 141}, {"C-Down", 145}, {"C-Left", 115}, {"C-Right", 116},
 };
 
 int HexDigit(char c) {
@@ -41,10 +41,22 @@ bool DecodeEscape(std::string_view text, size_t& i, std::string& keys, std::stri
   }
   char c = text[i + 1];
   switch (c) {
-    case 'e': keys.push_back('\x1b'); i += 2; return true;
-    case 'r': keys.push_back('\r'); i += 2; return true;
-    case 'b': keys.push_back('\b'); i += 2; return true;
-    case '\\': keys.push_back('\\'); i += 2; return true;
+    case 'e':
+      keys.push_back('\x1b');
+      i += 2;
+      return true;
+    case 'r':
+      keys.push_back('\r');
+      i += 2;
+      return true;
+    case 'b':
+      keys.push_back('\b');
+      i += 2;
+      return true;
+    case '\\':
+      keys.push_back('\\');
+      i += 2;
+      return true;
     case 'x': {
       int hi = i + 2 < text.size() ? HexDigit(text[i + 2]) : -1;
       int lo = i + 3 < text.size() ? HexDigit(text[i + 3]) : -1;
@@ -56,9 +68,7 @@ bool DecodeEscape(std::string_view text, size_t& i, std::string& keys, std::stri
       i += 4;
       return true;
     }
-    default:
-      error = std::string("unknown escape \\") + c + " in the key script";
-      return false;
+    default: error = std::string("unknown escape \\") + c + " in the key script"; return false;
   }
 }
 
@@ -194,8 +204,7 @@ bool ApplyDrive(std::string_view value, MachineOptions& options, std::string& er
   char letter = value.size() >= 2 ? value[0] : '\0';
   if (letter >= 'a' && letter <= 'z') letter = char(letter - 'a' + 'A');
   if (letter < 'A' || letter > 'Z' || value[1] != '=' || value.size() < 3) {
-    error = "--drive wants X=DIR (a drive letter, '=', a directory), not '" +
-            std::string(value) + "'";
+    error = "--drive wants X=DIR (a drive letter, '=', a directory), not '" + std::string(value) + "'";
     return false;
   }
   std::string dir(value.substr(2));
@@ -319,8 +328,7 @@ GetoptTable MakeGetoptTable() {
   GetoptTable table;
   for (int i = 0; i < OptionCount; ++i) {
     const OptionRow& row = OptionTable[i];
-    table.Longs.push_back({row.Name, row.TakesValue ? required_argument : no_argument,
-                           nullptr, CodeOf(i)});
+    table.Longs.push_back({row.Name, row.TakesValue ? required_argument : no_argument, nullptr, CodeOf(i)});
     if (row.Short != 0) {
       table.Shorts += row.Short;
       if (row.TakesValue) table.Shorts += ':';
@@ -340,8 +348,7 @@ std::string RefusedOption(int code, const char* word) {
   name = name.substr(0, name.find('='));
   int matches = 0;
   if (name.size() > 2)
-    for (const OptionRow& row : OptionTable)
-      matches += OptionName(row).compare(0, name.size(), name) == 0;
+    for (const OptionRow& row : OptionTable) matches += OptionName(row).compare(0, name.size(), name) == 0;
   return (matches > 1 ? "ambiguous option '" : "unknown option '") + name + "'";
 }
 

@@ -26,8 +26,8 @@ void NoFlush(png_structp) {}
 // wants. libpng reports errors by longjmp, so nothing with a destructor may
 // be created between setjmp and the end of the encoding.
 template <typename FillRow>
-bool EncodePng(std::vector<png_byte>& bytes, int width, int height, int colourType,
-               const png_color* palette, int paletteSize, size_t rowBytes, FillRow fillRow) {
+bool EncodePng(std::vector<png_byte>& bytes, int width, int height, int colourType, const png_color* palette,
+               int paletteSize, size_t rowBytes, FillRow fillRow) {
   std::vector<png_byte> row(rowBytes);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
@@ -90,8 +90,7 @@ bool WritePngIndexed(const std::string& path, const uint8_t* pixels, int width, 
 }
 
 // A 24-bit RGB PNG of 0xRRGGBB pixels.
-bool WritePngRgb(const std::string& path, const uint32_t* pixels, int width, int height,
-                 std::string* error) {
+bool WritePngRgb(const std::string& path, const uint32_t* pixels, int width, int height, std::string* error) {
   if (pixels == nullptr) {
     if (error != nullptr) *error = "no picture to write";
     return false;

@@ -34,7 +34,12 @@ std::vector<uint8_t> EncodeWithCanvas(const std::vector<uint8_t>& rgba, int widt
       rgba.data(), width, height);
   std::vector<uint8_t> png(size_t(length > 0 ? length : 0));
   if (!png.empty())
-    EM_ASM({ HEAPU8.set(Module.globrixPngBytes, $0); Module.globrixPngBytes = null; }, png.data());
+    EM_ASM(
+        {
+          HEAPU8.set(Module.globrixPngBytes, $0);
+          Module.globrixPngBytes = null;
+        },
+        png.data());
   return png;
 }
 
@@ -68,8 +73,7 @@ bool NothingToWrite(std::string* error) {
 // Colour numbers beyond the palette show as entry 0, as in the libpng writer.
 bool WritePngIndexed(const std::string& path, const uint8_t* pixels, int width, int height,
                      const uint32_t* rgb, int colours, std::string* error) {
-  if (pixels == nullptr || rgb == nullptr || colours < 1 || colours > 256 || width <= 0 ||
-      height <= 0)
+  if (pixels == nullptr || rgb == nullptr || colours < 1 || colours > 256 || width <= 0 || height <= 0)
     return NothingToWrite(error);
   size_t count = size_t(width) * size_t(height);
   std::vector<uint8_t> rgba(count * 4);
@@ -77,8 +81,7 @@ bool WritePngIndexed(const std::string& path, const uint8_t* pixels, int width, 
   return WriteRgba(path, rgba, width, height, error);
 }
 
-bool WritePngRgb(const std::string& path, const uint32_t* pixels, int width, int height,
-                 std::string* error) {
+bool WritePngRgb(const std::string& path, const uint32_t* pixels, int width, int height, std::string* error) {
   if (pixels == nullptr || width <= 0 || height <= 0) return NothingToWrite(error);
   size_t count = size_t(width) * size_t(height);
   std::vector<uint8_t> rgba(count * 4);

@@ -22,21 +22,21 @@
 namespace {
 
 struct PrinterPortState {
-  int Handle;             // host file handle, -1 while closed
-  uint8_t FailedStatus;   // status of the last failed print, reported once by the next status; 0: none
-  std::string Override;   // path set by a test, empty for --printer or the default
+  int Handle;            // host file handle, -1 while closed
+  uint8_t FailedStatus;  // status of the last failed print, reported once by the next status; 0: none
+  std::string Override;  // path set by a test, empty for --printer or the default
 };
 
 struct PrinterPortsState {
   PrinterPortState Ports[PrinterPortCount];
-  bool FaultRead;         // GLOBRIX_PRINTER_FAIL_AFTER has been looked at
-  int64_t FailAfter;      // bytes still accepted before the fault; -1: no fault
-  int16_t PendingError;   // IOResult of the last failed open or write
-  int TimeOutMs;          // how long a byte may wait for a busy device or a full pipe
+  bool FaultRead;        // GLOBRIX_PRINTER_FAIL_AFTER has been looked at
+  int64_t FailAfter;     // bytes still accepted before the fault; -1: no fault
+  int16_t PendingError;  // IOResult of the last failed open or write
+  int TimeOutMs;         // how long a byte may wait for a busy device or a full pipe
 };
 
-PrinterPortsState Printers = {{{-1, 0, {}}, {-1, 0, {}}, {-1, 0, {}}, {-1, 0, {}}},
-                              false, -1, IoOk, PrinterDefaultTimeOutMs};
+PrinterPortsState Printers = {
+    {{-1, 0, {}}, {-1, 0, {}}, {-1, 0, {}}, {-1, 0, {}}}, false, -1, IoOk, PrinterDefaultTimeOutMs};
 
 constexpr uint8_t StatusReady = PrinterNotBusy | PrinterSelected;
 constexpr uint8_t StatusFailed = PrinterTimeOut | PrinterIoError;
@@ -67,7 +67,10 @@ int16_t CodeOfOpenError(int error) {
   switch (error) {
     case ENOENT: return IoFileNotFound;
     case ENOTDIR: return IoPathNotFound;
-    case EACCES: case EPERM: case EISDIR: case EROFS: return IoAccessDenied;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS: return IoAccessDenied;
     default: return IoDiskWrite;
   }
 }
@@ -82,8 +85,7 @@ uint8_t EnsureOpen(uint16_t port) {
   std::string path = PortPath(port);
   int handle = -1;
   do {
-    handle = ::open(path.c_str(),
-                    O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+    handle = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
     if (handle < 0 && errno == EINTR) CheckTerminationSignal();
   } while (handle < 0 && errno == EINTR);
   if (handle < 0) {
@@ -138,9 +140,7 @@ uint8_t PrintByte(uint16_t port, uint8_t byte) {
   if (status != StatusReady) return status;
   switch (WriteWithin(state.Handle, byte)) {
     case WriteOutcome::Written: break;
-    case WriteOutcome::TimedOut:
-      state.FailedStatus = PrinterTimeOut;
-      return PrinterTimeOut;
+    case WriteOutcome::TimedOut: state.FailedStatus = PrinterTimeOut; return PrinterTimeOut;
     case WriteOutcome::Failed:
       // A broken pipe or a failed device is opened afresh when it is asked again.
       ClosePort(port);
@@ -171,9 +171,7 @@ uint8_t BiosPrinter(uint8_t function, uint8_t byte, uint16_t port) {
   if (port >= PrinterPortCount) return StatusFailed;
   switch (function) {
     case PrinterPrintByte: return PrintByte(port, byte);
-    case PrinterInitialise:
-      Printers.Ports[port].FailedStatus = 0;
-      return ReadStatus(port);
+    case PrinterInitialise: Printers.Ports[port].FailedStatus = 0; return ReadStatus(port);
     case PrinterStatus: return ReadStatus(port);
     default: return StatusFailed;
   }
@@ -196,9 +194,7 @@ void SetPrinterPortPath(uint16_t port, const char* path) {
   Printers.Ports[port].Override = path == nullptr ? "" : path;
 }
 
-void SetPrinterTimeOut(int milliseconds) {
-  Printers.TimeOutMs = milliseconds < 0 ? 0 : milliseconds;
-}
+void SetPrinterTimeOut(int milliseconds) { Printers.TimeOutMs = milliseconds < 0 ? 0 : milliseconds; }
 
 void ResetPrinterPorts() {
   for (uint16_t port = 0; port < PrinterPortCount; ++port) {

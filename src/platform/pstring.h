@@ -11,11 +11,11 @@ template <int Max>
 struct ShortString {
   static_assert(Max >= 1 && Max <= 255, "a short string holds 1 to 255 characters");
 
-  uint8_t Len = 0;      // characters in use
-  char Chars[Max] = {}; // the characters; only the first Len are meaningful
+  uint8_t Len = 0;       // characters in use
+  char Chars[Max] = {};  // the characters; only the first Len are meaningful
 
   ShortString() = default;
-  ShortString(std::string_view s) { Assign(s); }  // NOLINT: cut-on-assign is the point
+  ShortString(std::string_view s) { Assign(s); }               // NOLINT: cut-on-assign is the point
   ShortString(const char* s) { Assign(std::string_view(s)); }  // NOLINT
   ShortString& operator=(std::string_view s) {
     Assign(s);

@@ -63,8 +63,7 @@ const char* RunErrorText(int16_t code) {
   }
   std::fflush(stdout);
   if (Runtime.ErrorCode != 0)
-    std::fprintf(stderr, "Runtime error %d: %s\n", int(Runtime.ErrorCode),
-                 RunErrorText(Runtime.ErrorCode));
+    std::fprintf(stderr, "Runtime error %d: %s\n", int(Runtime.ErrorCode), RunErrorText(Runtime.ErrorCode));
   std::fflush(stderr);
 #ifdef GLOBRIX_COVERAGE
   __gcov_dump();

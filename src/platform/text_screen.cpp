@@ -45,8 +45,7 @@ void EndTranscriptLine() {
 }
 
 void ScrollUp() {
-  std::memmove(&Screen.Cells[0][0], &Screen.Cells[1][0],
-               sizeof(TextCell) * TextColumns * (TextRows - 1));
+  std::memmove(&Screen.Cells[0][0], &Screen.Cells[1][0], sizeof(TextCell) * TextColumns * (TextRows - 1));
   for (auto& cell : Screen.Cells[TextRows - 1]) cell = TextCell{' ', NormalAttr};
 }
 
@@ -65,19 +64,13 @@ void NewLine() {
 
 void PutChar(char c) {
   switch (c) {
-    case '\r':
-      Screen.X = 1;
-      return;
-    case '\n':
-      NewLine();
-      return;
+    case '\r': Screen.X = 1; return;
+    case '\n': NewLine(); return;
     case '\b':
       if (Screen.X > 1) --Screen.X;
       return;
-    case '\a':
-      return;  // the bell: the program makes no sound
-    default:
-      break;
+    case '\a': return;  // the bell: the program makes no sound
+    default: break;
   }
   Screen.Cells[Screen.Y - 1][Screen.X - 1] = TextCell{uint8_t(c), NormalAttr};
   if (Screen.LineLength < TextColumns) Screen.Line[Screen.LineLength++] = c;

@@ -15,7 +15,6 @@
 
 namespace {
 
-
 // Nearest integer, ties to even, held within 16 bits; NaN gives 0.
 int16_t RoundToPixel(double v) {
   if (!(v == v)) return 0;
@@ -76,10 +75,18 @@ void ActOnKey(uint8_t code, bool extended, int16_t& column, int16_t& row) {
   const int maxX = Screen.MaxX, maxY = Screen.MaxY;
   if (extended) {
     switch (code) {
-      case ScanUp: if (row > 0) MoveRow(column, row, -1); return;
-      case ScanDown: if (row < maxY) MoveRow(column, row, 1); return;
-      case ScanLeft: if (column > 0) MoveColumn(column, row, -1); return;
-      case ScanRight: if (column < maxX) MoveColumn(column, row, 1); return;
+      case ScanUp:
+        if (row > 0) MoveRow(column, row, -1);
+        return;
+      case ScanDown:
+        if (row < maxY) MoveRow(column, row, 1);
+        return;
+      case ScanLeft:
+        if (column > 0) MoveColumn(column, row, -1);
+        return;
+      case ScanRight:
+        if (column < maxX) MoveColumn(column, row, 1);
+        return;
       case ScanCtrlUp: code = '8'; break;
       case ScanCtrlDown: code = '2'; break;
       case ScanCtrlLeft: code = '4'; break;
@@ -90,10 +97,18 @@ void ActOnKey(uint8_t code, bool extended, int16_t& column, int16_t& row) {
   }
   // Ten-pixel steps that would reach or pass an edge are refused whole.
   switch (code) {
-    case '8': if (row > 10) MoveRow(column, row, -10); break;
-    case '2': if (row < maxY - 10) MoveRow(column, row, 10); break;
-    case '4': if (column > 10) MoveColumn(column, row, -10); break;
-    case '6': if (column < maxX - 10) MoveColumn(column, row, 10); break;
+    case '8':
+      if (row > 10) MoveRow(column, row, -10);
+      break;
+    case '2':
+      if (row < maxY - 10) MoveRow(column, row, 10);
+      break;
+    case '4':
+      if (column > 10) MoveColumn(column, row, -10);
+      break;
+    case '6':
+      if (column < maxX - 10) MoveColumn(column, row, 10);
+      break;
     default: break;
   }
 }

@@ -23,7 +23,7 @@ float FastMercator(float lat);  // table Mercator ordinate of a latitude
 // --- The lookups, inline: map drawing makes them for every point ----------------
 
 constexpr int Quadrant = TrigTableEntries - 1;  // index of 90 degrees
-constexpr int HalfTurn = 2 * Quadrant;           // index of 180 degrees
+constexpr int HalfTurn = 2 * Quadrant;          // index of 180 degrees
 
 // Rounds to the nearest integer, ties to even, as nearbyint does in the
 // rounding mode the program never changes, for |v| < 2^51: the sum lands

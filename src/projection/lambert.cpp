@@ -38,7 +38,8 @@ void SetUpLambert() {
 }
 
 float LambertRadius(float mercatorY) {
-  const double exponent = std::clamp(-double(ConeConstant()) * Single(mercatorY), -LambertMaxExponent, LambertMaxExponent);
+  const double exponent =
+      std::clamp(-double(ConeConstant()) * Single(mercatorY), -LambertMaxExponent, LambertMaxExponent);
   return Single(ConeScale() * std::exp(exponent));
 }
 

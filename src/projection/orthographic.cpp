@@ -14,7 +14,7 @@ void SetUpOrthographic() {
   const float phi0 = Single(double(p.MidLatitude) * p.DegToRad);
   const double sinL = std::sin(lambda0), cosL = std::cos(lambda0);
   const double sinP = std::sin(phi0), cosP = std::cos(phi0);
-  float (&m)[3][3] = p.ViewMatrix;
+  float(&m)[3][3] = p.ViewMatrix;
   m[0][0] = float(cosP * cosL);
   m[0][1] = float(cosP * sinL);
   m[0][2] = float(sinP);
@@ -74,7 +74,7 @@ void OrthographicInverse(float x, float y, float& lon, float& lat) {
   const double px = Single(x), py = Single(y);
   const float d = Single(std::sqrt(std::fmax((1 - px * px) - py * py, 0.0)));
   p.Depth = d;
-  const float (&t)[3][3] = p.InverseViewMatrix;
+  const float(&t)[3][3] = p.InverseViewMatrix;
   const float X = Single(t[0][2] * py + t[0][1] * px + double(t[0][0]) * d);
   const float Y = Single(t[1][2] * py + t[1][1] * px + double(t[1][0]) * d);
   const float Z = Single(t[2][2] * py + double(t[2][0]) * d);  // element (3,2) is zero

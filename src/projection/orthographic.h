@@ -21,7 +21,7 @@ inline void RotateToView(float sphereX, float sphereY, float sphereZ, float& x, 
     x = y = depth = NotANumber;
     return;
   }
-  const float (&m)[3][3] = Projection.ViewMatrix;
+  const float(&m)[3][3] = Projection.ViewMatrix;
   // The east row's Z element is zero.
   x = Single(double(m[1][1]) * sphereY + double(m[1][0]) * sphereX);
   y = Single(double(m[2][2]) * sphereZ + double(m[2][1]) * sphereY + double(m[2][0]) * sphereX);

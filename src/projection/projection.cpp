@@ -35,12 +35,8 @@ void SetProjection(ProjectionKind kind) {
   if (!std::isfinite(p.MidLatitude)) p.MidLatitude = 0;
   p.Projection = kind;
   switch (kind) {
-    case Orthographic:
-      SetUpOrthographic();
-      break;
-    case Lambert:
-      SetUpLambert();
-      break;
+    case Orthographic: SetUpOrthographic(); break;
+    case Lambert: SetUpLambert(); break;
     case AzimuthalNorth:
     case AzimuthalSouth:
       // The pole on the side the window reaches further; a symmetric window
@@ -49,8 +45,7 @@ void SetProjection(ProjectionKind kind) {
       p.MidLongitude = 0;
       p.MidLatitude = 0;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -70,17 +65,10 @@ void ProjectPoint(float lon, float lat, float& x, float& y) {
       RotateToView(sphereX, sphereY, sphereZ, x, y, Projection.Depth);
       break;
     }
-    case Lambert:
-      LambertFromMercator(lon, MercatorOrdinate(lat), x, y);
-      break;
-    case AzimuthalNorth:
-      AzimuthalXY(lon, lat, x, y);
-      break;
-    case AzimuthalSouth:
-      AzimuthalXY(Single(180.0 - lon), -lat, x, y);
-      break;
-    default:
-      break;
+    case Lambert: LambertFromMercator(lon, MercatorOrdinate(lat), x, y); break;
+    case AzimuthalNorth: AzimuthalXY(lon, lat, x, y); break;
+    case AzimuthalSouth: AzimuthalXY(Single(180.0 - lon), -lat, x, y); break;
+    default: break;
   }
 }
 
@@ -94,15 +82,9 @@ void InverseProject(float x, float y, float& lon, float& lat) {
       lon = x;
       lat = MercatorLatitude(y);
       break;
-    case Orthographic:
-      OrthographicInverse(x, y, lon, lat);
-      break;
-    case Lambert:
-      LambertInverse(x, y, lon, lat);
-      break;
-    case AzimuthalNorth:
-      AzimuthalInverse(x, y, lon, lat);
-      break;
+    case Orthographic: OrthographicInverse(x, y, lon, lat); break;
+    case Lambert: LambertInverse(x, y, lon, lat); break;
+    case AzimuthalNorth: AzimuthalInverse(x, y, lon, lat); break;
     case AzimuthalSouth: {
       // Undoes the (180 - lon, -lat) of the forward projection.
       float northLon, northLat;
@@ -111,8 +93,7 @@ void InverseProject(float x, float y, float& lon, float& lat) {
       lat = -northLat;
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 

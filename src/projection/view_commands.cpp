@@ -103,8 +103,10 @@ float ReadCoordinate(bool& picked) {
   if (!Settings.Interactive) {
     value = ReadNumber();
   } else if (ReadLine(Settings.CommandBuffer, 15)) {
-    if (Settings.CommandBuffer.Empty()) RecordValue(NoNumber);
-    else RecordAnswer(Settings.CommandBuffer.View());
+    if (Settings.CommandBuffer.Empty())
+      RecordValue(NoNumber);
+    else
+      RecordAnswer(Settings.CommandBuffer.View());
     Settings.CommandBuffer.Append(' ');
     Settings.ReadPos = 1;
     value = ReadNumber();
@@ -140,12 +142,10 @@ float ReadLongitude() {
 void ProjectionCommand() {
   Ask("Enter projection type (None, Mercator, Azimuthal, Orthographic, Lambert):");
   String255 answer;
-  while (!ReadArgument(answer, 1)) {
-  }
+  while (!ReadArgument(answer, 1)) {}
   switch (FirstUpper(answer)) {
     case ' ':
-    case KeyEnter:
-      break;
+    case KeyEnter: break;
     case 'N':
       SetProjection(None);
       if (Settings.AdaptiveScaling) AdaptWindow();
@@ -164,12 +164,8 @@ void ProjectionCommand() {
       ClearMessage();
       SetProjection(Lambert);
       break;
-    case 'A':
-      SetProjection(AzimuthalNorth);
-      break;
-    default:
-      ShowError("ERROR: unknown projection type");
-      break;
+    case 'A': SetProjection(AzimuthalNorth); break;
+    default: ShowError("ERROR: unknown projection type"); break;
   }
 }
 
@@ -216,8 +212,7 @@ void GridCommand() {
 void ColourCommand() {
   Ask("Enter number of colour for subsequent plotting:");
   String255 answer;
-  while (!ReadArgument(answer, 2)) {
-  }
+  while (!ReadArgument(answer, 2)) {}
   if (answer.Empty()) return;
   long n = 0;
   if (ParseInteger(answer.View(), n) && n >= 0 && n <= long(Screen.MaxColour))

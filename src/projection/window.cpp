@@ -105,14 +105,9 @@ void NormaliseWindow() {
 
 void AdaptWindow() {
   switch (Projection.Projection) {
-    case None:
-      AdaptPlain();
-      break;
-    case Mercator:
-      AdaptMercator();
-      break;
-    default:
-      break;  // the scales alone fit the other projections to the screen
+    case None: AdaptPlain(); break;
+    case Mercator: AdaptMercator(); break;
+    default: break;  // the scales alone fit the other projections to the screen
   }
 }
 

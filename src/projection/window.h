@@ -39,11 +39,19 @@ inline int16_t SaturatedPixel(double pixel) {
   return int16_t(int32_t(held));
 }
 
-inline int16_t MappedX(const ScreenMapping& m, float x) { return SaturatedPixel((double(Single(x)) - m.XMin) * m.XScale); }
-inline int16_t MappedY(const ScreenMapping& m, float y) { return SaturatedPixel((m.YMax - double(Single(y))) * m.YScale); }
+inline int16_t MappedX(const ScreenMapping& m, float x) {
+  return SaturatedPixel((double(Single(x)) - m.XMin) * m.XScale);
+}
+inline int16_t MappedY(const ScreenMapping& m, float y) {
+  return SaturatedPixel((m.YMax - double(Single(y))) * m.YScale);
+}
 // The same for a finite coordinate, which needs no holding.
-inline int16_t MappedFiniteX(const ScreenMapping& m, float x) { return SaturatedPixel((double(x) - m.XMin) * m.XScale); }
-inline int16_t MappedFiniteY(const ScreenMapping& m, float y) { return SaturatedPixel((m.YMax - double(y)) * m.YScale); }
+inline int16_t MappedFiniteX(const ScreenMapping& m, float x) {
+  return SaturatedPixel((double(x) - m.XMin) * m.XScale);
+}
+inline int16_t MappedFiniteY(const ScreenMapping& m, float y) {
+  return SaturatedPixel((m.YMax - double(y)) * m.YScale);
+}
 
 // Widens XMin..YMax to cover the visible points of a polyline.
 void AccumulateBounds(const Polyline& line);

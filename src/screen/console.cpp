@@ -23,8 +23,14 @@ bool IsQuitKey(uint8_t key) { return key == 'Q' || key == KeyEsc || key == KeyCt
 // The eight cursor keys' scan codes: up, left, right, down, alone and with Ctrl.
 bool IsCursorScanCode(uint8_t code) {
   switch (code) {
-    case ScanUp: case ScanLeft: case ScanRight: case ScanDown:
-    case ScanCtrlUp: case ScanCtrlLeft: case ScanCtrlRight: case ScanCtrlDown: return true;
+    case ScanUp:
+    case ScanLeft:
+    case ScanRight:
+    case ScanDown:
+    case ScanCtrlUp:
+    case ScanCtrlLeft:
+    case ScanCtrlRight:
+    case ScanCtrlDown: return true;
     default: return false;
   }
 }

@@ -158,8 +158,8 @@ void MakeScreenImages() {
 }
 
 bool ScreenImagesComplete() {
-  return Screen.RowLineImage && Screen.ColumnLineImage && Screen.CursorCellImage &&
-         Screen.BlankCellImage && Screen.IndicatorImage;
+  return Screen.RowLineImage && Screen.ColumnLineImage && Screen.CursorCellImage && Screen.BlankCellImage &&
+         Screen.IndicatorImage;
 }
 
 void StartGraphics() {

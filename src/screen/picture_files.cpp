@@ -23,8 +23,8 @@ namespace {
 constexpr int RowAreaBytes = 4 + 4 * (4096 / 8);
 
 struct SaveState {
-  bool Failed;                   // a write of this save failed; later writes do nothing
-  uint8_t RowArea[RowAreaBytes]; // one captured row
+  bool Failed;                    // a write of this save failed; later writes do nothing
+  uint8_t RowArea[RowAreaBytes];  // one captured row
 };
 
 SaveState Save;
@@ -133,8 +133,13 @@ void WriteScreenToFile(DosFile& file) {
   int i = 0;
   EachStrip([&](int x, int last) {
     ++i;
-    StripHeader header = {StripTag, uint8_t(strips - i), Screen.GraphDriver, Screen.GraphMode,
-                          ImageSize(x, 0, last, Screen.MaxY), int16_t(x), 0};
+    StripHeader header = {StripTag,
+                          uint8_t(strips - i),
+                          Screen.GraphDriver,
+                          Screen.GraphMode,
+                          ImageSize(x, 0, last, Screen.MaxY),
+                          int16_t(x),
+                          0};
     WriteStrip(file, header, last);
     return true;
   });
@@ -191,8 +196,7 @@ void OpenScreenFile(std::string_view name) {
 void ScreenFileCommand() {
   if (Settings.Interactive) ShowMessage("Enter name of file to save screens to:");
   String255 name;
-  while (!ReadArgument(name, 63)) {
-  }
+  while (!ReadArgument(name, 63)) {}
   ClearMessage();
   TrimUpper(name);
   if (name.Empty()) return;

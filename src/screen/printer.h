@@ -21,13 +21,13 @@ struct PrinterRegisters {
 
 // The state of one Hardcopy call.
 struct PrinterJob {
-  uint16_t Port;                       // BIOS printer number, 0..3
-  bool PrintingOn;                     // bytes are still sent; false once the user gave up
-  uint8_t Passes;                      // how often each band line is printed, 1..10
-  uint8_t BandRows;                    // rows of the band being printed, 1..8
-  uint8_t LineBuffer[LineBufferBytes]; // [0..4] graphics command, [x + 5] pins of column x
-  uint16_t LineLength;                 // bytes of LineBuffer sent per line
-  PrinterRegisters Registers;          // the last service call
+  uint16_t Port;                        // BIOS printer number, 0..3
+  bool PrintingOn;                      // bytes are still sent; false once the user gave up
+  uint8_t Passes;                       // how often each band line is printed, 1..10
+  uint8_t BandRows;                     // rows of the band being printed, 1..8
+  uint8_t LineBuffer[LineBufferBytes];  // [0..4] graphics command, [x + 5] pins of column x
+  uint16_t LineLength;                  // bytes of LineBuffer sent per line
+  PrinterRegisters Registers;           // the last service call
 };
 
 extern PrinterJob Job;

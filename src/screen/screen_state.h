@@ -31,12 +31,12 @@ struct ScreenState {
   uint16_t CellImageSize;          // bytes of one cell image
   void* RowLineImage;              // line across the width, two rows high, top row set
   uint16_t RowLineSize;
-  void* ColumnLineImage;           // line down the height, one pixel wide
+  void* ColumnLineImage;  // line down the height, one pixel wide
   uint16_t ColumnLineSize;
-  void* CursorCellImage;           // cell filled with close dots in MaxColour
-  void* BlankCellImage;            // the same cell empty
-  void* IndicatorImage;            // the cell holding character code 2
-  bool IndicatorShown;             // the busy indicator is on the screen
+  void* CursorCellImage;  // cell filled with close dots in MaxColour
+  void* BlankCellImage;   // the same cell empty
+  void* IndicatorImage;   // the cell holding character code 2
+  bool IndicatorShown;    // the busy indicator is on the screen
 };
 
 extern ScreenState Screen;

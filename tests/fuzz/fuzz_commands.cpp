@@ -97,7 +97,6 @@ std::string Filtered(const uint8_t* data, size_t size) {
   return out;
 }
 
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzkit::Require(Settings.MapDirCount <= MaxMapDirs, "too many map directories");
   fuzzkit::Require(Settings.PrinterPort >= 1 && Settings.PrinterPort <= 4, "printer port out of range");
   fuzzkit::Require(Settings.Overprintings >= 1 && Settings.Overprintings <= 10, "overprintings out of range");
-  fuzzkit::Require(Settings.AspectFactor > 0.0f && Settings.AspectFactor <= 9999.0f, "aspect factor out of range");
+  fuzzkit::Require(Settings.AspectFactor > 0.0f && Settings.AspectFactor <= 9999.0f,
+                   "aspect factor out of range");
   fuzzkit::Require(Settings.CommandDir.Length() <= 63 && Settings.ListDir.Length() <= 63 &&
                        Settings.PictureDir.Length() <= 63,
                    "directory longer than 63");

@@ -47,7 +47,8 @@ ScratchDirectory::ScratchDirectory() {
   }
   RemoveScratch();
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/globrix-fuzz-XXXXXX";
+  std::string pattern =
+      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/globrix-fuzz-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const char* dir = mkdtemp(name.data());
@@ -60,7 +61,8 @@ ScratchDirectory::~ScratchDirectory() { RemoveScratch(); }
 size_t ScratchEntries() {
   std::error_code error;
   size_t count = 0;
-  for (std::filesystem::directory_iterator it(".", error), end; !error && it != end; it.increment(error)) ++count;
+  for (std::filesystem::directory_iterator it(".", error), end; !error && it != end; it.increment(error))
+    ++count;
   return count;
 }
 

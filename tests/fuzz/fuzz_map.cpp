@@ -6,9 +6,9 @@
 
 #include "control/settings.h"
 #include "fuzz_kit.h"
+#include "mapdata/grid_border.h"
 #include "mapdata/map_drawing.h"
 #include "mapdata/map_reader.h"
-#include "mapdata/grid_border.h"
 #include "projection/projection.h"
 #include "projection/window.h"
 #include "screen/graph.h"

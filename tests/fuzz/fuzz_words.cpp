@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       String255 word = NextWord();
       fuzzkit::Require(word.View().find(' ') == std::string_view::npos, "a word holds a blank");
       if (!word.Empty()) {
-        std::string_view taken = Settings.CommandBuffer.View().substr(size_t(Settings.ReadPos - 1 - word.Length()),
-                                                                       word.Length());
+        std::string_view taken =
+            Settings.CommandBuffer.View().substr(size_t(Settings.ReadPos - 1 - word.Length()), word.Length());
         fuzzkit::Require(taken == word.View(), "the word is not the text just read");
       }
     }

@@ -73,8 +73,8 @@ void KeepLastInput(const std::string& where, const std::vector<uint8_t>& bytes) 
 
 // One random edit: flip, set, insert, delete, duplicate a run, splice.
 void Mutate(std::vector<uint8_t>& bytes, const std::vector<Input>& pool, std::mt19937& random) {
-  static const char* const Interesting[] = {" ", "\r\n", ":", "-", ".", "E", "9999", "1e38", "-0",
-                                            "\\", "{", "}", "\x1a", "\xff", "0", "65535", "NaN"};
+  static const char* const Interesting[] = {" ",  "\r\n", ":", "-",    ".",    "E", "9999",  "1e38", "-0",
+                                            "\\", "{",    "}", "\x1a", "\xff", "0", "65535", "NaN"};
   auto pick = [&](size_t n) { return n == 0 ? size_t(0) : size_t(random() % n); };
   switch (random() % 7) {
     case 0:
@@ -112,9 +112,7 @@ void Mutate(std::vector<uint8_t>& bytes, const std::vector<Input>& pool, std::mt
         bytes.insert(bytes.end(), other.begin() + long(from), other.end());
       }
       break;
-    default:
-      bytes.push_back(uint8_t(random()));
-      break;
+    default: bytes.push_back(uint8_t(random())); break;
   }
   if (bytes.size() > 65536) bytes.resize(65536);
 }
@@ -136,7 +134,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   char cwd[4096];
-  std::string last = getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) + "/fuzz-last-input" : "fuzz-last-input";
+  std::string last =
+      getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) + "/fuzz-last-input" : "fuzz-last-input";
   for (const Input& input : inputs) {
     KeepLastInput(last, input.Bytes);
     LLVMFuzzerTestOneInput(input.Bytes.data(), input.Bytes.size());

@@ -45,7 +45,8 @@ inline void PutInt16(std::string& bytes, int value) {
 // Needs the projection module's constants (InitProjectionState) and the
 // exact functions (FastTrig off), as the viewer has them for ".MP3" files.
 inline MapPoint FullRecord(const FixturePoint& p) {
-  if (Projection.DegToRad == 0 || Projection.FastTrig) ADD_FAILURE() << "the projection state is not initialised";
+  if (Projection.DegToRad == 0 || Projection.FastTrig)
+    ADD_FAILURE() << "the projection state is not initialised";
   MapPoint point = {};
   point.StartsLine = p.StartsLine ? 1 : 0;
   point.Lon = float(p.Lon);

@@ -8,7 +8,7 @@
 namespace testkit {
 
 constexpr const char* StatusTitle = "GLOBRIX 2.0 (coprocessor version)";  // the screen's first line
-constexpr const char* PauseLine = "Hit any key to continue...";          // every text screen's last
+constexpr const char* PauseLine = "Hit any key to continue...";           // every text screen's last
 
 // The status screen right after the start on VGA, with no configuration
 // file and no fast trig table: every setting at its default.

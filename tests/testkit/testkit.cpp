@@ -1,12 +1,12 @@
 #include "testkit/testkit.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <poll.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -57,8 +57,7 @@ void Release(std::vector<std::string>& dirs, bool failed, const std::string& own
     }
     std::error_code error;
     std::filesystem::remove_all(dir, error);
-    if (error)
-      std::fprintf(stderr, "testkit: cannot remove %s: %s\n", dir.c_str(), error.message().c_str());
+    if (error) std::fprintf(stderr, "testkit: cannot remove %s: %s\n", dir.c_str(), error.message().c_str());
   }
   dirs.clear();
 }
@@ -101,9 +100,8 @@ std::string MakeTempDir(const std::string& tag) {
 
 namespace {
 
-RunResult Run(const std::string& program, const std::vector<std::string>& args,
-              const std::string& cwd, int timeoutSeconds,
-              const std::function<void(int pid)>& alongside) {
+RunResult Run(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+              int timeoutSeconds, const std::function<void(int pid)>& alongside) {
   RunResult result;
   int outPipe[2], errPipe[2];
   if (pipe(outPipe) != 0) return result;
@@ -138,15 +136,15 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
   bool outOpen = true, errOpen = true;
   char chunk[65536];
   while (outOpen || errOpen) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    deadline - std::chrono::steady_clock::now()).count();
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+            .count();
     if (left <= 0) {
       result.TimedOut = true;
       kill(-pid, SIGKILL);
       break;
     }
-    struct pollfd fds[2] = {{outOpen ? outPipe[0] : -1, POLLIN, 0},
-                            {errOpen ? errPipe[0] : -1, POLLIN, 0}};
+    struct pollfd fds[2] = {{outOpen ? outPipe[0] : -1, POLLIN, 0}, {errOpen ? errPipe[0] : -1, POLLIN, 0}};
     int n = poll(fds, 2, int(left < 1000 ? left : 1000));
     if (n < 0) break;
     for (int i = 0; i < 2; ++i) {
@@ -164,20 +162,21 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
   int status = 0;
   waitpid(pid, &status, 0);
   if (helper.joinable()) helper.join();
-  if (WIFEXITED(status)) result.ExitCode = WEXITSTATUS(status);
-  else if (WIFSIGNALED(status)) result.ExitCode = 128 + WTERMSIG(status);
+  if (WIFEXITED(status))
+    result.ExitCode = WEXITSTATUS(status);
+  else if (WIFSIGNALED(status))
+    result.ExitCode = 128 + WTERMSIG(status);
   return result;
 }
 
 }  // namespace
 
-RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& cwd, int timeoutSeconds) {
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+                     int timeoutSeconds) {
   return Run(program, args, cwd, timeoutSeconds, nullptr);
 }
 
-RunResult RunGlobrix(const std::vector<std::string>& args, const std::string& cwd,
-                     int timeoutSeconds) {
+RunResult RunGlobrix(const std::vector<std::string>& args, const std::string& cwd, int timeoutSeconds) {
   std::vector<std::string> all{"--headless"};
   all.insert(all.end(), args.begin(), args.end());
   return RunProgram(GLOBRIX_BINARY, all, cwd, timeoutSeconds);

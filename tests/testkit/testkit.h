@@ -22,20 +22,19 @@ inline constexpr const char* Farewell =
 std::string MakeTempDir(const std::string& tag);
 
 struct RunResult {
-  int ExitCode = -1;       // exit status, or 128 + signal, or -1 when it could not run
-  bool TimedOut = false;   // killed after the time limit
-  std::string Stdout;      // everything written to standard output
-  std::string Stderr;      // everything written to standard error
+  int ExitCode = -1;      // exit status, or 128 + signal, or -1 when it could not run
+  bool TimedOut = false;  // killed after the time limit
+  std::string Stdout;     // everything written to standard output
+  std::string Stderr;     // everything written to standard error
 };
 
 // Runs a program with arguments in directory cwd, no standard input, and a
 // time limit after which it is killed.
-RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& cwd, int timeoutSeconds = 60);
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+                     int timeoutSeconds = 60);
 
 // Runs the globrix binary; "--headless" is put in front of args.
-RunResult RunGlobrix(const std::vector<std::string>& args, const std::string& cwd,
-                     int timeoutSeconds = 60);
+RunResult RunGlobrix(const std::vector<std::string>& args, const std::string& cwd, int timeoutSeconds = 60);
 
 // RunGlobrix with alongside(pid) called on a thread of its own while the
 // program runs: to send it a signal, or to play the other end of a pipe.

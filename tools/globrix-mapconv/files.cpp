@@ -8,8 +8,8 @@
 #include "mapconv.h"
 #include "platform/file_replace.h"
 
-bool ReadWholeFile(const std::string& path, std::string& text, bool& exists,
-                   std::string& error, size_t limit) {
+bool ReadWholeFile(const std::string& path, std::string& text, bool& exists, std::string& error,
+                   size_t limit) {
   text.clear();
   exists = false;
   std::FILE* file = std::fopen(path.c_str(), "rb");

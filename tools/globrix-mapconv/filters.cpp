@@ -35,8 +35,7 @@ bool CrossingMeridian(double a, double b, double& seam, double& unwrapped) {
 }
 
 void AddPoint(GeoLine& line, const GeoPoint& p) {
-  if (!line.Points.empty() && line.Points.back().Lon == p.Lon && line.Points.back().Lat == p.Lat)
-    return;
+  if (!line.Points.empty() && line.Points.back().Lon == p.Lon && line.Points.back().Lat == p.Lat) return;
   line.Points.push_back(p);
 }
 
@@ -138,8 +137,10 @@ void DropShortLines(GeoData& data) {
   std::vector<GeoLine> kept;
   kept.reserve(data.Lines.size());
   for (GeoLine& line : data.Lines) {
-    if (line.Points.size() >= 2) kept.push_back(std::move(line));
-    else if (!line.Points.empty()) data.ShortLines++;
+    if (line.Points.size() >= 2)
+      kept.push_back(std::move(line));
+    else if (!line.Points.empty())
+      data.ShortLines++;
   }
   data.Lines = std::move(kept);
 }

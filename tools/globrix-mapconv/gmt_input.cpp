@@ -13,10 +13,10 @@
 namespace {
 
 struct GmtReader {
-  GeoData* Data;      // where the segments go
-  GeoLine Current;    // the segment being read
-  std::string Path;   // for messages
-  long LineNumber;    // of the text line being read
+  GeoData* Data;     // where the segments go
+  GeoLine Current;   // the segment being read
+  std::string Path;  // for messages
+  long LineNumber;   // of the text line being read
 };
 
 void EndSegment(GmtReader& reader) {
@@ -71,8 +71,7 @@ bool TakeLine(GmtReader& reader, const char* line, std::string& error) {
     EndSegment(reader);
     return true;
   }
-  if (!std::isfinite(lon) || !std::isfinite(lat))
-    return Fail(reader, "coordinates are not finite", error);
+  if (!std::isfinite(lon) || !std::isfinite(lat)) return Fail(reader, "coordinates are not finite", error);
   if (std::fabs(lat) > 90.0)
     return Fail(reader, "latitude " + std::to_string(lat) + " is outside -90..90", error);
   if (std::fabs(lon) > LongitudeLimit)

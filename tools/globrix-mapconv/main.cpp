@@ -63,9 +63,9 @@ struct ToolOptions {
   bool FormatGiven = false;         // -f was given
   MapFormat Format = MapFormat::Mp3;
   GeoWindow Window;
-  double Simplify = 0.0;            // 0: off
-  std::string ListFile;             // or empty
-  int Colour = -1;                  // -1: none
+  double Simplify = 0.0;  // 0: off
+  std::string ListFile;   // or empty
+  int Colour = -1;        // -1: none
   std::string Layer;
   InputKind Input = InputKind::Auto;
   bool Quiet = false;
@@ -92,10 +92,14 @@ std::string Upper(std::string text) {
 bool ParseFormat(const std::string& text, MapFormat& format) {
   std::string name = Upper(text);
   if (!name.empty() && name[0] == '.') name = name.substr(1);
-  if (name == "MP3") format = MapFormat::Mp3;
-  else if (name == "MP0") format = MapFormat::Mp0;
-  else if (name == "MP1") format = MapFormat::Mp1;
-  else return false;
+  if (name == "MP3")
+    format = MapFormat::Mp3;
+  else if (name == "MP0")
+    format = MapFormat::Mp0;
+  else if (name == "MP1")
+    format = MapFormat::Mp1;
+  else
+    return false;
   return true;
 }
 
@@ -150,8 +154,7 @@ const option LongOptions[] = {
 // value (only at the end of the line), is the word before optind.
 std::string RefusedOption(char** argv, bool missingValue) {
   std::string word = argv[optind - 1];
-  if ((optopt == 0 || missingValue) && word.rfind("--", 0) == 0)
-    return word.substr(0, word.find('='));
+  if ((optopt == 0 || missingValue) && word.rfind("--", 0) == 0) return word.substr(0, word.find('='));
   return std::string("-") + char(optopt);
 }
 
@@ -159,15 +162,9 @@ std::string RefusedOption(char** argv, bool missingValue) {
 int TakeOption(int letter, const std::string& v, ToolOptions& options) {
   double number = 0;
   switch (letter) {
-    case 'h':
-      std::fputs(UsageText, stdout);
-      return 0;
-    case 'V':
-      std::printf("%s 2.0\n", ToolName);
-      return 0;
-    case 'q':
-      options.Quiet = true;
-      return -1;
+    case 'h': std::fputs(UsageText, stdout); return 0;
+    case 'V': std::printf("%s 2.0\n", ToolName); return 0;
+    case 'q': options.Quiet = true; return -1;
     case 'f':
       if (!ParseFormat(v, options.Format)) return UsageError("--format takes MP3, MP0 or MP1");
       options.FormatGiven = true;
@@ -194,13 +191,14 @@ int TakeOption(int letter, const std::string& v, ToolOptions& options) {
         return UsageError("--colour takes a whole number from 0 to 255");
       options.Colour = int(number);
       return -1;
-    case 'L':
-      options.Layer = v;
-      return -1;
+    case 'L': options.Layer = v; return -1;
     case 'I':
-      if (v == "gmt") options.Input = InputKind::GmtText;
-      else if (v == "ogr") options.Input = InputKind::Ogr;
-      else return UsageError("--input takes gmt or ogr");
+      if (v == "gmt")
+        options.Input = InputKind::GmtText;
+      else if (v == "ogr")
+        options.Input = InputKind::Ogr;
+      else
+        return UsageError("--input takes gmt or ogr");
       return -1;
   }
   return UsageError("unknown option");
@@ -220,8 +218,7 @@ int ParseOptions(int argc, char** argv, ToolOptions& options) {
   }
   for (int i = optind; i < argc; i++) options.Inputs.push_back(argv[i]);
   if (options.Inputs.empty()) return UsageError("no input given");
-  if (options.Colour >= 0 && options.ListFile.empty())
-    return UsageError("--colour needs --list");
+  if (options.Colour >= 0 && options.ListFile.empty()) return UsageError("--colour needs --list");
   if (options.Colour > 15)
     std::fprintf(stderr, "%s: warning: colour %d is above 15; the viewer ignores it\n", ToolName,
                  options.Colour);
@@ -274,29 +271,30 @@ bool SettleOutput(ToolOptions& options) {
 void WarnOfOddExtension(const ToolOptions& options) {
   MapFormat format = MapFormat::Mp3;
   if (!ParseFormat(ExtensionOf(options.Output), format))
-    std::fprintf(stderr, "%s: warning: %s has no map file extension; the viewer will not "
-                 "recognise it\n", ToolName, options.Output.c_str());
+    std::fprintf(stderr,
+                 "%s: warning: %s has no map file extension; the viewer will not "
+                 "recognise it\n",
+                 ToolName, options.Output.c_str());
 }
 
 void PrintSummary(const ToolOptions& options, const GeoData& data, const EncodeSummary& s) {
-  std::printf("%s: %ld lines, %ld points written (read %ld lines, %ld points)\n",
-              options.Output.c_str(), s.LinesOut, s.PointsOut, data.LinesIn, data.PointsIn);
+  std::printf("%s: %ld lines, %ld points written (read %ld lines, %ld points)\n", options.Output.c_str(),
+              s.LinesOut, s.PointsOut, data.LinesIn, data.PointsIn);
   if (data.SkippedGeometries > 0)
     std::printf("  %ld point geometries skipped (they make no line)\n", data.SkippedGeometries);
   if (data.AntimeridianSplits > 0)
     std::printf("  %ld splits where lines cross the antimeridian\n", data.AntimeridianSplits);
-  if (data.OutsideWindow > 0)
-    std::printf("  dropped: %ld lines outside the window\n", data.OutsideWindow);
-  if (data.ShortLines > 0)
-    std::printf("  dropped: %ld lines of a single point\n", data.ShortLines);
+  if (data.OutsideWindow > 0) std::printf("  dropped: %ld lines outside the window\n", data.OutsideWindow);
+  if (data.ShortLines > 0) std::printf("  dropped: %ld lines of a single point\n", data.ShortLines);
   if (s.RoundedAway > 0)
     std::printf("  dropped: %ld lines shorter than two points after rounding\n", s.RoundedAway);
-  std::printf("  bounds: west %.4f, south %.4f, east %.4f, north %.4f%s\n", s.West, s.South,
-              s.East, s.North, options.Format == MapFormat::Mp1 ? " (not stored in MP1)" : "");
+  std::printf("  bounds: west %.4f, south %.4f, east %.4f, north %.4f%s\n", s.West, s.South, s.East, s.North,
+              options.Format == MapFormat::Mp1 ? " (not stored in MP1)" : "");
   if (options.Format == MapFormat::Mp0)
-    std::printf("  compact format: %ld lines turned round, %ld lines led in off the map; "
-                "largest rounding error %.6f degrees\n",
-                s.ReversedLines, s.OffMapStarts, s.MaxRoundingError);
+    std::printf(
+        "  compact format: %ld lines turned round, %ld lines led in off the map; "
+        "largest rounding error %.6f degrees\n",
+        s.ReversedLines, s.OffMapStarts, s.MaxRoundingError);
 }
 
 }  // namespace

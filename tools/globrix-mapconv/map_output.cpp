@@ -150,18 +150,14 @@ std::string FirstWord(const std::string& line) {
 
 const char* FormatExtension(MapFormat format) {
   switch (format) {
-    case MapFormat::Mp3:
-      return ".MP3";
-    case MapFormat::Mp0:
-      return ".MP0";
-    case MapFormat::Mp1:
-      return ".MP1";
+    case MapFormat::Mp3: return ".MP3";
+    case MapFormat::Mp0: return ".MP0";
+    case MapFormat::Mp1: return ".MP1";
   }
   return ".MP3";
 }
 
-bool EncodeMp3(const GeoData& data, std::string& bytes, EncodeSummary& summary,
-               std::string& error) {
+bool EncodeMp3(const GeoData& data, std::string& bytes, EncodeSummary& summary, std::string& error) {
   if (NoLines(data, error)) return false;
   InitProjectionState();  // the constants, and no fast table
   FloatBounds(data, summary);
@@ -185,8 +181,7 @@ bool EncodeMp3(const GeoData& data, std::string& bytes, EncodeSummary& summary,
   return true;
 }
 
-bool EncodeMp0(const GeoData& data, std::string& bytes, EncodeSummary& summary,
-               std::string& error) {
+bool EncodeMp0(const GeoData& data, std::string& bytes, EncodeSummary& summary, std::string& error) {
   if (NoLines(data, error)) return false;
   std::string body;
   std::vector<CompactPoint> points;
@@ -249,8 +244,7 @@ bool EncodeMp0(const GeoData& data, std::string& bytes, EncodeSummary& summary,
   return true;
 }
 
-bool EncodeMp1(const GeoData& data, std::string& bytes, EncodeSummary& summary,
-               std::string& error) {
+bool EncodeMp1(const GeoData& data, std::string& bytes, EncodeSummary& summary, std::string& error) {
   if (NoLines(data, error)) return false;
   FloatBounds(data, summary);
   bytes.clear();
@@ -269,15 +263,12 @@ bool EncodeMp1(const GeoData& data, std::string& bytes, EncodeSummary& summary,
   return true;
 }
 
-bool EncodeMap(MapFormat format, const GeoData& data, std::string& bytes,
-               EncodeSummary& summary, std::string& error) {
+bool EncodeMap(MapFormat format, const GeoData& data, std::string& bytes, EncodeSummary& summary,
+               std::string& error) {
   switch (format) {
-    case MapFormat::Mp0:
-      return EncodeMp0(data, bytes, summary, error);
-    case MapFormat::Mp1:
-      return EncodeMp1(data, bytes, summary, error);
-    case MapFormat::Mp3:
-      break;
+    case MapFormat::Mp0: return EncodeMp0(data, bytes, summary, error);
+    case MapFormat::Mp1: return EncodeMp1(data, bytes, summary, error);
+    case MapFormat::Mp3: break;
   }
   return EncodeMp3(data, bytes, summary, error);
 }
@@ -296,8 +287,7 @@ std::string ListLineFor(const std::string& mapName, int colour) {
 
 }  // namespace
 
-bool AddToListFile(const std::string& listPath, const std::string& mapName, int colour,
-                   std::string& error) {
+bool AddToListFile(const std::string& listPath, const std::string& mapName, int colour, std::string& error) {
   std::string text;
   bool exists = false;
   if (!ReadWholeFile(listPath, text, exists, error, ListFileLimit)) return false;

@@ -18,13 +18,13 @@ struct GeoLine {
 };
 
 struct GeoData {
-  std::vector<GeoLine> Lines;  // every segment, ring or part is one line
-  long LinesIn = 0;            // lines the inputs held (before any filter)
-  long PointsIn = 0;           // points the inputs held
-  long SkippedGeometries = 0;  // points and other geometries that make no line
-  long AntimeridianSplits = 0; // steps of more than 180 degrees split at the edge
-  long OutsideWindow = 0;      // lines with no point inside the window
-  long ShortLines = 0;         // lines (or pieces of them) of a single point, dropped
+  std::vector<GeoLine> Lines;   // every segment, ring or part is one line
+  long LinesIn = 0;             // lines the inputs held (before any filter)
+  long PointsIn = 0;            // points the inputs held
+  long SkippedGeometries = 0;   // points and other geometries that make no line
+  long AntimeridianSplits = 0;  // steps of more than 180 degrees split at the edge
+  long OutsideWindow = 0;       // lines with no point inside the window
+  long ShortLines = 0;          // lines (or pieces of them) of a single point, dropped
 };
 
 enum class MapFormat { Mp3, Mp0, Mp1 };
@@ -37,13 +37,13 @@ struct GeoWindow {
 };
 
 struct EncodeSummary {
-  long LinesOut = 0;         // map lines written
-  long PointsOut = 0;        // points written, off-map starts not counted
+  long LinesOut = 0;                                // map lines written
+  long PointsOut = 0;                               // points written, off-map starts not counted
   double West = 0, South = 0, East = 0, North = 0;  // bounds as written
-  long ReversedLines = 0;    // compact format: lines turned round to start north
-  long OffMapStarts = 0;     // compact format: lines led in by the off-map point
-  long RoundedAway = 0;      // compact format: lines rounded onto a single point
-  double MaxRoundingError = 0;  // compact format: largest change of a coordinate, degrees
+  long ReversedLines = 0;                           // compact format: lines turned round to start north
+  long OffMapStarts = 0;                            // compact format: lines led in by the off-map point
+  long RoundedAway = 0;                             // compact format: lines rounded onto a single point
+  double MaxRoundingError = 0;                      // compact format: largest change of a coordinate, degrees
 };
 
 // Largest magnitude a longitude may have on input; more suggests projected
@@ -61,12 +61,11 @@ constexpr int16_t CompactLineStart = 20000;  // added to a starting latitude
 // Readers: false with a message (naming the file, and the line for text)
 // when the input is damaged or cannot be read.
 bool ReadGmtText(const std::string& path, GeoData& data, std::string& error);
-bool ReadOgrData(const std::string& path, const std::string& layer, GeoData& data,
-                 std::string& error);
+bool ReadOgrData(const std::string& path, const std::string& layer, GeoData& data, std::string& error);
 // Chooses the reader by kind; Auto takes GMT text for "-" and the extensions
 // .txt .gmt .xy .dat, and GDAL/OGR for everything else.
-bool ReadInput(const std::string& path, InputKind kind, const std::string& layer,
-               GeoData& data, std::string& error);
+bool ReadInput(const std::string& path, InputKind kind, const std::string& layer, GeoData& data,
+               std::string& error);
 // True when this build can read through GDAL/OGR.
 bool OgrAvailable();
 
@@ -86,19 +85,16 @@ void DropShortLines(GeoData& data);
 
 // Encoders: the whole file as bytes. False with a message when nothing can
 // be written (no line) or a point does not fit the format.
-bool EncodeMp3(const GeoData& data, std::string& bytes, EncodeSummary& summary,
+bool EncodeMp3(const GeoData& data, std::string& bytes, EncodeSummary& summary, std::string& error);
+bool EncodeMp0(const GeoData& data, std::string& bytes, EncodeSummary& summary, std::string& error);
+bool EncodeMp1(const GeoData& data, std::string& bytes, EncodeSummary& summary, std::string& error);
+bool EncodeMap(MapFormat format, const GeoData& data, std::string& bytes, EncodeSummary& summary,
                std::string& error);
-bool EncodeMp0(const GeoData& data, std::string& bytes, EncodeSummary& summary,
-               std::string& error);
-bool EncodeMp1(const GeoData& data, std::string& bytes, EncodeSummary& summary,
-               std::string& error);
-bool EncodeMap(MapFormat format, const GeoData& data, std::string& bytes,
-               EncodeSummary& summary, std::string& error);
 
 // The whole file at path; exists false (and true returned) when there is none.
 // More than limit bytes is an error, and no more than that is read.
-bool ReadWholeFile(const std::string& path, std::string& text, bool& exists,
-                   std::string& error, size_t limit = SIZE_MAX);
+bool ReadWholeFile(const std::string& path, std::string& text, bool& exists, std::string& error,
+                   size_t limit = SIZE_MAX);
 
 // The most a list file may hold: a list names maps, one short line each.
 constexpr size_t ListFileLimit = size_t(1) << 20;
@@ -122,7 +118,6 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
 // Adds "NAME COLOUR" (or "NAME") to a list file: replaces a line that names
 // the same map, otherwise goes in before an END line, otherwise at the end.
 // colour < 0 writes no colour.
-bool AddToListFile(const std::string& listPath, const std::string& mapName, int colour,
-                   std::string& error);
+bool AddToListFile(const std::string& listPath, const std::string& mapName, int colour, std::string& error);
 
 const char* FormatExtension(MapFormat format);  // ".MP3", ".MP0", ".MP1"

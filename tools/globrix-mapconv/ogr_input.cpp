@@ -34,8 +34,8 @@ bool EndsWith(const std::string& text, const char* suffix) {
 }
 
 bool LooksLikeGmtText(const std::string& path) {
-  return path == "-" || EndsWith(path, ".txt") || EndsWith(path, ".gmt") ||
-         EndsWith(path, ".xy") || EndsWith(path, ".dat");
+  return path == "-" || EndsWith(path, ".txt") || EndsWith(path, ".gmt") || EndsWith(path, ".xy") ||
+         EndsWith(path, ".dat");
 }
 
 #ifdef GLOBRIX_MAPCONV_WITH_GDAL
@@ -60,7 +60,8 @@ bool TakeCurve(OgrReader& reader, OGRGeometryH curve, std::string& error) {
     double lat = OGR_G_GetY(curve, i);
     if (!std::isfinite(lon) || !std::isfinite(lat) || std::fabs(lat) > 90.0 ||
         std::fabs(lon) > LongitudeLimit) {
-      error = reader.Where + ": a point lies outside longitude -360..360, latitude -90..90 "
+      error = reader.Where +
+              ": a point lies outside longitude -360..360, latitude -90..90 "
               "(the data are not in degrees)";
       return false;
     }
@@ -87,8 +88,7 @@ bool TakeGeometry(OgrReader& reader, OGRGeometryH geometry, std::string& error) 
   }
   switch (type) {
     case wkbLineString:
-    case wkbLinearRing:
-      return TakeCurve(reader, geometry, error);
+    case wkbLinearRing: return TakeCurve(reader, geometry, error);
     case wkbPolygon:
     case wkbTriangle:
     case wkbMultiLineString:
@@ -120,8 +120,7 @@ bool PrepareTransform(OgrReader& reader, OGRLayerH layer, std::string& error) {
   OSRRelease(sourceCopy);
   OSRRelease(target);
   if (reader.ToLonLat == nullptr) {
-    error = reader.Where + ": cannot bring its coordinates to longitude and latitude" +
-            LastGdalError();
+    error = reader.Where + ": cannot bring its coordinates to longitude and latitude" + LastGdalError();
     return false;
   }
   return true;
@@ -164,8 +163,7 @@ bool OgrAvailable() {
 #endif
 }
 
-bool ReadOgrData(const std::string& path, const std::string& layerName, GeoData& data,
-                 std::string& error) {
+bool ReadOgrData(const std::string& path, const std::string& layerName, GeoData& data, std::string& error) {
 #ifdef GLOBRIX_MAPCONV_WITH_GDAL
   // GDAL says little about a missing file; GDAL's virtual paths are left to it.
   if (path.rfind("/vsi", 0) != 0 && access(path.c_str(), R_OK) != 0) {
@@ -209,8 +207,8 @@ bool ReadOgrData(const std::string& path, const std::string& layerName, GeoData&
 #endif
 }
 
-bool ReadInput(const std::string& path, InputKind kind, const std::string& layer,
-               GeoData& data, std::string& error) {
+bool ReadInput(const std::string& path, InputKind kind, const std::string& layer, GeoData& data,
+               std::string& error) {
   if (kind == InputKind::GmtText || (kind == InputKind::Auto && LooksLikeGmtText(path)))
     return ReadGmtText(path, data, error);
   return ReadOgrData(path, layer, data, error);

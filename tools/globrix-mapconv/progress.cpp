@@ -14,10 +14,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct ProgressState {
-  Clock::time_point Started;   // when the conversion began
-  Clock::time_point LastShown; // when the last line was shown
-  bool Terminal = false;       // stderr is a terminal
-  bool Shown = false;          // a progress line stands on stderr
+  Clock::time_point Started;    // when the conversion began
+  Clock::time_point LastShown;  // when the last line was shown
+  bool Terminal = false;        // stderr is a terminal
+  bool Shown = false;           // a progress line stands on stderr
 };
 
 ProgressState Progress;
@@ -35,8 +35,7 @@ void NoteProgress(const GeoData& data) {
   Clock::time_point now = Clock::now();
   if (now - Progress.Started < std::chrono::seconds(1)) return;
   if (Progress.Shown && now - Progress.LastShown < std::chrono::milliseconds(250)) return;
-  std::fprintf(stderr, "\rglobrix-mapconv: reading: %ld lines, %ld points", data.LinesIn,
-               data.PointsIn);
+  std::fprintf(stderr, "\rglobrix-mapconv: reading: %ld lines, %ld points", data.LinesIn, data.PointsIn);
   std::fflush(stderr);
   Progress.LastShown = now;
   Progress.Shown = true;
@@ -53,8 +52,7 @@ bool SameFile(const std::string& a, const std::string& b) {
     // Standard input is the file it was opened on.
     if (a == "-" && b == "-") return true;
     bool atA = a == "-";
-    if (fstat(STDIN_FILENO, &first) != 0 || stat(atA ? b.c_str() : a.c_str(), &second) != 0)
-      return false;
+    if (fstat(STDIN_FILENO, &first) != 0 || stat(atA ? b.c_str() : a.c_str(), &second) != 0) return false;
   } else if (stat(a.c_str(), &first) != 0 || stat(b.c_str(), &second) != 0) {
     return false;
   }

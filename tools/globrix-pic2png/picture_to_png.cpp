@@ -92,7 +92,8 @@ bool ReadScreen(PictureReader& reader, Screen& screen) {
       screen.Driver = driver;
       screen.Mode = mode;
       if (!ModeSize(driver, mode, screen.Width, screen.Height)) {
-        reader.Error = At(start) + "unknown driver " + std::to_string(driver) + " mode " + std::to_string(mode);
+        reader.Error =
+            At(start) + "unknown driver " + std::to_string(driver) + " mode " + std::to_string(mode);
         return false;
       }
       screen.Colours = ModeColourCount(driver, mode);
@@ -117,7 +118,8 @@ bool ReadScreen(PictureReader& reader, Screen& screen) {
     const uint8_t* block = h + HeaderBytes;
     int width = Word(block) + 1, height = Word(block + 2) + 1;
     size_t rowBytes = RowBytes(screen.Colours, width);
-    if (height != screen.Height || left + width > screen.Width || 4 + rowBytes * size_t(height) != imageBytes) {
+    if (height != screen.Height || left + width > screen.Width ||
+        4 + rowBytes * size_t(height) != imageBytes) {
       reader.Error = At(start) + "image block of " + std::to_string(width) + "x" + std::to_string(height) +
                      " in " + std::to_string(imageBytes) + " bytes does not fit the screen";
       return false;
@@ -125,7 +127,8 @@ bool ReadScreen(PictureReader& reader, Screen& screen) {
     for (int y = 0; y < height; ++y) {
       const uint8_t* row = block + 4 + rowBytes * size_t(y);
       for (int x = 0; x < width; ++x)
-        screen.Pixels[size_t(y) * size_t(screen.Width) + size_t(left + x)] = RowPixel(row, screen.Colours, rowBytes, x);
+        screen.Pixels[size_t(y) * size_t(screen.Width) + size_t(left + x)] =
+            RowPixel(row, screen.Colours, rowBytes, x);
     }
     reader.Pos = start + HeaderBytes + imageBytes;
     nextColumn = left + width;
@@ -141,7 +144,6 @@ bool ReadScreen(PictureReader& reader, Screen& screen) {
   }
 }
 
-
 }  // namespace
 
 std::string DefaultPrefix(const std::string& path) {
@@ -151,8 +153,8 @@ std::string DefaultPrefix(const std::string& path) {
   return path;
 }
 
-int PictureFileToPngs(const std::string& path, const std::string& prefix,
-                      std::vector<std::string>& written, std::string& message) {
+int PictureFileToPngs(const std::string& path, const std::string& prefix, std::vector<std::string>& written,
+                      std::string& message) {
   written.clear();
   message.clear();
   PictureReader reader{{}, 0, {}};

@@ -13,5 +13,5 @@ std::string DefaultPrefix(const std::string& path);
 // or 1 after a damaged record (the screens before it are written) or a file
 // that cannot be read or written; message then says what went wrong, and for
 // a file without screens says so.
-int PictureFileToPngs(const std::string& path, const std::string& prefix,
-                      std::vector<std::string>& written, std::string& message);
+int PictureFileToPngs(const std::string& path, const std::string& prefix, std::vector<std::string>& written,
+                      std::string& message);

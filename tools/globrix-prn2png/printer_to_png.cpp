@@ -32,7 +32,7 @@ namespace {
 
 constexpr int UnitsPerInchAcross = 720;  // horizontal position, common to every density
 constexpr int UnitsPerPixelAcross = UnitsPerInchAcross / 90;
-constexpr int UnitsPerPixelDown = 3;     // vertical position in 1/216 inch
+constexpr int UnitsPerPixelDown = 3;  // vertical position in 1/216 inch
 constexpr int PageUnitsDown = 11 * 216;
 constexpr int MaxPageWidth = 32768;
 constexpr int MaxPageHeight = 100000;
@@ -50,7 +50,7 @@ struct Page {
   int64_t Y;                               // paper position, 1/216 inch
   int Spacing;                             // line spacing, 1/216 inch
   std::string Error;
-  std::string Cut;                         // what the stream's early end cut off
+  std::string Cut;  // what the stream's early end cut off
 };
 
 // Marks the 8 pin positions of one column; pins not fired still extend the page.
@@ -112,14 +112,29 @@ bool Render(const std::vector<uint8_t>& data, Page& page) {
       uint8_t command = data[pos++];
       int mode = -1;
       switch (command) {
-        case '3': if (!need(1)) return true; page.Spacing = data[pos++]; break;
-        case 'A': if (!need(1)) return true; page.Spacing = 3 * data[pos++]; break;
-        case 'J': if (!need(1)) return true; page.Y += data[pos++]; break;
+        case '3':
+          if (!need(1)) return true;
+          page.Spacing = data[pos++];
+          break;
+        case 'A':
+          if (!need(1)) return true;
+          page.Spacing = 3 * data[pos++];
+          break;
+        case 'J':
+          if (!need(1)) return true;
+          page.Y += data[pos++];
+          break;
         case '0': page.Spacing = 27; break;
         case '1': page.Spacing = 21; break;
         case '2': page.Spacing = 36; break;
-        case '@': page.Spacing = 36; page.X = 0; break;
-        case '*': if (!need(1)) return true; mode = data[pos++]; break;
+        case '@':
+          page.Spacing = 36;
+          page.X = 0;
+          break;
+        case '*':
+          if (!need(1)) return true;
+          mode = data[pos++];
+          break;
         case 'K': mode = 0; break;
         case 'L': mode = 1; break;
         case 'Y': mode = 2; break;
@@ -130,7 +145,8 @@ bool Render(const std::vector<uint8_t>& data, Page& page) {
       }
       if (command == '*' || command == 'K' || command == 'L' || command == 'Y' || command == 'Z') {
         if (mode < 0 || mode > 7) {
-          page.Error = "unsupported bit-image mode " + std::to_string(mode) + " at offset " + std::to_string(start);
+          page.Error =
+              "unsupported bit-image mode " + std::to_string(mode) + " at offset " + std::to_string(start);
           return false;
         }
         if (!need(2)) return true;
@@ -156,8 +172,7 @@ bool Render(const std::vector<uint8_t>& data, Page& page) {
 
 }  // namespace
 
-int PrinterFileToPng(const std::string& path, const std::string& output,
-                     std::vector<std::string>& messages) {
+int PrinterFileToPng(const std::string& path, const std::string& output, std::vector<std::string>& messages) {
   messages.clear();
   std::vector<uint8_t> data;
   std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -199,4 +214,3 @@ int PrinterFileToPng(const std::string& path, const std::string& output,
   }
   return 0;
 }
-

@@ -9,5 +9,4 @@
 // white. Returns 0, or 1 when no preview was written: unreadable, an unknown
 // escape sequence, no bit-image graphics, output not written. messages says
 // what went wrong, and that a stream cut short was drawn as far as it goes.
-int PrinterFileToPng(const std::string& path, const std::string& output,
-                     std::vector<std::string>& messages);
+int PrinterFileToPng(const std::string& path, const std::string& output, std::vector<std::string>& messages);

@@ -9,8 +9,9 @@
 #include "tool_options.h"
 
 int main(int argc, char** argv) {
-  const char* usage = "usage: globrix-prn2png FILE.PRN OUT.png\n"
-                      "Renders an 8-pin bit-image printer stream as a page preview.\n";
+  const char* usage =
+      "usage: globrix-prn2png FILE.PRN OUT.png\n"
+      "Renders an 8-pin bit-image printer stream as a page preview.\n";
   int code = ParseToolOptions(argc, argv, "globrix-prn2png", usage);
   if (code >= 0) return code;
   if (argc - optind != 2) return ToolUsageError(usage);

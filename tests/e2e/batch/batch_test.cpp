@@ -27,9 +27,7 @@ class Batch : public ::testing::Test {
     testkit::WriteFile(Dir + "/WORLD.MP1", "-60 -170\r\n-20 -120\r\n10 -60\r\n50 0\r\n");
     testkit::WriteFile(Dir + "/WORLD.LST", "WORLD.MP1 14\r\n");
   }
-  RunResult Run(const std::vector<std::string>& args) const {
-    return testkit::RunGlobrix(args, Dir, 30);
-  }
+  RunResult Run(const std::vector<std::string>& args) const { return testkit::RunGlobrix(args, Dir, 30); }
   std::string Dir;
 };
 
@@ -171,8 +169,8 @@ TEST_F(Batch, EveryEndingHasItsExitCode) {
     const char* What;
     std::vector<std::string> Args;
     int ExitCode;
-    bool Farewell;        // the exit chain ran
-    const char* Stderr;   // part of standard error, "" for nothing to look for
+    bool Farewell;       // the exit chain ran
+    const char* Stderr;  // part of standard error, "" for nothing to look for
   } const cases[] = {
       {"quit", {"--keys", "Qy"}, 0, true, ""},
       {"keys used up", {}, 0, true, ""},

@@ -21,19 +21,24 @@ struct FileText {
 
 struct CheckCase {
   const char* What;
-  std::vector<FileText> Files;       // written into the directory (CR LF lines)
-  std::vector<std::string> Args;     // after --check
-  std::string Report;                // standard output, exactly
+  std::vector<FileText> Files;    // written into the directory (CR LF lines)
+  std::vector<std::string> Args;  // after --check
+  std::string Report;             // standard output, exactly
 };
 
 const std::vector<CheckCase> Cases = {
     {"unknown command", {{"F.CMD", {"; comment", "K"}}}, {"F.CMD"}, "F.CMD:2: ERROR: unknown command\n"},
     {"unreadable number", {{"F.CMD", {"Z 10 abc 20 30"}}}, {"F"}, "F.CMD:1: ERROR: real number expected\n"},
     {"degrees without degrees", {{"F.CMD", {"G :30"}}}, {"F.CMD"}, "F.CMD:1: ERROR: real number expected\n"},
-    {"unknown projection", {{"F.CMD", {"P O 45 10", "P X"}}}, {"F.CMD"},
+    {"unknown projection",
+     {{"F.CMD", {"P O 45 10", "P X"}}},
+     {"F.CMD"},
      "F.CMD:2: ERROR: unknown projection type\n"},
     {"colour out of range", {{"F.CMD", {"C 3", "C 16"}}}, {"F.CMD"}, "F.CMD:2: Illegal value\n"},
-    {"missing command file", {{"F.CMD", {"X NOPE"}}}, {"F.CMD"}, "F.CMD:1: Command file NOPE.CMD not found\n"},
+    {"missing command file",
+     {{"F.CMD", {"X NOPE"}}},
+     {"F.CMD"},
+     "F.CMD:1: Command file NOPE.CMD not found\n"},
     {"missing file on the command line", {}, {"nope"}, "globrix: Command file NOPE.CMD not found\n"},
     {"nested files report their own lines",
      {{"OUTER.CMD", {"G 10 10", "X INNER", "K"}}, {"INNER.CMD", {"C 1", "P Q"}}},
@@ -44,7 +49,9 @@ const std::vector<CheckCase> Cases = {
      {"SELF.CMD"},
      "SELF.CMD:1: Command file SELF.CMD not run: command files nested too deeply\n"},
     {"no list file to draw", {{"F.CMD", {"D"}}}, {"F.CMD"}, "F.CMD:1: List file EMPTY.LST not found\n"},
-    {"a name that is no list and no map", {{"F.CMD", {"L NOLIST", "L ODD.TXT"}}}, {"F.CMD"},
+    {"a name that is no list and no map",
+     {{"F.CMD", {"L NOLIST", "L ODD.TXT"}}},
+     {"F.CMD"},
      "F.CMD:1: No file NOLIST found\nF.CMD:2: Illegal map file extension ODD.TXT\n"
      "F.CMD:2: No file ODD.TXT found\n"},
     {"missing map file in a list",
@@ -58,9 +65,13 @@ const std::vector<CheckCase> Cases = {
      {"F.CMD"},
      "BAD.LST:1: Map file NOMAP not found\nBAD.LST:2: Illegal map file extension OTHER.MP2\n"
      "BAD.LST:2: Map file OTHER.MP2 not found\n"},
-    {"several files, one after another", {{"A.CMD", {"K"}}, {"B.CMD", {"G 1", "Z x"}}}, {"A", "B.CMD"},
+    {"several files, one after another",
+     {{"A.CMD", {"K"}}, {"B.CMD", {"G 1", "Z x"}}},
+     {"A", "B.CMD"},
      "A.CMD:1: ERROR: unknown command\nB.CMD:2: ERROR: real number expected\n"},
-    {"the configuration in force", {{"GLOBRIX.CNF", {"GRC 3", "FOO 1"}}, {"F.CMD", {"Q"}}}, {"F.CMD"},
+    {"the configuration in force",
+     {{"GLOBRIX.CNF", {"GRC 3", "FOO 1"}}, {"F.CMD", {"Q"}}},
+     {"F.CMD"},
      "GLOBRIX.CNF:2: Illegal specification FOO in configuration file\n"},
 };
 
@@ -104,9 +115,11 @@ TEST_F(CheckTest, ACheckFindsFilesThroughTheDrivesAndDirectoriesInForce) {
   // Without the drive and the directory neither X finds its file.
   testkit::RunResult bare = testkit::RunGlobrix({"--check", "F.CMD"}, Dir + "/run");
   EXPECT_EQ(bare.Stdout,
-            "F.CMD:1: Command file A:\\INNER.CMD not found\nF.CMD:2: Command file ELSEWHERE\\INNER.CMD not found\n");
+            "F.CMD:1: Command file A:\\INNER.CMD not found\nF.CMD:2: Command file ELSEWHERE\\INNER.CMD not "
+            "found\n");
   testkit::WriteFile(Dir + "/run/GLOBRIX.CNF", testkit::CrlfLines({"CMD A:\\"}));
-  testkit::RunResult mapped = testkit::RunGlobrix({"--drive", "A=" + Dir + "/cmds", "--check", "F.CMD"}, Dir + "/run");
+  testkit::RunResult mapped =
+      testkit::RunGlobrix({"--drive", "A=" + Dir + "/cmds", "--check", "F.CMD"}, Dir + "/run");
   EXPECT_EQ(mapped.ExitCode, 1);
   // Places are named as the command file names them.
   EXPECT_EQ(mapped.Stdout,
@@ -115,8 +128,8 @@ TEST_F(CheckTest, ACheckFindsFilesThroughTheDrivesAndDirectoriesInForce) {
 
 TEST_F(CheckTest, TheDemoCommandFilesAreCleanAndACheckWritesNothing) {
   std::string source = std::string(GLOBRIX_SOURCE_DIR) + "/data/demo";
-  ASSERT_EQ(std::system(("cp " + source + "/*.CMD " + source + "/GLOBRIX.CNF '" + Dir + "'/ && mkdir '" + Dir +
-                         "/MAPS'")
+  ASSERT_EQ(std::system(("cp " + source + "/*.CMD " + source + "/GLOBRIX.CNF '" + Dir + "'/ && mkdir '" +
+                         Dir + "/MAPS'")
                             .c_str()),
             0);
   testkit::WriteFile(Dir + "/coast.txt", "> a line\n0 0\n10 10\n");
@@ -128,8 +141,9 @@ TEST_F(CheckTest, TheDemoCommandFilesAreCleanAndACheckWritesNothing) {
     for (std::string line : testkit::ReadLines(Dir + "/" + file)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (line.rfind("L ", 0) != 0) continue;
-      testkit::RunResult made = testkit::RunProgram(
-          testkit::ToolPath("globrix-mapconv"), {"-q", "coast.txt", "-o", "MAPS/TEST.MP3", "-l", line.substr(2) + ".LST"}, Dir);
+      testkit::RunResult made =
+          testkit::RunProgram(testkit::ToolPath("globrix-mapconv"),
+                              {"-q", "coast.txt", "-o", "MAPS/TEST.MP3", "-l", line.substr(2) + ".LST"}, Dir);
       ASSERT_EQ(made.ExitCode, 0) << made.Stderr;
     }
   std::set<std::string> before = Listing(Dir);

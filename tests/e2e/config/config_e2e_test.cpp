@@ -86,31 +86,30 @@ TEST_F(ConfigE2e, MissingCommandLineFileStartsTheLoop) {
   ASSERT_FALSE(run.Result.TimedOut);
   EXPECT_EQ(run.Result.ExitCode, 0);
   EXPECT_EQ(LinesOfKind(run.Transcript, "message"),
-            (Lines{"Command file NOFILE.CMD not found", Prompt, Prompt,
-                   "Do you really want to quit?"}));
+            (Lines{"Command file NOFILE.CMD not found", Prompt, Prompt, "Do you really want to quit?"}));
   EXPECT_FALSE(StatusScreen(run.Transcript).empty());
 }
 
 TEST_F(ConfigE2e, ConfigurationFileCases) {
   ASSERT_EQ(mkdir((Dir + "/cmds").c_str(), 0755), 0);
-  Lines cnf = {"cmd c:\\cmds", "; a comment", ";CMD X", "CMD;X", "", "lst lists", "PIC pics\\",
-               "OVP 0", "OVP 11", "PRN 5", "ASP 0", "PRN 3", "OVP 4", "GRC -3", "BGC -1",
-               "BRC 2", "BRC", "PAL 0 1", "MOD 1", "PAL 1 2", "PAL 2 200"};
+  Lines cnf = {"cmd c:\\cmds", "; a comment", ";CMD X", "CMD;X",   "",      "lst lists", "PIC pics\\",
+               "OVP 0",        "OVP 11",      "PRN 5",  "ASP 0",   "PRN 3", "OVP 4",     "GRC -3",
+               "BGC -1",       "BRC 2",       "BRC",    "PAL 0 1", "MOD 1", "PAL 1 2",   "PAL 2 200"};
   for (int i = 1; i <= 16; ++i) cnf.push_back("MPX MAPDIR" + std::to_string(i));
   Write("GLOBRIX.CNF", cnf);
   Write("cmds/SHOW.CMD", {"M"});
   // Three message keys, the status from the configured command directory
   // and its pause; the keys past the script (Esc) quit.
-  GlobrixRun run = Start({"--drive", "C=" + Dir, "--keys", "kkkXshow\\rk", "--screenshot",
-                   Dir + "/shot.png"});
+  GlobrixRun run =
+      Start({"--drive", "C=" + Dir, "--keys", "kkkXshow\\rk", "--screenshot", Dir + "/shot.png"});
   ASSERT_FALSE(run.Result.TimedOut);
   EXPECT_EQ(run.Result.ExitCode, 0);
   Lines messages = LinesOfKind(run.Transcript, "message");
   ASSERT_GE(messages.size(), 3u);
-  EXPECT_EQ(Lines(messages.begin(), messages.begin() + 3),
-            (Lines{"Illegal specification CMD;X in configuration file",
-                   "Illegal specification  in configuration file",
-                   "Too many MPX lines in configuration file"}));
+  EXPECT_EQ(
+      Lines(messages.begin(), messages.begin() + 3),
+      (Lines{"Illegal specification CMD;X in configuration file",
+             "Illegal specification  in configuration file", "Too many MPX lines in configuration file"}));
   Lines status = StatusScreen(run.Transcript);
   ASSERT_EQ(status.size(), 24u) << testing::PrintToString(status);
   EXPECT_EQ(status[7], "Screen file      : PICS\\SCREEN.PIC");
@@ -122,10 +121,8 @@ TEST_F(ConfigE2e, ConfigurationFileCases) {
   EXPECT_EQ(status[17], "command files: current, C:\\CMDS\\");
   EXPECT_EQ(status[18], "   list files: current, LISTS\\");
   EXPECT_EQ(status[19], "picture files: current, PICS\\");
-  EXPECT_EQ(status[20],
-            "    map files: current, MAPDIR1\\, MAPDIR2\\, MAPDIR3\\, MAPDIR4\\, MAPDIR5\\,");
-  EXPECT_EQ(status[21],
-            "               MAPDIR6\\, MAPDIR7\\, MAPDIR8\\, MAPDIR9\\, MAPDIR10\\, MAPDIR11\\,");
+  EXPECT_EQ(status[20], "    map files: current, MAPDIR1\\, MAPDIR2\\, MAPDIR3\\, MAPDIR4\\, MAPDIR5\\,");
+  EXPECT_EQ(status[21], "               MAPDIR6\\, MAPDIR7\\, MAPDIR8\\, MAPDIR9\\, MAPDIR10\\, MAPDIR11\\,");
   EXPECT_EQ(status[22], "               MAPDIR12\\, MAPDIR13\\, MAPDIR14\\, MAPDIR15\\");
   testkit::Image shot;
   ASSERT_TRUE(testkit::ReadPng(Dir + "/shot.png", shot));

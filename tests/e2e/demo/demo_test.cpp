@@ -39,8 +39,7 @@ int CountColour(const testkit::Image& image, uint32_t colour) {
 }
 
 // Runs globrix headless on a command file of these lines; the picture at the end.
-testkit::Image Draw(const std::string& dir, const std::string& name,
-                    const std::vector<std::string>& lines) {
+testkit::Image Draw(const std::string& dir, const std::string& name, const std::vector<std::string>& lines) {
   testkit::WriteFile(dir + "/" + name + ".CMD", testkit::CrlfLines(lines));
   std::string png = dir + "/" + name + ".png";
   testkit::RunResult r = testkit::RunGlobrix({"--screenshot", png, name + ".CMD"}, dir);
@@ -57,12 +56,9 @@ struct View {
 };
 
 const View Views[] = {
-    {"MERC", {"P M", "Z -80 -180 85 180"}},
-    {"ORTHO", {"P O 50 15", "Z -90 -180 90 180"}},
-    {"LAMBERT", {"P L 45 -100", "Z 10 -180 75 180"}},
-    {"NORTH", {"Z 0 -180 90 180", "P A"}},
-    {"SOUTH", {"Z -90 -180 0 180", "P A"}},
-    {"PLAIN", {"P N", "Z -90 -181 90 181"}},
+    {"MERC", {"P M", "Z -80 -180 85 180"}},           {"ORTHO", {"P O 50 15", "Z -90 -180 90 180"}},
+    {"LAMBERT", {"P L 45 -100", "Z 10 -180 75 180"}}, {"NORTH", {"Z 0 -180 90 180", "P A"}},
+    {"SOUTH", {"Z -90 -180 0 180", "P A"}},           {"PLAIN", {"P N", "Z -90 -181 90 181"}},
 };
 
 std::vector<std::string> ViewLines(const View& view, const std::string& map) {
@@ -130,21 +126,18 @@ std::vector<std::string> Arguments(const std::string& path, char letter) {
 
 TEST_F(DemoTest, DemoCommandFilesDrawEveryViewAndTheTourSavesThemAll) {
   std::string source = std::string(GLOBRIX_SOURCE_DIR) + "/data/demo";
-  std::string copy = "cp " + source + "/*.CMD " + source + "/GLOBRIX.CNF '" + Dir +
-                     "'/ && cp " + GLOBRIX_BUILD_DIR + "/TRIG3.BIN '" + Dir + "'/ && mkdir '" +
-                     Dir + "/MAPS'";
+  std::string copy = "cp " + source + "/*.CMD " + source + "/GLOBRIX.CNF '" + Dir + "'/ && cp " +
+                     GLOBRIX_BUILD_DIR + "/TRIG3.BIN '" + Dir + "'/ && mkdir '" + Dir + "/MAPS'";
   ASSERT_EQ(std::system(copy.c_str()), 0);
   // Every list the views name holds the fixture coasts, found through MPX.
-  testkit::RunResult made =
-      testkit::RunProgram(Mapconv(), {"-q", "coast.txt", "-o", "MAPS/TEST.MP3"}, Dir);
+  testkit::RunResult made = testkit::RunProgram(Mapconv(), {"-q", "coast.txt", "-o", "MAPS/TEST.MP3"}, Dir);
   ASSERT_EQ(made.ExitCode, 0) << made.Stderr;
   std::vector<std::string> views = Arguments(Dir + "/TOUR.CMD", 'X');
   ASSERT_EQ(views.size(), 6u);
   for (const std::string& view : views) {
     for (const std::string& list : Arguments(Dir + "/" + view + ".CMD", 'L')) {
       testkit::RunResult r = testkit::RunProgram(
-          Mapconv(), {"-q", "coast.txt", "-o", "MAPS/TEST.MP3", "-l", list + ".LST", "-c", "14"},
-          Dir);
+          Mapconv(), {"-q", "coast.txt", "-o", "MAPS/TEST.MP3", "-l", list + ".LST", "-c", "14"}, Dir);
       ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
     }
   }

@@ -2,8 +2,8 @@
 // through the drive stay inside the directory given with --drive.
 #include <gtest/gtest.h>
 
-#include <string>
 #include <sys/stat.h>
+#include <string>
 #include <vector>
 
 #include "testkit/testkit.h"

@@ -23,9 +23,9 @@ TEST(NamesAndListings, ListingShowsWhatTheOpenerOpens) {
   struct Case {
     const char* What;
     const char* Keys;
-    std::vector<std::string> Listed;     // names in the listing
+    std::vector<std::string> Listed;  // names in the listing
     std::vector<std::string> NotListed;
-    const char* Made;                    // a file the command file run made
+    const char* Made;  // a file the command file run made
   } cases[] = {
       {"X ?", "X?\\rk\\rQy", {"WORLD.CMD", "EUROPE-MAP.CMD", "TWO.DOTS.CMD"}, {"HAS", "SPACE"}, nullptr},
       {"X of a long name", "XEUROPE-MAP.CMD\\r{Idle}Qy", {}, {}, "LONGRAN.PIC"},
@@ -53,8 +53,8 @@ TEST(NamesAndListings, ListingShowsWhatTheOpenerOpens) {
 
 TEST(NamesAndListings, ConfiguredDirectoryMayEndWithASlash) {
   struct Case {
-    const char* Line;       // of GLOBRIX.CNF
-    const char* Shown;      // on the status screen
+    const char* Line;   // of GLOBRIX.CNF
+    const char* Shown;  // on the status screen
   } cases[] = {
       {"LST LISTS/", "   list files: current, LISTS/"},
       {"LST LISTS\\", "   list files: current, LISTS\\"},
@@ -66,13 +66,15 @@ TEST(NamesAndListings, ConfiguredDirectoryMayEndWithASlash) {
     testkit::WriteFile(dir + "/GLOBRIX.CNF", std::string(c.Line) + "\r\n");
     testkit::WriteFile(dir + "/LISTS/FAR.LST", "END\r\n");
     // L FAR finds the list in the configured directory; M shows its name.
-    testkit::TranscriptRun run = testkit::RunWithTranscript({"--keys", "LFAR\\rM{Idle}xQy"}, dir, dir + "/t.txt");
+    testkit::TranscriptRun run =
+        testkit::RunWithTranscript({"--keys", "LFAR\\rM{Idle}xQy"}, dir, dir + "/t.txt");
     ASSERT_FALSE(run.Result.TimedOut) << c.Line;
     EXPECT_EQ(run.Result.ExitCode, 0) << c.Line;
     const Lines text = testkit::LinesOfKind(run.Transcript, "text");
     EXPECT_TRUE(testkit::HasLine(text, c.Shown)) << c.Line;
     EXPECT_FALSE(TextHas(text, "/\\")) << c.Line;
-    EXPECT_FALSE(testkit::HasLine(testkit::LinesOfKind(run.Transcript, "message"), "List file FAR.LST not found"))
+    EXPECT_FALSE(
+        testkit::HasLine(testkit::LinesOfKind(run.Transcript, "message"), "List file FAR.LST not found"))
         << c.Line;
   }
 }

@@ -51,12 +51,13 @@ std::string InstallTest::Prefix;
 TEST_F(InstallTest, AnEmptyDirectoryGetsTheInstalledHelpAndTrigTable) {
   std::string dir = EmptyDir("user");
   std::string log = dir + "/run.log";
-  testkit::RunResult r = RunInstalled(
-      Bin("globrix"), {"--headless", "--transcript", log, "--keys", "?\\eM\\e"}, dir);
+  testkit::RunResult r =
+      RunInstalled(Bin("globrix"), {"--headless", "--transcript", log, "--keys", "?\\eM\\e"}, dir);
   ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
   std::vector<std::string> lines = testkit::ReadLines(log);
-  EXPECT_TRUE(testkit::HasLine(lines, "text: GLOBRIX draws coastlines and other map lines in one "
-                                      "of six projections,"));
+  EXPECT_TRUE(testkit::HasLine(lines,
+                               "text: GLOBRIX draws coastlines and other map lines in one "
+                               "of six projections,"));
   EXPECT_FALSE(testkit::HasLine(lines, "text: Help file GLOBRIX.HLP not found. You're on your own."));
   EXPECT_TRUE(testkit::HasLine(lines, "text: Using fast trig table"));
   // Nothing was copied into the user's directory to get there.
@@ -69,8 +70,8 @@ TEST_F(InstallTest, TheDirectorysOwnFilesComeFirst) {
   testkit::WriteFile(dir + "/GLOBRIX.HLP", testkit::CrlfLines({"my own help"}));
   testkit::WriteFile(dir + "/TRIG3.BIN", "too short for a table");
   std::string log = dir + "/run.log";
-  testkit::RunResult r = RunInstalled(
-      Bin("globrix"), {"--headless", "--transcript", log, "--keys", "?\\eM\\e"}, dir);
+  testkit::RunResult r =
+      RunInstalled(Bin("globrix"), {"--headless", "--transcript", log, "--keys", "?\\eM\\e"}, dir);
   ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
   std::vector<std::string> lines = testkit::ReadLines(log);
   EXPECT_TRUE(testkit::HasLine(lines, "text: my own help"));
@@ -92,8 +93,8 @@ TEST_F(InstallTest, GlobrixDataDirNamesTheDataDirectoryOrNone) {
     std::string setting = "GLOBRIX_DATA_DIR=" + (c.Named ? data : std::string());
     std::string log = dir + "/run.log";
     testkit::RunResult r = testkit::RunProgram(
-        "/usr/bin/env",
-        {setting, Bin("globrix"), "--headless", "--transcript", log, "--keys", "?\\eM\\e"}, dir);
+        "/usr/bin/env", {setting, Bin("globrix"), "--headless", "--transcript", log, "--keys", "?\\eM\\e"},
+        dir);
     ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
     std::vector<std::string> lines = testkit::ReadLines(log);
     EXPECT_TRUE(testkit::HasLine(lines, c.Expected)) << setting;

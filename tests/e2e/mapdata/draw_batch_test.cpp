@@ -29,7 +29,7 @@ struct BatchCase {
   const char* ProjectionLine;  // the P command
   ProjectionKind Kind;
   float MidLat, MidLon;
-  MapWindow Window;            // West, East, South, North
+  MapWindow Window;  // West, East, South, North
   MapFileKind Format;
 };
 
@@ -69,7 +69,8 @@ class DrawBatchTest : public testkit::VgaScreenTest<::testing::TestWithParam<Bat
  protected:
   // The screen points the map must light, from the same projection and
   // scales as the run.
-  std::vector<std::pair<int, int>> ExpectedPoints(const BatchCase& c, const std::vector<FixturePoint>& points) {
+  std::vector<std::pair<int, int>> ExpectedPoints(const BatchCase& c,
+                                                  const std::vector<FixturePoint>& points) {
     InitProjectionState();
     Projection.Window = c.Window;
     Projection.MidLatitude = c.MidLat;
@@ -114,8 +115,8 @@ TEST_P(DrawBatchTest, ScreenshotShowsTheMapInItsProjection) {
   InitProjectionState();
   testkit::WriteMapFile(dir, "GLOBE", c.Format, globe);
   testkit::WriteFile(dir + "/WORLD.LST", "; the test globe\r\nGLOBE 14\r\n");
-  testkit::WriteFile(dir + "/DEMO.CMD", std::string(c.ProjectionLine) + "\r\n" + ZLine(c.Window) +
-                                            "\r\nL WORLD\r\nD\r\nQ\r\n");
+  testkit::WriteFile(dir + "/DEMO.CMD",
+                     std::string(c.ProjectionLine) + "\r\n" + ZLine(c.Window) + "\r\nL WORLD\r\nD\r\nQ\r\n");
   testkit::WriteFile(dir + "/NOTHING.CMD", "Q\r\n");
 
   testkit::RunResult run = testkit::RunGlobrix({"--screenshot", "world.png", "DEMO.CMD"}, dir);
@@ -157,6 +158,8 @@ TEST_P(DrawBatchTest, ScreenshotShowsTheMapInItsProjection) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Projections, DrawBatchTest, ::testing::ValuesIn(BatchCases),
-                         [](const ::testing::TestParamInfo<BatchCase>& param) { return std::string(param.param.Name); });
+                         [](const ::testing::TestParamInfo<BatchCase>& param) {
+                           return std::string(param.param.Name);
+                         });
 
 }  // namespace

@@ -24,7 +24,8 @@ TEST(MapNames, NamesWithNoRoomForAnExtensionAreNotFound) {
     const std::string dir = testkit::MakeTempDir("mapnames");
     testkit::WriteFile(dir + "/WORLD.LST", c.Name + " 14\r\nEND\r\n");
     testkit::WriteFile(dir + "/RUN.CMD", "L WORLD\r\nD\r\nQ\r\n");
-    testkit::TranscriptRun run = testkit::RunWithTranscript({"--keys", "{Idle}x", "RUN.CMD"}, dir, dir + "/t.txt");
+    testkit::TranscriptRun run =
+        testkit::RunWithTranscript({"--keys", "{Idle}x", "RUN.CMD"}, dir, dir + "/t.txt");
     ASSERT_FALSE(run.Result.TimedOut) << c.What;
     EXPECT_EQ(run.Result.ExitCode, 0) << c.What;
     EXPECT_NE(run.Result.Stdout.find("Thanks for calling."), std::string::npos) << c.What;

@@ -21,9 +21,9 @@ TEST(DiskFault, OnlyPictureFilesFillThePlannedDisk) {
   ASSERT_GT(screen, 0u);
   struct Case {
     const char* Keys;
-    size_t Saved;     // bytes of SCREEN.PIC at the end
-    int Errors;       // failed saves
-    bool Printed;     // hardcopies went to the printer file
+    size_t Saved;  // bytes of SCREEN.PIC at the end
+    int Errors;    // failed saves
+    bool Printed;  // hardcopies went to the printer file
   } cases[] = {
       {"SQy", screen, 0, false},
       {"HHHHHSQy", screen, 0, true},  // more bytes of hardcopies first

@@ -109,7 +109,8 @@ TEST_F(PicturesE2E, SavedScreensComeBackPixelForPixel) {
     ASSERT_EQ(tool.ExitCode, 0) << tool.Stderr;
     EXPECT_EQ(tool.Stdout, "out-1.png\nout-2.png\nout-3.png\n");
     Image shot = Png(Dir + "/shot.png");
-    for (const char* out : {"/out-1.png", "/out-2.png", "/out-3.png"}) EXPECT_TRUE(SamePixels(Png(Dir + out), shot)) << out;
+    for (const char* out : {"/out-1.png", "/out-2.png", "/out-3.png"})
+      EXPECT_TRUE(SamePixels(Png(Dir + out), shot)) << out;
   }
 }
 
@@ -193,8 +194,10 @@ TEST_F(PicturesE2E, PrinterPreviewShowsTheScreen) {
 
 TEST_F(PicturesE2E, PrinterPreviewAddsOverprintedPasses) {
   // Two columns, printed twice over after CR, then a second band 8 pins lower.
-  const std::string stream("\x1b\x33\x18\x1b\x2a\x06\x02\x00\x80\x00\x0d\x1b\x2a\x06\x02\x00\x01\x40\x0a"
-                           "\x1b\x2a\x06\x01\x00\x10\x0a\x1b\x32", 29);
+  const std::string stream(
+      "\x1b\x33\x18\x1b\x2a\x06\x02\x00\x80\x00\x0d\x1b\x2a\x06\x02\x00\x01\x40\x0a"
+      "\x1b\x2a\x06\x01\x00\x10\x0a\x1b\x32",
+      29);
   testkit::WriteFile(Dir + "/two.prn", stream);
   testkit::RunResult tool = Tool("globrix-prn2png", {"two.prn", "two.png"});
   ASSERT_EQ(tool.ExitCode, 0) << tool.Stderr;
@@ -210,7 +213,8 @@ TEST_F(PicturesE2E, PrinterPreviewAddsOverprintedPasses) {
 }
 
 TEST_F(PicturesE2E, PrinterPreviewRefusesAnUnknownEscape) {
-  testkit::WriteFile(Dir + "/odd.prn", std::string("\x1b\x33\x18\x1b\x2a\x06\x02\x00\xff\x81\x0d\x0a\x1b\x7e\x01", 15));
+  testkit::WriteFile(Dir + "/odd.prn",
+                     std::string("\x1b\x33\x18\x1b\x2a\x06\x02\x00\xff\x81\x0d\x0a\x1b\x7e\x01", 15));
   testkit::RunResult tool = Tool("globrix-prn2png", {"odd.prn", "odd.png"});
   EXPECT_EQ(tool.ExitCode, 1);
   EXPECT_NE(tool.Stderr.find("ESC 7Eh at offset 12"), std::string::npos) << tool.Stderr;

@@ -37,8 +37,8 @@ TEST(PrintoutPreview, CutPrintoutsDrawWhatIsComplete) {
   ASSERT_GE(images.size(), 4u);
   struct Case {
     const char* What;
-    size_t Length;      // bytes of the printout kept
-    const char* Cut;    // what stderr says
+    size_t Length;    // bytes of the printout kept
+    const char* Cut;  // what stderr says
   } cases[] = {
       {"given up in the middle of a band", images[2] + 200, "columns of the bit image"},
       {"ending with a lone ESC", images[3] + 1, "inside an escape sequence"},

@@ -93,9 +93,9 @@ TEST_F(ViewerInputsE2E, ASaveWithoutTheStripBufferWritesTheSameFile) {
   const std::string full = testkit::ReadFile(Dir + "/SCREEN.PIC");
   ASSERT_FALSE(full.empty());
   std::remove((Dir + "/SCREEN.PIC").c_str());
-  testkit::RunResult shortage = testkit::RunGlobrix(
-      {"--adapter", "cga", "--heap", "12", "--transcript", Dir + "/transcript.txt", "--keys", "{Idle}x{Idle}SQy"},
-      Dir);
+  testkit::RunResult shortage = testkit::RunGlobrix({"--adapter", "cga", "--heap", "12", "--transcript",
+                                                     Dir + "/transcript.txt", "--keys", "{Idle}x{Idle}SQy"},
+                                                    Dir);
   ASSERT_EQ(shortage.ExitCode, 0) << shortage.Stderr;
   bool warned = false;
   for (const std::string& line : testkit::ReadLines(Dir + "/transcript.txt"))
@@ -122,7 +122,8 @@ TEST_F(ViewerInputsE2E, PrinterPreviewEndsCleanlyOnAnyStream) {
   std::mt19937 random(20240);
   // Every prefix of a short hardcopy ends inside or between its escapes.
   std::string band = std::string("\x1b\x33\x18\x0a\x1b\x2a\x06\x03\x00", 9) + "\x81\x42\x24" + "\r\n\x1b\x32";
-  for (size_t cut = 1; cut < band.size(); ++cut) ExpectCleanEnd("globrix-prn2png", band.substr(0, cut), "prefix");
+  for (size_t cut = 1; cut < band.size(); ++cut)
+    ExpectCleanEnd("globrix-prn2png", band.substr(0, cut), "prefix");
   // Random bytes, and random bytes rich in escapes.
   const char commands[] = "*KLYZ3AJ012@";
   for (int file = 0; file < 48; ++file) {

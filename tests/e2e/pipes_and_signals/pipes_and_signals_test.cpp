@@ -60,8 +60,8 @@ TEST_F(PipesAndSignals, PrinterPipesEndWithTheCheckPrinterMessageAndTheFarewell)
 
   struct PipeCase {
     const char* What;
-    bool Reader;        // a reader is there when the printout starts, and then goes away
-    bool BrokenWrite;   // the I/O error of the failed write is reported at the end
+    bool Reader;       // a reader is there when the printout starts, and then goes away
+    bool BrokenWrite;  // the I/O error of the failed write is reported at the end
   } const cases[] = {
       {"a FIFO that nobody reads", false, false},
       {"a pipe whose reader goes away during the printout", true, true},
@@ -79,8 +79,7 @@ TEST_F(PipesAndSignals, PrinterPipesEndWithTheCheckPrinterMessageAndTheFarewell)
     std::remove(transcript.c_str());
     int got = 0;
     RunResult r = testkit::RunGlobrixAlongside(
-        {"--transcript", transcript, "--printer", "1=" + fifo, "--keys", "H"}, Dir, RunLimit,
-        [&](int) {
+        {"--transcript", transcript, "--printer", "1=" + fifo, "--keys", "H"}, Dir, RunLimit, [&](int) {
           if (reader < 0) return;
           // Read the printer's first bytes, then leave.
           struct pollfd wanted = {reader, POLLIN, 0};
@@ -151,8 +150,7 @@ TEST_F(PipesAndSignals, ASignalDuringAnEndlessFileEndsTheRunWithTheFarewell) {
     ASSERT_FALSE(r.TimedOut) << "the signal was not seen during the read";
     EXPECT_EQ(r.ExitCode, 128 + c.Signal) << r.Stderr;
     EXPECT_EQ(r.Stdout, Farewell);
-    EXPECT_NE(r.Stderr.find("stopped by signal " + std::to_string(c.Signal)), std::string::npos)
-        << r.Stderr;
+    EXPECT_NE(r.Stderr.find("stopped by signal " + std::to_string(c.Signal)), std::string::npos) << r.Stderr;
   }
   close(writer);
   close(reader);

@@ -83,8 +83,9 @@ class RecordTest : public ::testing::Test {
     for (const char* sub : {"/session", "/replay"}) {
       std::string d = Dir + sub;
       testkit::WriteFile(d + "/coast.txt", Coasts);
-      testkit::RunResult r = testkit::RunProgram(testkit::ToolPath("globrix-mapconv"),
-                                                 {"-q", "coast.txt", "-o", "COAST.MP3", "-l", "WORLD.LST", "-c", "14"}, d);
+      testkit::RunResult r =
+          testkit::RunProgram(testkit::ToolPath("globrix-mapconv"),
+                              {"-q", "coast.txt", "-o", "COAST.MP3", "-l", "WORLD.LST", "-c", "14"}, d);
       ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
     }
   }
@@ -96,10 +97,11 @@ TEST_F(RecordTest, ReplayingARecordedSessionGivesTheSameScreenPictureFileAndPrin
   for (const Session& s : Sessions) {
     SCOPED_TRACE(s.Name);
     std::string session = Dir + "/session", replay = Dir + "/replay";
-    std::system(("rm -f '" + session + "'/*.PIC '" + session + "'/*.PRN '" + session + "'/*.CMD '" +
-                 replay + "'/*.PIC '" + replay + "'/*.PRN").c_str());
-    testkit::RunResult first = testkit::RunGlobrix(
-        {"--record", "REC.CMD", "--screenshot", "shot.png", "--keys", s.Keys}, session);
+    std::system(("rm -f '" + session + "'/*.PIC '" + session + "'/*.PRN '" + session + "'/*.CMD '" + replay +
+                 "'/*.PIC '" + replay + "'/*.PRN")
+                    .c_str());
+    testkit::RunResult first =
+        testkit::RunGlobrix({"--record", "REC.CMD", "--screenshot", "shot.png", "--keys", s.Keys}, session);
     ASSERT_EQ(first.ExitCode, 0) << first.Stderr;
 
     std::string text = testkit::ReadFile(session + "/REC.CMD");

@@ -30,18 +30,18 @@ testkit::RunResult RunWithShot(const std::string& dir, const std::string& shot, 
   std::vector<std::string> args = {"--headless", "--keys", "Qy", "--screenshot", shot};
   if (fileBlocks == 0) return testkit::RunProgram(GLOBRIX_BINARY, args, dir);
   // The limit's signal is ignored, so that the write fails instead.
-  args.insert(args.begin(), {"-c", "trap '' XFSZ; ulimit -f " + std::to_string(fileBlocks) +
-                                       " && exec \"$0\" \"$@\"",
-                             GLOBRIX_BINARY});
+  args.insert(args.begin(),
+              {"-c", "trap '' XFSZ; ulimit -f " + std::to_string(fileBlocks) + " && exec \"$0\" \"$@\"",
+               GLOBRIX_BINARY});
   return testkit::RunProgram("/bin/sh", args, dir);
 }
 
 TEST(ScreenshotFailure, KeepsWhatWasThereAndEndsWithExitCodeOne) {
   struct Case {
     const char* Name;
-    const char* Shot;     // the path given, in the scratch directory
-    int FileBlocks;       // the file-size limit, 0 for none
-    const char* Reason;   // at the end of the message
+    const char* Shot;    // the path given, in the scratch directory
+    int FileBlocks;      // the file-size limit, 0 for none
+    const char* Reason;  // at the end of the message
   } const cases[] = {
       {"full disk", "shot.png", 1, "File too large"},
       {"a directory", "shots", 0, "Is a directory"},

@@ -12,7 +12,8 @@
 namespace {
 
 const char* const Question = "Do you really want to quit?";
-const char* const ProjectionQuestion = "Enter projection type (None, Mercator, Azimuthal, Orthographic, Lambert):";
+const char* const ProjectionQuestion =
+    "Enter projection type (None, Mercator, Azimuthal, Orthographic, Lambert):";
 
 // A help file of five pages of 24 lines, each line naming its page.
 std::string HelpFile() {
@@ -25,7 +26,8 @@ std::string HelpFile() {
 // A map line of many points, drawn point by point with a poll after each.
 std::string LongMap() {
   std::vector<std::string> lines;
-  for (int i = 0; i < 200; ++i) lines.push_back(std::to_string(-60 + i % 120) + " " + std::to_string(-170 + i));
+  for (int i = 0; i < 200; ++i)
+    lines.push_back(std::to_string(-60 + i % 120) + " " + std::to_string(-170 + i));
   return testkit::CrlfLines(lines);
 }
 
@@ -38,8 +40,7 @@ int Count(const testkit::Lines& lines, const std::string& line) {
 // Pages of the help file that were shown, by their first line.
 int HelpPagesShown(const testkit::Lines& texts) {
   int pages = 0;
-  for (int page = 1; page <= 5; ++page)
-    pages += Count(texts, "help page " + std::to_string(page)) > 0;
+  for (int page = 1; page <= 5; ++page) pages += Count(texts, "help page " + std::to_string(page)) > 0;
   return pages;
 }
 
@@ -47,10 +48,10 @@ TEST(KeyWaits, AnExtendedKeyIsTakenWhole) {
   struct Case {
     const char* Name;
     std::vector<std::string> Args;
-    bool PrinterFile;   // a hardcopy was printed
+    bool PrinterFile;  // a hardcopy was printed
     int ProjectionQuestions;
     int QuitQuestions;
-    int HelpPages;      // -1: not asked
+    int HelpPages;  // -1: not asked
   } cases[] = {
       // Up's scan code is 72, "H": it would print a hardcopy.
       {"status pause, Up", {"--keys", "M{Up}Qy"}, false, 0, 1, -1},
@@ -91,7 +92,8 @@ TEST(KeyWaits, EraseLeavesNothingOfAMessageStillUp) {
   // The unknown command's message stays up while E erases the screen.
   const std::string dir = testkit::MakeTempDir("keywaits-erase");
   testkit::WriteFile(dir + "/RUN.CMD", "k\r\nE\r\n");
-  testkit::RunResult run = testkit::RunGlobrix({"--keys", "x{Idle}Qy", "--screenshot", "shot.png", "RUN.CMD"}, dir);
+  testkit::RunResult run =
+      testkit::RunGlobrix({"--keys", "x{Idle}Qy", "--screenshot", "shot.png", "RUN.CMD"}, dir);
   ASSERT_FALSE(run.TimedOut);
   ASSERT_EQ(run.ExitCode, 0);
   testkit::Image shot;

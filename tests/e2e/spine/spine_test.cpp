@@ -68,8 +68,8 @@ TEST(Spine, KeyScripts) {
       {"\\rQy", {Prompt, Prompt, Question}},  // Enter does nothing
       {" Qy", {Prompt, Question}},            // the prompt is off after one blank
       {"  Qy", {Prompt, Prompt, Prompt, Question}},
-      {"\\e\\e", {Prompt, Question}},         // Esc quits, Esc answers yes
-      {"\\x03\\x03", {Prompt, Question}},     // and so does Ctrl-C
+      {"\\e\\e", {Prompt, Question}},      // Esc quits, Esc answers yes
+      {"\\x03\\x03", {Prompt, Question}},  // and so does Ctrl-C
   };
   for (const Case& c : cases) {
     SessionRun run = RunWith("spine-keys", {"--keys", c.Keys});

@@ -43,7 +43,7 @@ std::string GeneratedCoasts() {
 }
 
 bool RunTool(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
-         std::string* err = nullptr) {
+             std::string* err = nullptr) {
   testkit::RunResult r = testkit::RunProgram(program, args, dir, 120);
   if (err) *err = r.Stderr;
   return r.ExitCode == 0;
@@ -78,8 +78,8 @@ bool RenderedLit(uint32_t r, uint32_t bg) {
 }
 
 struct Match {
-  int ScreenLit = 0, ScreenFound = 0;      // screenshot pixels lit, and matched in the rendering
-  int RenderLit = 0, RenderFound = 0;      // rendered pixels lit, and matched in the screenshot
+  int ScreenLit = 0, ScreenFound = 0;  // screenshot pixels lit, and matched in the rendering
+  int RenderLit = 0, RenderFound = 0;  // rendered pixels lit, and matched in the screenshot
 };
 
 Match Compare(const testkit::Image& screen, const testkit::Image& render, uint32_t bg) {
@@ -135,8 +135,8 @@ class SvgTest : public ::testing::Test {
     for (const std::string& view : Views)
       for (const std::string& list : Arguments(Dir + "/" + view + ".CMD", 'L'))
         ASSERT_TRUE(RunTool(testkit::ToolPath("globrix-mapconv"),
-                        {"-q", "coast.txt", "-o", "MAPS/TEST.MP3", "-l", list + ".LST", "-c", "14"}, Dir,
-                        &err))
+                            {"-q", "coast.txt", "-o", "MAPS/TEST.MP3", "-l", list + ".LST", "-c", "14"}, Dir,
+                            &err))
             << err;
   }
   void TearDown() override { std::system(("rm -rf '" + Dir + "'").c_str()); }
@@ -152,8 +152,8 @@ void ExpectSamePicture(const std::string& dir, const std::string& png, const std
   ASSERT_TRUE(testkit::ReadPng(png, screen));
   std::string rendered = svg + ".png";
   ASSERT_TRUE(RunTool("/usr/bin/env",
-                      {"rsvg-convert", "-w", std::to_string(screen.Width), "-h", std::to_string(screen.Height),
-                       svg, "-o", rendered},
+                      {"rsvg-convert", "-w", std::to_string(screen.Width), "-h",
+                       std::to_string(screen.Height), svg, "-o", rendered},
                       dir, &err))
       << err;
   ASSERT_TRUE(testkit::ReadPng(rendered, render));
@@ -170,7 +170,8 @@ TEST_F(SvgTest, MessagesTextScreensAndTheCursorLeaveTheSamePictureAsOnTheScreen)
   // After the drawing: the status screen and back, an error, the cursor,
   // a list file not found, a message left over a second drawing, the quit.
   const char* keys =
-      "{Idle}M{Idle}x{Idle}K{Idle}x{Idle}W{Up}{Up}{Left}\\r{Idle}LNOSUCH\\r{Idle}7{Idle}x{Idle}G\\rD{Idle}\\e";
+      "{Idle}M{Idle}x{Idle}K{Idle}x{Idle}W{Up}{Up}{Left}\\r{Idle}LNOSUCH\\r{Idle}7{Idle}x{Idle}G\\rD{Idle}"
+      "\\e";
   std::string png = Dir + "/session.png", svg = Dir + "/session.svg";
   testkit::RunResult r =
       testkit::RunGlobrix({"--screenshot", png, "--svg", svg, "--keys", keys, "WORLD.CMD"}, Dir);

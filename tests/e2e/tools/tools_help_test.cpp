@@ -13,8 +13,8 @@
 
 namespace {
 
-const char* const Tools[] = {"globrix-pic2png", "globrix-prn2png", "globrix-mapconv",
-                             "globrix-trigtable", "globrix-demo"};
+const char* const Tools[] = {"globrix-pic2png", "globrix-prn2png", "globrix-mapconv", "globrix-trigtable",
+                             "globrix-demo"};
 
 TEST(ToolsHelp, HelpAndWrongCalls) {
   std::string dir = testkit::MakeTempDir("tools");
@@ -48,8 +48,8 @@ TEST(ToolsHelp, HelpAndWrongCalls) {
     EXPECT_FALSE(none.Stderr.empty()) << tool;
   }
   // An unknown option writes nothing, not even a table under its name.
-  testkit::RunResult bogus = testkit::RunProgram(testkit::ToolPath("globrix-trigtable"),
-                                                 {"--bogus"}, dir, 20);
+  testkit::RunResult bogus =
+      testkit::RunProgram(testkit::ToolPath("globrix-trigtable"), {"--bogus"}, dir, 20);
   EXPECT_EQ(bogus.ExitCode, 2);
   EXPECT_FALSE(testkit::FileExists(dir + "/--bogus"));
   EXPECT_FALSE(testkit::FileExists(dir + "/TRIG3.BIN"));
@@ -67,7 +67,9 @@ TEST(ToolsHelp, OptionsAreTakenInEveryGnuForm) {
   } cases[] = {
       {"joined short value", {"in.txt", "-R-11/3/49/61", "-oJOINED.MP1"}, "JOINED.MP1: 1 lines, 2 points"},
       {"long with =", {"--window=-11/3/49/61", "--output=LONG.MP1", "in.txt"}, "LONG.MP1: 1 lines, 2 points"},
-      {"separate, options last", {"in.txt", "-o", "LAST.MP1", "-R", "-11/3/49/61"}, "LAST.MP1: 1 lines, 2 points"},
+      {"separate, options last",
+       {"in.txt", "-o", "LAST.MP1", "-R", "-11/3/49/61"},
+       "LAST.MP1: 1 lines, 2 points"},
       {"-- ends the options", {"-o", "END.MP1", "--", "in.txt"}, "END.MP1: 1 lines, 4 points"},
   };
   for (const Case& c : cases) {
@@ -86,8 +88,8 @@ TEST(ToolsHelp, OptionsAreTakenInEveryGnuForm) {
     EXPECT_NE(r.Stderr.find("globrix-mapconv: " + message), std::string::npos) << r.Stderr;
   }
   // A file whose name starts with "-", after "--".
-  testkit::RunResult table = testkit::RunProgram(testkit::ToolPath("globrix-trigtable"),
-                                                 {"--", "-table.bin"}, dir, 20);
+  testkit::RunResult table =
+      testkit::RunProgram(testkit::ToolPath("globrix-trigtable"), {"--", "-table.bin"}, dir, 20);
   EXPECT_EQ(table.ExitCode, 0) << table.Stderr;
   EXPECT_EQ(testkit::ReadFile(dir + "/-table.bin").size(), 2u * 9001u * 4u);
   std::system(("rm -rf '" + dir + "'").c_str());
@@ -101,7 +103,8 @@ TEST(ToolsHelp, TrigTableKeepsTheOldFileWhenTheWriteFails) {
   testkit::WriteFile(dir + "/TRIG3.BIN", "old table");
   // A file-size limit of one block, its signal ignored: the disk is full.
   testkit::RunResult full = testkit::RunProgram(
-      "/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 1 && exec \"$0\"", testkit::ToolPath("globrix-trigtable")}, dir, 20);
+      "/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 1 && exec \"$0\"", testkit::ToolPath("globrix-trigtable")},
+      dir, 20);
   EXPECT_EQ(full.ExitCode, 1) << full.Stderr;
   EXPECT_NE(full.Stderr.find("globrix-trigtable: cannot write TRIG3.BIN: File too large"), std::string::npos)
       << full.Stderr;

@@ -90,8 +90,8 @@ TEST(TrigCursorAndDamage, WhereFollowsTheCursor) {
     if (line.rfind(prefix, 0) != 0) continue;
     const size_t split = line.find(" / Longitude: ");
     ASSERT_NE(split, std::string::npos) << line;
-    readouts.push_back({Degrees(line.substr(prefix.size(), split - prefix.size())),
-                        Degrees(line.substr(split + 14))});
+    readouts.push_back(
+        {Degrees(line.substr(prefix.size(), split - prefix.size())), Degrees(line.substr(split + 14))});
   }
   ASSERT_TRUE(HasLine(run.Transcript, "message: Latitude: 0:00:00 / Longitude: 0:00:00"));
   ASSERT_EQ(readouts.size(), 6u) << "the centre twice, then one readout after each of four moves";
@@ -148,9 +148,9 @@ TEST(TrigCursorAndDamage, DamagedFullRecordsDrawTheRest) {
       if (image.At(column, row + dy) == 0xFFFF55) return true;
     return false;
   };
-  EXPECT_TRUE(litAt(-30));   // -50 to -10
-  EXPECT_TRUE(litAt(30));    // 10 to 50
-  EXPECT_FALSE(litAt(0));    // nothing through the damaged point
+  EXPECT_TRUE(litAt(-30));  // -50 to -10
+  EXPECT_TRUE(litAt(30));   // 10 to 50
+  EXPECT_FALSE(litAt(0));   // nothing through the damaged point
 }
 
 }  // namespace

@@ -30,8 +30,7 @@ struct Case {
 };
 
 const char* const Ortho45 = "text: Projection: Orthographic;  midpoint (lat/lon): 45:00:00/10:00:00";
-const char* const DefaultWindow =
-    "text: Window (lat/lon): -80:00:00/-200:00:00 .. 80:00:00/200:00:00";
+const char* const DefaultWindow = "text: Window (lat/lon): -80:00:00/-200:00:00 .. 80:00:00/200:00:00";
 
 TEST(ViewCommands, CommandFileForms) {
   const std::vector<Case> cases = {
@@ -43,7 +42,8 @@ TEST(ViewCommands, CommandFileForms) {
       {"P A resets the midpoint",
        {"P O 45 10", "P A"},
        {"text: Projection: Azimuthal area preserving (north)"}},
-      {"P A on a southern window", {"Z -80 -180 -10 180", "P A"},
+      {"P A on a southern window",
+       {"Z -80 -180 -10 180", "P A"},
        {"text: Projection: Azimuthal area preserving (south)"}},
       {"P X", {"P X"}, {"message: ERROR: unknown projection type", "text: Projection: Mercator"}},
       {"P mercator", {"P N", "P mercator"}, {"text: Projection: Mercator"}},
@@ -52,26 +52,32 @@ TEST(ViewCommands, CommandFileForms) {
       {"Z with four corners",
        {"Z -60 -30 60 30"},
        {"text: Window (lat/lon): -60:00:00/-30:00:00 .. 60:00:00/30:00:00"}},
-      {"Z with one number", {"Z 10"},
-       {"text: Window (lat/lon): 10:00:00/-200:00:00 .. 80:00:00/200:00:00"}},
-      {"Z reversed is stored as entered", {"Z 60 30 -60 -30"},
+      {"Z with one number", {"Z 10"}, {"text: Window (lat/lon): 10:00:00/-200:00:00 .. 80:00:00/200:00:00"}},
+      {"Z reversed is stored as entered",
+       {"Z 60 30 -60 -30"},
        {"text: Window (lat/lon): 60:00:00/30:00:00 .. -60:00:00/-30:00:00"}},
-      {"Z in degrees and minutes", {"Z -10:30 5:15 20 30:30"},
+      {"Z in degrees and minutes",
+       {"Z -10:30 5:15 20 30:30"},
        {"text: Window (lat/lon): -10:30:00/5:15:00 .. 20:00:00/30:30:00"}},
-      {"G without numbers switches the grid off", {"G"},
+      {"G without numbers switches the grid off",
+       {"G"},
        {"text: Grid intervals (lat/lon): 20:00:00/20:00:00 (off)"}},
-      {"G twice switches it on again", {"G", "G"},
+      {"G twice switches it on again",
+       {"G", "G"},
        {"text: Grid intervals (lat/lon): 20:00:00/20:00:00 (on)"}},
       {"G 15 30", {"G", "G 15 30"}, {"text: Grid intervals (lat/lon): 15:00:00/30:00:00 (on)"}},
-      {"G 0.5 1 sets neither but switches on", {"G", "G 0.5 1"},
+      {"G 0.5 1 sets neither but switches on",
+       {"G", "G 0.5 1"},
        {"text: Grid intervals (lat/lon): 20:00:00/20:00:00 (on)"}},
       {"G 10", {"G 10"}, {"text: Grid intervals (lat/lon): 10:00:00/20:00:00 (on)"}},
       {"C 0", {"C 0"}, {"text: drawing: 0; grid: -15; border: 15; background: 0"}},
-      {"C above MaxColour", {"C 3", "C 16"},
+      {"C above MaxColour",
+       {"C 3", "C 16"},
        {"message: Illegal value", "text: drawing: 3; grid: -15; border: 15; background: 0"}},
       {"C 123 reads 12", {"C 123"}, {"text: drawing: 12; grid: -15; border: 15; background: 0"}},
       {"C x", {"C x"}, {"message: Illegal value"}},
-      {"a bad latitude keeps it and skips its longitude", {"Z abc 5"},
+      {"a bad latitude keeps it and skips its longitude",
+       {"Z abc 5"},
        {"message: ERROR: real number expected",
         "text: Window (lat/lon): -80:00:00/-200:00:00 .. 5:00:00/200:00:00"}},
       {"nothing given keeps the window", {"Z"}, {DefaultWindow}},
@@ -117,8 +123,7 @@ TEST(ViewCommands, CursorPickAnswersBothMidpointQuestions) {
   for (const auto& l : run.Transcript)
     if (l.rfind("text: Projection:", 0) == 0) projection = l;
   // The default window's centre is (0, 0); the pick lands next to it.
-  EXPECT_EQ(projection.rfind("text: Projection: Orthographic;  midpoint (lat/lon): ", 0), 0u)
-      << projection;
+  EXPECT_EQ(projection.rfind("text: Projection: Orthographic;  midpoint (lat/lon): ", 0), 0u) << projection;
   EXPECT_EQ(projection.find("45:00:00"), std::string::npos);
   EXPECT_TRUE(HasLine(run.Transcript, "message: Enter midpoint of longitude:"));
 }

@@ -66,8 +66,8 @@ class DesktopTest : public xsession::XTest {
   // Screen pixels (x, y) of ref, from row firstRow down, against the X
   // screen at the middle of the band each has in a picture of width x
   // height at (left, top); the number that differ.
-  static int WrongSamples(const testkit::Image& shot, const testkit::Image& ref, int left, int top,
-                          int width, int height, int firstRow, std::string& first) {
+  static int WrongSamples(const testkit::Image& shot, const testkit::Image& ref, int left, int top, int width,
+                          int height, int firstRow, std::string& first) {
     int wrong = 0;
     for (int y = firstRow; y < ref.Height; ++y)
       for (int x = 0; x < ref.Width; ++x) {
@@ -109,13 +109,11 @@ class DesktopTest : public xsession::XTest {
 void WriteDrawing(const std::string& dir) {
   testkit::WriteFile(dir + "/EDGE.MP1", "-79 -179\r\n79 179\r\n\r\n79 -179\r\n-79 179\r\n");
   testkit::WriteFile(dir + "/EDGE.LST", "EDGE 14\r\n");
-  testkit::WriteFile(dir + "/T.CMD",
-                     "E\r\nP N\r\nZ -80 -180 80 180\r\nG 20 20\r\nL EDGE\r\nC 12\r\nD\r\n");
+  testkit::WriteFile(dir + "/T.CMD", "E\r\nP N\r\nZ -80 -180 80 180\r\nG 20 20\r\nL EDGE\r\nC 12\r\nD\r\n");
 }
 
 TEST_F(DesktopTest, AltEnterAndF11ToggleFullScreenAndReachNoCommand) {
-  ASSERT_TRUE(StartWindowManager()) << "openbox did not start: "
-                                    << testkit::ReadFile(Dir + "/openbox.err");
+  ASSERT_TRUE(StartWindowManager()) << "openbox did not start: " << testkit::ReadFile(Dir + "/openbox.err");
   WriteDrawing(Dir);
   std::string window = StartShown({"--screenshot", "end.png", "T.CMD"});
   ASSERT_FALSE(window.empty());
@@ -279,15 +277,13 @@ TEST_F(DesktopTest, ThePointerMovesTheCursorAndClicksAnswerForIt) {
   XDo({"key", "q"});
   XDo({"key", "y"});
   ExpectFarewell(WaitForGlobrix());
-  EXPECT_EQ(Lines("message: Do you really want to quit?").size(), 1u)
-      << "a click reached the command prompt";
+  EXPECT_EQ(Lines("message: Do you really want to quit?").size(), 1u) << "a click reached the command prompt";
 
   for (size_t i = 0; i < got.size(); ++i) {
     const Pick& p = picks[i];
     EXPECT_EQ(got[i], KeyboardReadout(Dir, p.Column, p.Row)) << p.Column << "," << p.Row;
     // The default Mercator window: 400 degrees of longitude over 639 columns.
-    EXPECT_NEAR(ReadoutLongitude(got[i]), -200.0 + p.Column * 400.0 / 639.0, 1.0 / 3600)
-        << got[i];
+    EXPECT_NEAR(ReadoutLongitude(got[i]), -200.0 + p.Column * 400.0 / 639.0, 1.0 / 3600) << got[i];
   }
   // Every cross-hair is gone again: the screen is as before the first W.
   testkit::Image before, after;
@@ -326,8 +322,7 @@ TEST_F(DesktopTest, PrintScreenWritesTheScreenAsTheNextFreePng) {
   ASSERT_TRUE(WaitForTranscript(Prompt));
   XDo({"key", "Print"});
   testkit::Image snapshot;
-  for (int i = 0; i < 100 && !testkit::ReadPng(Dir + "/GLOBRIX2.PNG", snapshot); ++i)
-    xsession::Pause(100);
+  for (int i = 0; i < 100 && !testkit::ReadPng(Dir + "/GLOBRIX2.PNG", snapshot); ++i) xsession::Pause(100);
   ASSERT_GT(snapshot.Width, 0) << "no GLOBRIX2.PNG";
   EXPECT_EQ(Title(window), "GLOBRIX 2.0 - wrote GLOBRIX2.PNG");
   EXPECT_EQ(testkit::ReadFile(Dir + "/GLOBRIX1.PNG"), "taken");
@@ -338,8 +333,7 @@ TEST_F(DesktopTest, PrintScreenWritesTheScreenAsTheNextFreePng) {
   xsession::Pause(300);
   XDo({"key", "Print"});
   testkit::Image text;
-  for (int i = 0; i < 100 && !testkit::ReadPng(Dir + "/GLOBRIX3.PNG", text); ++i)
-    xsession::Pause(100);
+  for (int i = 0; i < 100 && !testkit::ReadPng(Dir + "/GLOBRIX3.PNG", text); ++i) xsession::Pause(100);
   ASSERT_EQ(text.Width, 640);
   ASSERT_EQ(text.Height, 400);
   std::vector<std::string> rows;
@@ -382,8 +376,8 @@ TEST(DeadDisplay, ADeadDisplayRunsHeadless) {
     else
       unsetenv("SDL_VIDEODRIVER");
     // No keys: in a window nobody sees, the program would wait for ever.
-    pid_t pid = xsession::Spawn({GLOBRIX_BINARY, "--screenshot", "s.png"}, c.Display, dir,
-                                dir + "/out.txt", dir + "/err.txt");
+    pid_t pid = xsession::Spawn({GLOBRIX_BINARY, "--screenshot", "s.png"}, c.Display, dir, dir + "/out.txt",
+                                dir + "/err.txt");
     int code = xsession::WaitFor(pid, 20);
     unsetenv("SDL_VIDEODRIVER");
     EXPECT_EQ(code, 0) << name << (code == -1 ? ": it hung" : "");

@@ -147,8 +147,7 @@ class WindowShape : public xsession::XTest {
     EXPECT_NEAR(double(box.Width) * down / across, box.Height, 1.0)
         << name << ": the picture is " << box.Width << "x" << box.Height;
     EXPECT_TRUE(box.Width == Width || box.Height == Height)
-        << name << ": " << box.Width << "x" << box.Height << " in a window of " << Width << "x"
-        << Height;
+        << name << ": " << box.Width << "x" << box.Height << " in a window of " << Width << "x" << Height;
     EXPECT_LE(std::abs(2 * box.Left + box.Width - Width), 1) << name << ": not centred across";
     EXPECT_LE(std::abs(2 * box.Top + box.Height - Height), 1) << name << ": not centred down";
     std::vector<int> bands = Bands(box);
@@ -174,8 +173,8 @@ struct AdapterCase {
 };
 
 const AdapterCase Adapters[] = {
-    {"cga", CGA, 640, 200},         {"ega", EGA, 640, 350},   {"herc", HercMono, 720, 348},
-    {"att", ATT400, 640, 400},      {"pc3270", PC3270, 720, 350}, {"vga", VGA, 640, 480},
+    {"cga", CGA, 640, 200},    {"ega", EGA, 640, 350},       {"herc", HercMono, 720, 348},
+    {"att", ATT400, 640, 400}, {"pc3270", PC3270, 720, 350}, {"vga", VGA, 640, 480},
 };
 
 TEST_F(WindowShape, EveryAdapterFillsTheMonitorsFourByThreePicture) {

@@ -34,10 +34,9 @@ class WindowTest : public xsession::XTest {
   // Compares the X screen with a picture placed at (x, y), each of its
   // pixels a scale x scale block, from row firstRow down; the wrong pixels,
   // the first of them described in first.
-  static int ComparePicture(const testkit::Image& shot, const testkit::Image& ref, int x, int y,
-                            int scale, int firstRow, std::string& first) {
-    if (x < 0 || y < 0 || shot.Width < x + ref.Width * scale ||
-        shot.Height < y + ref.Height * scale) {
+  static int ComparePicture(const testkit::Image& shot, const testkit::Image& ref, int x, int y, int scale,
+                            int firstRow, std::string& first) {
+    if (x < 0 || y < 0 || shot.Width < x + ref.Width * scale || shot.Height < y + ref.Height * scale) {
       first = "the picture does not lie on the screen";
       return -1;
     }
@@ -48,8 +47,7 @@ class WindowTest : public xsession::XTest {
           uint32_t got = shot.At(x + px * scale + d % scale, y + py * scale + d / scale);
           if (got != ref.At(px, py) && wrong++ == 0) {
             std::ostringstream text;
-            text << "pixel " << px << "," << py << " is " << std::hex << got << ", not "
-                 << ref.At(px, py);
+            text << "pixel " << px << "," << py << " is " << std::hex << got << ", not " << ref.At(px, py);
             first = text.str();
           }
         }
@@ -95,7 +93,8 @@ TEST_F(WindowTest, AKeyTypedInTheWindowStopsADrawing) {
   put(-17000, 0);  // bounds: west -170, south 0, east 170, north 80
   put(17000, 8000);
   for (int line = 0; line < 400; ++line)
-    for (int i = 0; i < 5000; ++i) put(-17000 + i * 34000 / 4999, (i == 0 ? 20000 : 0) + 100 + (line * 19 + i) % 7800);
+    for (int i = 0; i < 5000; ++i)
+      put(-17000 + i * 34000 / 4999, (i == 0 ? 20000 : 0) + 100 + (line * 19 + i) % 7800);
   testkit::WriteFile(Dir + "/BIG.MP0", map);
   std::string list;
   for (int i = 0; i < 20000; ++i) list += "BIG.MP0 14\r\n";
@@ -225,8 +224,8 @@ TEST_F(WindowTest, StatusScreenIsDrawnInTheTextFont) {
           uint32_t got = shot.At(x + (col * 8 + gx) * Scale, y + (row * 16 + gy) * Scale);
           if (got == Grey) ++lit;
           if (got != want && ++wrong <= 3)
-            ADD_FAILURE() << "row " << row + 1 << " column " << col + 1 << " ('" << text[col]
-                          << "') pixel " << gx << "," << gy;
+            ADD_FAILURE() << "row " << row + 1 << " column " << col + 1 << " ('" << text[col] << "') pixel "
+                          << gx << "," << gy;
         }
     }
   }

@@ -5,9 +5,9 @@
 // no link option of its own; X11's macros stay in this file.
 #include "x_session.h"
 
-#include <dlfcn.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <dlfcn.h>
 
 #include <string>
 
@@ -21,10 +21,9 @@ struct XLib {
   int (*Sync)(Display*, Bool) = nullptr;
   int (*CloseDisplay)(Display*) = nullptr;
   Status (*GetWindowAttributes)(Display*, Window, XWindowAttributes*) = nullptr;
-  XImage* (*GetImage)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long,
-                      int) = nullptr;
-  int (*GetWindowProperty)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
-                           unsigned long*, unsigned long*, unsigned char**) = nullptr;
+  XImage* (*GetImage)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int) = nullptr;
+  int (*GetWindowProperty)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*,
+                           unsigned long*, unsigned char**) = nullptr;
   int (*Free)(void*) = nullptr;
 
   bool Load() {
@@ -38,11 +37,10 @@ struct XLib {
     GetWindowAttributes =
         reinterpret_cast<decltype(GetWindowAttributes)>(dlsym(Handle, "XGetWindowAttributes"));
     GetImage = reinterpret_cast<decltype(GetImage)>(dlsym(Handle, "XGetImage"));
-    GetWindowProperty =
-        reinterpret_cast<decltype(GetWindowProperty)>(dlsym(Handle, "XGetWindowProperty"));
+    GetWindowProperty = reinterpret_cast<decltype(GetWindowProperty)>(dlsym(Handle, "XGetWindowProperty"));
     Free = reinterpret_cast<decltype(Free)>(dlsym(Handle, "XFree"));
-    return OpenDisplay && InternAtom && SendEvent && Sync && CloseDisplay &&
-           GetWindowAttributes && GetImage && GetWindowProperty && Free;
+    return OpenDisplay && InternAtom && SendEvent && Sync && CloseDisplay && GetWindowAttributes &&
+           GetImage && GetWindowProperty && Free;
   }
 };
 
@@ -82,8 +80,8 @@ bool GrabScreen(const std::string& display, testkit::Image& image) {
   XWindowAttributes attributes = {};
   XImage* shot = nullptr;
   if (x.GetWindowAttributes(d, root, &attributes))
-    shot = x.GetImage(d, root, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
-                      AllPlanes, ZPixmap);
+    shot = x.GetImage(d, root, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes,
+                      ZPixmap);
   bool ok = shot != nullptr && shot->bits_per_pixel == 32 && shot->red_mask == 0xFF0000 &&
             shot->green_mask == 0x00FF00 && shot->blue_mask == 0x0000FF;
   if (ok) {
@@ -110,8 +108,8 @@ bool WindowManagerRunning(const std::string& display) {
   unsigned long items = 0, after = 0;
   unsigned char* data = nullptr;
   Atom check = x.InternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
-  int got = x.GetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, AnyPropertyType,
-                                &type, &format, &items, &after, &data);
+  int got = x.GetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, AnyPropertyType, &type, &format,
+                                &items, &after, &data);
   bool running = got == Success && items > 0;
   if (data) x.Free(data);
   x.CloseDisplay(d);

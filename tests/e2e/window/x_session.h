@@ -38,8 +38,8 @@ inline bool OnPath(const std::string& program) {
 // Starts program with args, DISPLAY set, output to files; returns its pid.
 // The child leads its own process group, so that killing it takes its
 // children along.
-inline pid_t Spawn(const std::vector<std::string>& args, const std::string& display,
-                   const std::string& cwd, const std::string& out, const std::string& err) {
+inline pid_t Spawn(const std::vector<std::string>& args, const std::string& display, const std::string& cwd,
+                   const std::string& out, const std::string& err) {
   pid_t pid = fork();
   if (pid != 0) return pid;
   setpgid(0, 0);
@@ -76,9 +76,7 @@ inline int WaitFor(pid_t pid, int seconds) {
   }
 }
 
-inline void Pause(int milliseconds) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
+inline void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 // Asks the window (an X window id in decimal) to close, as a window
 // manager's close button does; false when the request could not be sent.
@@ -101,16 +99,15 @@ class XTest : public ::testing::Test {
     // standard output, so tests running side by side never share one. It
     // must not reset when its last client goes, or a window opened right
     // after another one closed can find no server.
-    Server = Spawn({"Xvfb", "-displayfd", "1", "-screen", "0", ScreenGeometry, "-nolisten", "tcp",
-                    "-noreset"},
-                   "", Dir, Dir + "/xvfb.out", Dir + "/xvfb.err");
+    Server =
+        Spawn({"Xvfb", "-displayfd", "1", "-screen", "0", ScreenGeometry, "-nolisten", "tcp", "-noreset"}, "",
+              Dir, Dir + "/xvfb.out", Dir + "/xvfb.err");
     for (int i = 0; i < 200 && DisplayName.empty(); ++i) {
       std::string out = testkit::ReadFile(Dir + "/xvfb.out");
       if (out.find('\n') != std::string::npos) DisplayName = ':' + out.substr(0, out.find('\n'));
       if (DisplayName.empty()) Pause(50);
     }
-    ASSERT_FALSE(DisplayName.empty()) << "Xvfb did not start: "
-                                      << testkit::ReadFile(Dir + "/xvfb.err");
+    ASSERT_FALSE(DisplayName.empty()) << "Xvfb did not start: " << testkit::ReadFile(Dir + "/xvfb.err");
   }
   void TearDown() override {
     if (Program > 0) {
@@ -168,8 +165,7 @@ class XTest : public ::testing::Test {
 
   // The id of the shown globrix window, empty when it did not appear in time.
   std::string FindWindow() {
-    std::string out =
-        XDo({"search", "--sync", "--onlyvisible", "--name", "^GLOBRIX 2\\.0$"}, 20);
+    std::string out = XDo({"search", "--sync", "--onlyvisible", "--name", "^GLOBRIX 2\\.0$"}, 20);
     size_t end = out.find('\n');
     return end == std::string::npos ? out : out.substr(0, end);
   }

@@ -107,7 +107,9 @@ TEST_F(CommandFilesTest, DeclinedStopAndOtherKeysOnlyPause) {
       {"nk", {Marker("M1"), Marker("M2")}},  // N is a pause key here
       {"\x1bn", {"Do you really want to quit?", Marker("M1"), Marker("M2")}},
       {"ab", {Marker("M1"), Marker("M2")}},
-      {"aq" "n", {"Do you really want to quit?", Marker("M1"), Marker("M2")}},
+      {"aq"
+       "n",
+       {"Do you really want to quit?", Marker("M1"), Marker("M2")}},
       {"a\x1by", {"Do you really want to quit?"}},
   };
   for (const auto& c : cases) {
@@ -125,9 +127,9 @@ TEST_F(CommandFilesTest, CtrlZEndsTheFile) {
 }
 
 struct NameCase {
-  const char* Argument;       // what follows the X
-  const char* CommandDir;     // configured directory
-  Lines Expected;             // messages
+  const char* Argument;    // what follows the X
+  const char* CommandDir;  // configured directory
+  Lines Expected;          // messages
 };
 
 TEST_F(CommandFilesTest, NamesAreCompletedAndSearched) {
@@ -199,8 +201,7 @@ TEST_F(CommandFilesTest, InteractiveNameIsAskedAgainAfterTheListing) {
 TEST_F(CommandFilesTest, MissingFileIsReportedInteractively) {
   Settings.Interactive = true;
   Run("X", "nope\r");
-  EXPECT_EQ(Messages(), (Lines{"Enter name of command file (? For available files):",
-                               Marker("NOPE")}));
+  EXPECT_EQ(Messages(), (Lines{"Enter name of command file (? For available files):", Marker("NOPE")}));
 }
 
 // Fifteen files may run inside one another and start a sixteenth; an X line

@@ -67,10 +67,10 @@ std::string Field(const std::string& name) {
 }
 
 struct LineCase {
-  std::vector<std::string> Lines;      // the configuration file
-  const char* FieldName;               // the setting looked at
-  std::string Value;                   // its value afterwards
-  std::vector<std::string> Messages;   // what the message line showed, in order
+  std::vector<std::string> Lines;     // the configuration file
+  const char* FieldName;              // the setting looked at
+  std::string Value;                  // its value afterwards
+  std::vector<std::string> Messages;  // what the message line showed, in order
 };
 
 const std::string Long70(70, 'D');
@@ -91,9 +91,10 @@ const LineCase LineCases[] = {
     {{"CMD;X"}, "CommandDir", "", {"Illegal specification CMD;X in configuration file"}},
     {{""}, "CommandDir", "", {"Illegal specification  in configuration file"}},
     {{"     "}, "CommandDir", "", {"Illegal specification  in configuration file"}},
-    {{"FOO 1", "CMD X", "BAR"}, "CommandDir", "X\\",
-     {"Illegal specification FOO in configuration file",
-      "Illegal specification BAR in configuration file"}},
+    {{"FOO 1", "CMD X", "BAR"},
+     "CommandDir",
+     "X\\",
+     {"Illegal specification FOO in configuration file", "Illegal specification BAR in configuration file"}},
     {{"ASP 0.8"}, "AspectFactor", "0.8", {}},
     {{"ASP 0:48"}, "AspectFactor", "0.8", {}},
     {{"ASP 0"}, "AspectFactor", "1", {}},
@@ -162,7 +163,9 @@ TEST_F(ConfigurationTest, WithoutFileTheDirectoriesAreEmpty) {
 }
 
 TEST_F(ConfigurationTest, CtrlZEndsTheFile) {
-  testkit::WriteFile(Dir + "/GLOBRIX.CNF", "PRN 2\r\nOVP 3\x1a" "PRN 4\r\n");
+  testkit::WriteFile(Dir + "/GLOBRIX.CNF",
+                     "PRN 2\r\nOVP 3\x1a"
+                     "PRN 4\r\n");
   ReadConfiguration();
   EXPECT_EQ(Settings.PrinterPort, 2);
   EXPECT_EQ(Settings.Overprintings, 3);
@@ -170,14 +173,14 @@ TEST_F(ConfigurationTest, CtrlZEndsTheFile) {
 
 struct ModeCase {
   const char* Line;
-  int16_t Mode;     // mode in force afterwards
-  int16_t MaxY;     // ScreenState measured for it
+  int16_t Mode;  // mode in force afterwards
+  int16_t MaxY;  // ScreenState measured for it
 };
 
 TEST_F(ConfigurationTest, ModSwitchesAtOnceWithinTheDriversRange) {
   const ModeCase cases[] = {
-      {"MOD 0", 0, 199}, {"MOD 1", 1, 349}, {"MOD 1.4", 1, 349}, {"MOD 99", 2, 479},
-      {"MOD -1", 0, 199}, {"MOD", 2, 479},  {"MOD 2", 2, 479},
+      {"MOD 0", 0, 199},  {"MOD 1", 1, 349}, {"MOD 1.4", 1, 349}, {"MOD 99", 2, 479},
+      {"MOD -1", 0, 199}, {"MOD", 2, 479},   {"MOD 2", 2, 479},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Line);
@@ -231,8 +234,8 @@ TEST_F(ConfigurationTest, PalSetsEntriesAtOnceAndModResetsThem) {
 
 TEST_F(ConfigurationTest, PalOutsideItsRangesHasNoEffect) {
   const std::vector<int> defaults = PaletteEntries();
-  for (const char* line : {"PAL 0 200", "PAL 0 16", "PAL 16 1", "PAL -1 1", "PAL 0 -1", "PAL 0",
-                           "PAL", "PAL 1E9 1E9"}) {
+  for (const char* line :
+       {"PAL 0 200", "PAL 0 16", "PAL 16 1", "PAL -1 1", "PAL 0 -1", "PAL 0", "PAL", "PAL 1E9 1E9"}) {
     SCOPED_TRACE(line);
     Read({line});
     EXPECT_EQ(PaletteEntries(), defaults);
@@ -260,8 +263,7 @@ TEST(NormaliseDirectory, Table) {
 }
 
 TEST(FindConfigKey, KeysInTableOrder) {
-  const char* keys[] = {"CMD", "LST", "PIC", "MPX", "MOD", "ASP",
-                        "GRC", "BRC", "BGC", "PAL", "OVP", "PRN"};
+  const char* keys[] = {"CMD", "LST", "PIC", "MPX", "MOD", "ASP", "GRC", "BRC", "BGC", "PAL", "OVP", "PRN"};
   for (int k = 0; k < 12; ++k) EXPECT_EQ(FindConfigKey(keys[k]), ConfigKey(k + 1)) << keys[k];
   for (const char* word : {"", "cmd", "CM", "CMDX", ";CMD", "CMD;X"})
     EXPECT_EQ(FindConfigKey(word), NoConfigKey) << word;

@@ -42,8 +42,7 @@ const DegreesCase DegreesCases[] = {
 };
 
 TEST(FormatDegrees, Table) {
-  for (const auto& c : DegreesCases)
-    EXPECT_EQ(FormatDegrees(c.Angle).Str(), c.Text) << "angle " << c.Angle;
+  for (const auto& c : DegreesCases) EXPECT_EQ(FormatDegrees(c.Angle).Str(), c.Text) << "angle " << c.Angle;
 }
 
 // Whatever the angle, seconds and minutes stay below 60 and are two digits.
@@ -60,8 +59,7 @@ TEST(FormatDegrees, NeverShowsSixtySeconds) {
     int seconds = std::stoi(text.substr(second + 1, 2));
     EXPECT_LT(minutes, 60) << text;
     EXPECT_LT(seconds, 60) << text;
-    double shown = std::stoi(text.substr(text[0] == '-' ? 1 : 0, first)) + minutes / 60.0 +
-                   seconds / 3600.0;
+    double shown = std::stoi(text.substr(text[0] == '-' ? 1 : 0, first)) + minutes / 60.0 + seconds / 3600.0;
     EXPECT_NEAR(shown, std::fabs(double(angle)), 0.6 / 3600.0) << text;
   }
 }

@@ -225,8 +225,7 @@ TEST_F(StatusHelpTest, TwentyFourLinesFillTheScreenAboveThePause) {
 
 TEST_F(StatusHelpTest, MissingHelpFile) {
   ShowHelp();
-  EXPECT_EQ(Transcript("text"),
-            (Lines{"Help file GLOBRIX.HLP not found. You're on your own.", Pause}));
+  EXPECT_EQ(Transcript("text"), (Lines{"Help file GLOBRIX.HLP not found. You're on your own.", Pause}));
 }
 
 // The help file of the distribution: every line fits the text screen
@@ -249,8 +248,7 @@ TEST_F(StatusHelpTest, DistributedHelpFileFitsItsPages) {
   EXPECT_EQ(text.size(), file.size() + pauses);
   std::string all;
   for (const auto& line : file) all += line + "\n";
-  for (const char* key : {"CMD", "LST", "PIC", "MPX", "MOD", "ASP", "GRC", "BRC", "BGC", "PAL",
-                          "OVP", "PRN"})
+  for (const char* key : {"CMD", "LST", "PIC", "MPX", "MOD", "ASP", "GRC", "BRC", "BGC", "PAL", "OVP", "PRN"})
     EXPECT_NE(all.find(std::string(" ") + key + " "), std::string::npos) << key;
   for (char command : std::string("ACDEGHLMNPQSWXZ?"))
     EXPECT_NE(all.find(std::string(" ") + command + "   "), std::string::npos) << command;

@@ -48,7 +48,7 @@ TEST_F(CommandsTest, QuitAtConsoleTakesTheAnswer) {
   struct Case {
     const char* Keys;
     bool Quit;
-  } cases[] = {{"y", true}, {"Y", true}, {"\x1b", true}, {"\x03", true},
+  } cases[] = {{"y", true},  {"Y", true},  {"\x1b", true},  {"\x03", true},
                {"n", false}, {"N", false}, {"abcN", false}, {"x0y", true}};
   Settings.Interactive = true;
   for (const Case& c : cases) {

@@ -133,8 +133,7 @@ TEST(SessionExit, MemoryLineComesBeforeTheFarewell) {
         Settings.MemoryShort = true;
         Halt(0);
       },
-      ::testing::ExitedWithCode(0),
-      "Not enough memory to run Globrix properly\nGLOBRIX 2.0  --  ");
+      ::testing::ExitedWithCode(0), "Not enough memory to run Globrix properly\nGLOBRIX 2.0  --  ");
 }
 
 }  // namespace

@@ -17,9 +17,9 @@ using Pixel = std::pair<long long, long long>;
 
 // Every pixel of the line, unclipped: one pixel per step along the longer
 // axis, the other coordinate the ideal line's value rounded, halves onwards.
-std::set<Pixel> IdealLine(long long x1, long long y1, long long x2, long long y2,
-                          long long left = LLONG_MIN, long long top = LLONG_MIN,
-                          long long right = LLONG_MAX, long long bottom = LLONG_MAX) {
+std::set<Pixel> IdealLine(long long x1, long long y1, long long x2, long long y2, long long left = LLONG_MIN,
+                          long long top = LLONG_MIN, long long right = LLONG_MAX,
+                          long long bottom = LLONG_MAX) {
   std::set<Pixel> pixels;
   long long dx = x2 - x1, dy = y2 - y1;
   long long steps = std::max(std::llabs(dx), std::llabs(dy));
@@ -59,7 +59,7 @@ TEST(GraphLine, KnownPixelSets) {
 
 TEST(GraphLine, BothEndPointsInTheCurrentColour) {
   StartMode(VGA, 2);
-  const int lines[][4] = {{0, 0, 639, 479}, {639, 0, 0, 479}, {17, 400, 600, 3}, {5, 5, 5, 300},
+  const int lines[][4] = {{0, 0, 639, 479}, {639, 0, 0, 479},     {17, 400, 600, 3}, {5, 5, 5, 300},
                           {620, 30, 2, 30}, {100, 100, 101, 300}, {300, 200, 1, 199}};
   uint16_t colour = 1;
   for (const auto& l : lines) {
@@ -76,18 +76,24 @@ TEST(GraphLine, BothEndPointsInTheCurrentColour) {
 TEST(GraphLine, ClippedLinesKeepTheirPixels) {
   StartMode(VGA, 2);
   const int viewports[][4] = {{0, 0, 639, 479}, {100, 50, 300, 250}, {0, 0, 0, 0}, {639, 479, 639, 479}};
-  const int lines[][4] = {{-1000, -500, 2000, 900}, {-100000, 5, 100000, 300}, {50, -70000, 60, 70000},
-                          {700, 20, -30, 460}, {-3, -3, 900, 900}, {320, 240, 320, -5000},
-                          {-32768, 32767, 32767, -32768}, {250, 100, 150, 200}};
+  const int lines[][4] = {{-1000, -500, 2000, 900},
+                          {-100000, 5, 100000, 300},
+                          {50, -70000, 60, 70000},
+                          {700, 20, -30, 460},
+                          {-3, -3, 900, 900},
+                          {320, 240, 320, -5000},
+                          {-32768, 32767, 32767, -32768},
+                          {250, 100, 150, 200}};
   for (const auto& v : viewports) {
     for (const auto& l : lines) {
-      SCOPED_TRACE(testing::Message() << "viewport " << v[0] << "," << v[1] << " line " << l[0] << ","
-                                      << l[1] << " " << l[2] << "," << l[3]);
+      SCOPED_TRACE(testing::Message() << "viewport " << v[0] << "," << v[1] << " line " << l[0] << "," << l[1]
+                                      << " " << l[2] << "," << l[3]);
       SetViewPort(0, 0, 639, 479, true);
       ClearDevice();
       SetViewPort(v[0], v[1], v[2], v[3], true);
       Line(l[0], l[1], l[2], l[3]);
-      EXPECT_EQ(SetPixels(), IdealLine(l[0] + v[0], l[1] + v[1], l[2] + v[0], l[3] + v[1], v[0], v[1], v[2], v[3]));
+      EXPECT_EQ(SetPixels(),
+                IdealLine(l[0] + v[0], l[1] + v[1], l[2] + v[0], l[3] + v[1], v[0], v[1], v[2], v[3]));
     }
   }
 }
@@ -128,8 +134,11 @@ TEST(GraphLine, ExtremeCoordinatesStayOnTheScreen) {
   for (int i = 0; i < 480; ++i) EXPECT_EQ(At(i, i), 15) << i;
   EXPECT_EQ(CountSetAll(), 480);
   ClearDevice();
-  const int far[][4] = {{INT_MAX, INT_MAX, INT_MAX, INT_MIN}, {INT_MIN, INT_MAX, INT_MAX, INT_MIN},
-                        {INT_MAX, 0, INT_MIN, 1}, {0, INT_MIN, 1, INT_MAX}, {INT_MIN, INT_MIN, INT_MIN, INT_MIN}};
+  const int far[][4] = {{INT_MAX, INT_MAX, INT_MAX, INT_MIN},
+                        {INT_MIN, INT_MAX, INT_MAX, INT_MIN},
+                        {INT_MAX, 0, INT_MIN, 1},
+                        {0, INT_MIN, 1, INT_MAX},
+                        {INT_MIN, INT_MIN, INT_MIN, INT_MIN}};
   for (const auto& l : far) Line(l[0], l[1], l[2], l[3]);
   // Of these only two cross the screen: along row 0 and down column 1.
   EXPECT_EQ(CountSet(0, 0, 639, 0), 640);
@@ -234,7 +243,8 @@ TEST(GraphViewport, WithoutClippingDrawingReachesTheWholeScreen) {
 
 TEST(GraphPixels, OutsideTheScreen) {
   StartMode(CGA, 0);
-  const int points[][2] = {{-1, 0}, {0, -1}, {320, 0}, {0, 200}, {INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}, {INT_MAX, 0}};
+  const int points[][2] = {{-1, 0},     {0, -1}, {320, 0}, {0, 200}, {INT_MIN, INT_MIN}, {INT_MAX, INT_MAX},
+                           {INT_MAX, 0}};
   for (const auto& p : points) {
     PutPixel(p[0], p[1], 3);
     EXPECT_EQ(GetPixel(p[0], p[1]), 0);

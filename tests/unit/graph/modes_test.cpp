@@ -15,10 +15,10 @@ struct ModeRow {
 };
 
 const ModeRow ModeTable[] = {
-    {CGA, 0, 320, 200, 3, 8333},     {CGA, 3, 320, 200, 3, 8333},     {CGA, 4, 640, 200, 1, 4167},
-    {EGA, 0, 640, 200, 15, 4167},    {EGA, 1, 640, 350, 15, 7750},    {VGA, 0, 640, 200, 15, 4167},
-    {VGA, 1, 640, 350, 15, 7750},    {VGA, 2, 640, 480, 15, 10000},   {HercMono, 0, 720, 348, 1, 6444},
-    {ATT400, 0, 320, 200, 3, 8333},  {ATT400, 4, 640, 200, 1, 4167},  {ATT400, 5, 640, 400, 1, 8333},
+    {CGA, 0, 320, 200, 3, 8333},    {CGA, 3, 320, 200, 3, 8333},    {CGA, 4, 640, 200, 1, 4167},
+    {EGA, 0, 640, 200, 15, 4167},   {EGA, 1, 640, 350, 15, 7750},   {VGA, 0, 640, 200, 15, 4167},
+    {VGA, 1, 640, 350, 15, 7750},   {VGA, 2, 640, 480, 15, 10000},  {HercMono, 0, 720, 348, 1, 6444},
+    {ATT400, 0, 320, 200, 3, 8333}, {ATT400, 4, 640, 200, 1, 4167}, {ATT400, 5, 640, 400, 1, 8333},
     {PC3270, 0, 720, 350, 1, 6481},
 };
 
@@ -47,7 +47,8 @@ TEST(GraphModes, EveryModeHasItsSizeColoursAndAspect) {
 TEST(GraphModes, ModeRangesOfEveryDriver) {
   const struct {
     int16_t Driver, Lo, Hi;
-  } rows[] = {{CGA, 0, 4}, {EGA, 0, 1}, {VGA, 0, 2}, {HercMono, 0, 0}, {ATT400, 0, 5}, {PC3270, 0, 0}, {2, -1, -1}, {Detect, -1, -1}};
+  } rows[] = {{CGA, 0, 4},    {EGA, 0, 1},    {VGA, 0, 2}, {HercMono, 0, 0},
+              {ATT400, 0, 5}, {PC3270, 0, 0}, {2, -1, -1}, {Detect, -1, -1}};
   for (const auto& row : rows) {
     int16_t lo = 99, hi = 99;
     GetModeRange(row.Driver, lo, hi);
@@ -91,7 +92,8 @@ TEST(GraphModes, FailedStartsReportTheirError) {
   mode = 2;
   InitGraph(driver, mode, "");
   EXPECT_EQ(GraphResult(), grInvalidMode);
-  for (int16_t code : {grOk, grNoInitGraph, grNotDetected, grInvalidDriver, grInvalidMode, grError, int16_t(-99)})
+  for (int16_t code :
+       {grOk, grNoInitGraph, grNotDetected, grInvalidDriver, grInvalidMode, grError, int16_t(-99)})
     EXPECT_GT(std::strlen(GraphErrorMsg(code)), 0u);
   EXPECT_STRNE(GraphErrorMsg(grNotDetected), GraphErrorMsg(grInvalidMode));
 }

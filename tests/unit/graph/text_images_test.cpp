@@ -144,14 +144,18 @@ struct LayoutRow {
 TEST(GraphImages, ExactByteLayout) {
   // Row 0: colours 0,1,2,...,9 (masked); row 1: all the largest colour.
   const LayoutRow rows[] = {
-      {VGA, 2, {9, 0, 1, 0,
-                // row 0, planes 0..3, 2 bytes each: colours 0..9
-                0x55, 0x40, 0x33, 0x00, 0x0F, 0x00, 0x00, 0xC0,
-                // row 1: colour 15 everywhere
-                0xFF, 0xC0, 0xFF, 0xC0, 0xFF, 0xC0, 0xFF, 0xC0}},
-      {CGA, 1, {9, 0, 1, 0,
-                // colours 0,1,2,3,0,1,2,3,0,1 at 2 bits each
-                0x1B, 0x1B, 0x10, 0xFF, 0xFF, 0xF0}},
+      {VGA,
+       2,
+       {9, 0, 1, 0,
+        // row 0, planes 0..3, 2 bytes each: colours 0..9
+        0x55, 0x40, 0x33, 0x00, 0x0F, 0x00, 0x00, 0xC0,
+        // row 1: colour 15 everywhere
+        0xFF, 0xC0, 0xFF, 0xC0, 0xFF, 0xC0, 0xFF, 0xC0}},
+      {CGA,
+       1,
+       {9, 0, 1, 0,
+        // colours 0,1,2,3,0,1,2,3,0,1 at 2 bits each
+        0x1B, 0x1B, 0x10, 0xFF, 0xFF, 0xF0}},
       {HercMono, 0, {9, 0, 1, 0, 0x55, 0x40, 0xFF, 0xC0}},
   };
   for (const LayoutRow& row : rows) {
@@ -180,7 +184,8 @@ TEST(GraphImages, ExactByteLayout) {
     EXPECT_EQ(w, 10);
     EXPECT_EQ(h, 2);
     for (int x = 0; x < 10; ++x) EXPECT_EQ(pixels[x], GetPixel(x, 0));
-    EXPECT_FALSE(DecodeImageBlock(row.Block.data(), row.Block.size() - 1, GetMaxColor() + 1, pixels, 20, w, h));
+    EXPECT_FALSE(
+        DecodeImageBlock(row.Block.data(), row.Block.size() - 1, GetMaxColor() + 1, pixels, 20, w, h));
     EXPECT_FALSE(DecodeImageBlock(row.Block.data(), row.Block.size(), GetMaxColor() + 1, pixels, 19, w, h));
   }
 }
@@ -262,10 +267,10 @@ TEST(GraphImages, EachOperationCutAtAnyColumn) {
   };
   const Case depths[] = {{VGA, 2}, {CGA, 1}, {HercMono, 0}};
   const int ops[] = {NormalPut, XorPut, OrPut, AndPut, NotPut};
-  const int cuts[][4] = {{0, 0, 319, 199},     // whole block inside
-                         {103, 41, 118, 48},   // cut on both sides, mid-byte
-                         {109, 37, 109, 60},   // one column
-                         {90, 50, 101, 52}};   // the left part only
+  const int cuts[][4] = {{0, 0, 319, 199},            // whole block inside
+                         {103, 41, 118, 48},          // cut on both sides, mid-byte
+                         {109, 37, 109, 60},          // one column
+                         {90, 50, 101, 52}};          // the left part only
   constexpr int W = 21, H = 9, PutX = 97, PutY = 40;  // the block's top left, absolute
   for (const Case& depth : depths) {
     StartMode(depth.Driver, depth.Mode);
@@ -278,8 +283,8 @@ TEST(GraphImages, EachOperationCutAtAnyColumn) {
     GetImage(0, 0, W - 1, H - 1, block.data());
     for (int op : ops)
       for (const auto& cut : cuts) {
-        SCOPED_TRACE(testing::Message() << "driver " << depth.Driver << " op " << op << " cut " << cut[0] << ","
-                                        << cut[1]);
+        SCOPED_TRACE(testing::Message()
+                     << "driver " << depth.Driver << " op " << op << " cut " << cut[0] << "," << cut[1]);
         SetViewPort(0, 0, GetMaxX(), GetMaxY(), true);
         for (int y = 30; y < 70; ++y)
           for (int x = 80; x < 130; ++x) PutPixel(x, y, background(x, y));

@@ -99,9 +99,10 @@ uint32_t Bits(float value) {
 TEST_F(MapconvTest, GmtTextSplitsSegmentsAndSkipsComments) {
   GeoData data;
   std::string error;
-  ASSERT_TRUE(ReadGmt("# a comment\n> Shore Bin # 0, Level 1\n10\t20\n11 21 extra\n"
-                      ">\n-5,-6\r\n-7,-8\r\n\n30 40\n31 41\nNaN NaN\n50 60\n51 61\n",
-                      data, error))
+  ASSERT_TRUE(
+      ReadGmt("# a comment\n> Shore Bin # 0, Level 1\n10\t20\n11 21 extra\n"
+              ">\n-5,-6\r\n-7,-8\r\n\n30 40\n31 41\nNaN NaN\n50 60\n51 61\n",
+              data, error))
       << error;
   ASSERT_EQ(data.Lines.size(), 4u);
   std::vector<size_t> sizes;
@@ -159,8 +160,7 @@ TEST_F(MapconvTest, WindowBreaksLinesWhereTheyLeaveIt) {
 void ExpectNoSegmentAcrossTheMap(const GeoData& data, const std::string& where) {
   for (const GeoLine& line : data.Lines)
     for (size_t i = 1; i < line.Points.size(); i++)
-      EXPECT_LE(std::fabs(line.Points[i].Lon - line.Points[i - 1].Lon), 180.0)
-          << where << ": segment " << i;
+      EXPECT_LE(std::fabs(line.Points[i].Lon - line.Points[i - 1].Lon), 180.0) << where << ": segment " << i;
 }
 
 TEST_F(MapconvTest, LinesAcrossTheAntimeridianAreSplitOnBothEdges) {
@@ -171,23 +171,29 @@ TEST_F(MapconvTest, LinesAcrossTheAntimeridianAreSplitOnBothEdges) {
     std::vector<Points> Out;  // the lines afterwards
     long Splits;              // steps across the antimeridian
   } cases[] = {
-      {"eastwards", {{170, 50}, {179, 51}, {-179, 53}, {-170, 54}},
-       {{{170, 50}, {179, 51}, {180, 52}}, {{-180, 52}, {-179, 53}, {-170, 54}}}, 1},
-      {"westwards", {{-175, -10}, {175, -20}},
-       {{{-175, -10}, {-180, -15}}, {{180, -15}, {175, -20}}}, 1},
-      {"off centre", {{178, 0}, {-174, 8}},
-       {{{178, 0}, {180, 2}}, {{-180, 2}, {-174, 8}}}, 1},
+      {"eastwards",
+       {{170, 50}, {179, 51}, {-179, 53}, {-170, 54}},
+       {{{170, 50}, {179, 51}, {180, 52}}, {{-180, 52}, {-179, 53}, {-170, 54}}},
+       1},
+      {"westwards", {{-175, -10}, {175, -20}}, {{{-175, -10}, {-180, -15}}, {{180, -15}, {175, -20}}}, 1},
+      {"off centre", {{178, 0}, {-174, 8}}, {{{178, 0}, {180, 2}}, {{-180, 2}, {-174, 8}}}, 1},
       // Natural Earth's stitched rings step from one edge to the other.
-      {"edge to edge", {{179, -16}, {180, -16.5}, {-180, -16.5}, {-179.5, -17}},
-       {{{179, -16}, {180, -16.5}}, {{-180, -16.5}, {-179.5, -17}}}, 1},
-      {"there and back", {{175, 65}, {-175, 66}, {-170, 67}, {178, 68}},
-       {{{175, 65}, {180, 65.5}}, {{-180, 65.5}, {-175, 66}, {-170, 67}, {-180, 67.8333333}},
-        {{180, 67.8333333}, {178, 68}}}, 2},
-      {"a long way round is no crossing", {{-170, 0}, {0, 0}, {170, 0}},
-       {{{-170, 0}, {0, 0}, {170, 0}}}, 0},
+      {"edge to edge",
+       {{179, -16}, {180, -16.5}, {-180, -16.5}, {-179.5, -17}},
+       {{{179, -16}, {180, -16.5}}, {{-180, -16.5}, {-179.5, -17}}},
+       1},
+      {"there and back",
+       {{175, 65}, {-175, 66}, {-170, 67}, {178, 68}},
+       {{{175, 65}, {180, 65.5}},
+        {{-180, 65.5}, {-175, 66}, {-170, 67}, {-180, 67.8333333}},
+        {{180, 67.8333333}, {178, 68}}},
+       2},
+      {"a long way round is no crossing", {{-170, 0}, {0, 0}, {170, 0}}, {{{-170, 0}, {0, 0}, {170, 0}}}, 0},
       // A ring that starts on the edge leaves no single point behind.
-      {"starting on the edge", {{180, -20}, {-180, -20}, {-179, -21}, {-180, -22}, {180, -22}},
-       {{{-180, -20}, {-179, -21}, {-180, -22}}}, 2},
+      {"starting on the edge",
+       {{180, -20}, {-180, -20}, {-179, -21}, {-180, -22}, {180, -22}},
+       {{{-180, -20}, {-179, -21}, {-180, -22}}},
+       2},
   };
   for (const Case& c : cases) {
     GeoData data = DataOf({Line(c.In)});
@@ -212,11 +218,9 @@ TEST_F(MapconvTest, DouglasPeuckerKeepsOnlyPointsBeyondTheTolerance) {
     double Tolerance;
     std::vector<double> KeptLons;
   } cases[] = {
-      {0.0, {0, 1, 2, 3, 4, 5}},
-      {0.05, {0, 1, 2, 3, 4, 5}},
+      {0.0, {0, 1, 2, 3, 4, 5}}, {0.05, {0, 1, 2, 3, 4, 5}},
       {0.5, {0, 2, 3, 5}},  // (2, -0.1) is 0.73 from the chord to the bump
-      {0.8, {0, 3, 5}},
-      {2.0, {0, 5}},
+      {0.8, {0, 3, 5}},          {2.0, {0, 5}},
   };
   for (const Case& c : cases) {
     std::vector<GeoPoint> points = base;
@@ -280,9 +284,9 @@ TEST_F(MapconvTest, NoLineLeftIsAnErrorForEveryFormat) {
 
 TEST_F(MapconvTest, CompactLinesStartingSouthAreTurnedRoundOrLedInOffTheMap) {
   GeoData data = DataOf({
-      Line({{10, -20}, {11, -5}, {12, 15}}),     // ends north: turned round
+      Line({{10, -20}, {11, -5}, {12, 15}}),       // ends north: turned round
       Line({{130, -30}, {140, -35}, {150, -25}}),  // all south: off-map lead
-      Line({{1, 0.0}, {2, -1}}),                 // starts on the equator: as it is
+      Line({{1, 0.0}, {2, -1}}),                   // starts on the equator: as it is
   });
   EncodeSummary summary;
   ReadBack back = EncodeAndRead(MapFormat::Mp0, data, summary);
@@ -293,9 +297,8 @@ TEST_F(MapconvTest, CompactLinesStartingSouthAreTurnedRoundOrLedInOffTheMap) {
     bool Starts;
     float Lon, Lat;
   } expected[] = {
-      {true, 12, 15},  {false, 11, -5},  {false, 10, -20},
-      {true, 327.67f, 127.67f}, {false, 130, -30}, {false, 140, -35}, {false, 150, -25},
-      {true, 1, 0},    {false, 2, -1},
+      {true, 12, 15},    {false, 11, -5},   {false, 10, -20}, {true, 327.67f, 127.67f}, {false, 130, -30},
+      {false, 140, -35}, {false, 150, -25}, {true, 1, 0},     {false, 2, -1},
   };
   ASSERT_EQ(back.Points.size(), std::size(expected));
   for (size_t i = 0; i < std::size(expected); i++) {
@@ -321,7 +324,7 @@ TEST_F(MapconvTest, CompactRoundingErrorIsTheLargestChangeOfACoordinate) {
   } cases[] = {
       {{{10, 20}, {11, 21}}, 0.0},
       {{{10.004, 20}, {11, 21.001}}, 0.004},
-      {{{0.125, 20}, {11, 21}}, 0.005},    // ties to even: 12, not 13
+      {{{0.125, 20}, {11, 21}}, 0.005},  // ties to even: 12, not 13
       {{{-3.3349, 45}, {-3.0, 46.00}}, 0.0049},
   };
   for (const Case& c : cases) {
@@ -335,8 +338,8 @@ TEST_F(MapconvTest, CompactRoundingErrorIsTheLargestChangeOfACoordinate) {
   ASSERT_TRUE(EncodeMp0(DataOf({Line({{0.125, 0.135}, {1, 1}})}), bytes, summary, error));
   ASSERT_GE(bytes.size(), 12u);
   auto word = [&](size_t at) { return int16_t(uint8_t(bytes[at]) | (uint8_t(bytes[at + 1]) << 8)); };
-  EXPECT_EQ(word(8), 12);              // 12.5 hundredths go to the even 12
-  EXPECT_EQ(word(10), 20000 + 14);     // 13.5 go to 14, plus the line-start marker
+  EXPECT_EQ(word(8), 12);           // 12.5 hundredths go to the even 12
+  EXPECT_EQ(word(10), 20000 + 14);  // 13.5 go to 14, plus the line-start marker
 }
 
 TEST_F(MapconvTest, CompactFormatRefusesLongitudesItCannotHold) {
@@ -349,8 +352,7 @@ TEST_F(MapconvTest, CompactFormatRefusesLongitudesItCannotHold) {
 TEST_F(MapconvTest, CompactPointsThatRoundOntoTheirPredecessorGo) {
   EncodeSummary summary;
   ReadBack back = EncodeAndRead(
-      MapFormat::Mp0, DataOf({Line({{1, 1}, {1.001, 1.001}, {2, 2}}), Line({{5, 5}, {5.001, 5}})}),
-      summary);
+      MapFormat::Mp0, DataOf({Line({{1, 1}, {1.001, 1.001}, {2, 2}}), Line({{5, 5}, {5.001, 5}})}), summary);
   EXPECT_EQ(summary.LinesOut, 1);
   EXPECT_EQ(back.Points.size(), 2u);
 }
@@ -383,8 +385,7 @@ TEST_F(MapconvTest, ListFileGetsTheMapBeforeEndAndReplacesAnOlderLine) {
   testkit::WriteFile(list, "; maps\r\ncoast.mp3 5\r\nRIVERS\r\nEND\r\nOLD 2\r\n");
   ASSERT_TRUE(AddToListFile(list, "BORDER.MP3", -1, error)) << error;
   ASSERT_TRUE(AddToListFile(list, "COAST.MP3", 11, error)) << error;
-  EXPECT_EQ(testkit::ReadFile(list),
-            "; maps\r\nCOAST.MP3 11\r\nRIVERS\r\nBORDER.MP3\r\nEND\r\nOLD 2\r\n");
+  EXPECT_EQ(testkit::ReadFile(list), "; maps\r\nCOAST.MP3 11\r\nRIVERS\r\nBORDER.MP3\r\nEND\r\nOLD 2\r\n");
 }
 
 // --- the program ---
@@ -481,8 +482,7 @@ TEST_F(MapconvTest, SummaryCountsLinesAndPointsAndTheRoundingError) {
   ToolRun run = RunMapconv({"in.txt", "-f", "MP0", "-o", "OUT"}, Dir);
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_TRUE(testkit::FileExists(Dir + "/OUT.MP0"));
-  EXPECT_NE(run.Out.find("OUT.MP0: 1 lines, 3 points written (read 2 lines, 4 points)"),
-            std::string::npos)
+  EXPECT_NE(run.Out.find("OUT.MP0: 1 lines, 3 points written (read 2 lines, 4 points)"), std::string::npos)
       << run.Out;
   EXPECT_NE(run.Out.find("1 lines turned round, 0 lines led in off the map; largest rounding "
                          "error 0.004000 degrees"),
@@ -499,18 +499,16 @@ TEST_F(MapconvTest, SummarySaysWhyLinesWereDropped) {
   ToolRun run = RunMapconv({"in.txt", "-R", "-180/180/-50/50", "-f", "MP0", "-o", "OUT"}, Dir);
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   for (const char* reason : {"1 splits where lines cross the antimeridian",
-                             "dropped: 1 lines outside the window",
-                             "dropped: 1 lines of a single point",
-                             "dropped: 1 lines shorter than two points after rounding",
-                             "OUT.MP0: 3 lines"})
+                             "dropped: 1 lines outside the window", "dropped: 1 lines of a single point",
+                             "dropped: 1 lines shorter than two points after rounding", "OUT.MP0: 3 lines"})
     EXPECT_NE(run.Out.find(reason), std::string::npos) << reason << " in:\n" << run.Out;
 }
 
 TEST_F(MapconvTest, ColoursAboveFifteenAreWrittenWithAWarning) {
   testkit::WriteFile(Dir + "/in.txt", "1 1\n2 2\n");
   for (int colour : {15, 16, 255}) {
-    ToolRun run = RunMapconv({"-q", "in.txt", "-o", "OUT.MP3", "-l", "L.LST", "-c",
-                              std::to_string(colour)}, Dir);
+    ToolRun run =
+        RunMapconv({"-q", "in.txt", "-o", "OUT.MP3", "-l", "L.LST", "-c", std::to_string(colour)}, Dir);
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     bool warned = run.Err.find("warning: colour " + std::to_string(colour) +
                                " is above 15; the viewer ignores it") != std::string::npos;
@@ -540,8 +538,11 @@ TEST_F(MapconvTest, TheOutputIsNeverOneOfTheInputs) {
     testkit::WriteFile(dir + "/other.txt", roads);
     testkit::WriteFile(dir + "/list.txt", list);
     testkit::WriteFile(dir + "/OUT.LST", list);
-    ASSERT_EQ(std::system(("cd '" + dir + "' && mkdir sub && ln -s roads.txt alias.txt && "
-                           "ln roads.txt hard.txt").c_str()), 0);
+    ASSERT_EQ(std::system(("cd '" + dir +
+                           "' && mkdir sub && ln -s roads.txt alias.txt && "
+                           "ln roads.txt hard.txt")
+                              .c_str()),
+              0);
     std::vector<std::string> before = FilesIn(dir);
     ToolRun run = RunMapconv(c.Args, dir);
     EXPECT_EQ(run.ExitCode, 2) << c.Name << ": " << run.Err;
@@ -562,7 +563,7 @@ TEST_F(MapconvTest, TheListFileIsReadWithinALimit) {
   atLimit += std::string(ListFileLimit - atLimit.size(), ';');
   struct Case {
     const char* Name;
-    std::string List;   // the list file, or a path to use instead
+    std::string List;  // the list file, or a path to use instead
     bool Taken;
   } cases[] = {
       {"at the limit", atLimit, true},
@@ -571,8 +572,10 @@ TEST_F(MapconvTest, TheListFileIsReadWithinALimit) {
   };
   for (const Case& c : cases) {
     std::string list = Dir + "/L.LST";
-    if (c.List[0] == '/') list = c.List;
-    else testkit::WriteFile(list, c.List);
+    if (c.List[0] == '/')
+      list = c.List;
+    else
+      testkit::WriteFile(list, c.List);
     std::remove((Dir + "/OUT.MP3").c_str());
     ToolRun run = RunMapconv({"-q", "in.txt", "-o", "OUT.MP3", "-l", list}, Dir);
     if (c.Taken) {
@@ -588,14 +591,15 @@ TEST_F(MapconvTest, TheListFileIsReadWithinALimit) {
 
 TEST_F(MapconvTest, ALongConversionShowsProgressOnATerminalOnly) {
   std::string points;
-  for (int i = 0; i < 70000; i++) points += std::to_string(i % 360 - 180) + " " + std::to_string(i % 90) + "\n";
+  for (int i = 0; i < 70000; i++)
+    points += std::to_string(i % 360 - 180) + " " + std::to_string(i % 90) + "\n";
   testkit::WriteFile(Dir + "/points.txt", points);
   // The input arrives after more than a second, as from a slow pipe.
-  std::string convert = "(cat points.txt; sleep 1.5) | '" + testkit::ToolPath("globrix-mapconv") +
-                        "' -q - -o OUT.MP3";
+  std::string convert =
+      "(cat points.txt; sleep 1.5) | '" + testkit::ToolPath("globrix-mapconv") + "' -q - -o OUT.MP3";
   // script(1) gives the converter a terminal; only its stderr reaches it.
-  testkit::RunResult terminal = testkit::RunProgram(
-      "/usr/bin/script", {"-qec", convert + " 2>&1 >/dev/null", "/dev/null"}, Dir, 60);
+  testkit::RunResult terminal =
+      testkit::RunProgram("/usr/bin/script", {"-qec", convert + " 2>&1 >/dev/null", "/dev/null"}, Dir, 60);
   ASSERT_EQ(terminal.ExitCode, 0) << terminal.Stdout;
   EXPECT_NE(terminal.Stdout.find("globrix-mapconv: reading: 0 lines, 65536 points"), std::string::npos)
       << terminal.Stdout;
@@ -621,8 +625,8 @@ TEST_F(MapconvTest, GeoJsonAndShapefileOfTheSameLinesGiveTheSameMapFiles) {
   if (!OgrAvailable()) GTEST_SKIP() << "built without GDAL";
   if (!HaveOgr2Ogr()) GTEST_SKIP() << "ogr2ogr not installed";
   testkit::WriteFile(Dir + "/lines.geojson", LinesGeoJson);
-  testkit::RunResult made = testkit::RunProgram(
-      "/bin/sh", {"-c", "ogr2ogr -f 'ESRI Shapefile' lines.shp lines.geojson"}, Dir, 60);
+  testkit::RunResult made =
+      testkit::RunProgram("/bin/sh", {"-c", "ogr2ogr -f 'ESRI Shapefile' lines.shp lines.geojson"}, Dir, 60);
   ASSERT_EQ(made.ExitCode, 0) << made.Stderr;
   for (const char* format : {"MP3", "MP0", "MP1"}) {
     std::string ext = std::string(".") + format;

@@ -58,8 +58,12 @@ void PutFloatAt(std::string& bytes, size_t at, float value) { std::memcpy(&bytes
 // ".MP3" with non-finite and huge values in every field and a part-record at the end.
 std::string DamagedFullRecords(const std::vector<FixturePoint>& points, Random& r) {
   std::string bytes = testkit::Mp3Bytes({-180, -90, 180, 90}, points);
-  const float values[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                          -std::numeric_limits<float>::infinity(), 3.0e38f, -3.0e38f, 1e-40f};
+  const float values[] = {std::numeric_limits<float>::quiet_NaN(),
+                          std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity(),
+                          3.0e38f,
+                          -3.0e38f,
+                          1e-40f};
   const size_t records = bytes.size() / 25;
   for (int k = 0; k < 400; ++k) {
     const size_t record = 1 + r.Next() % (records - 1);
@@ -92,18 +96,34 @@ std::string DamagedCompactRecords(const std::vector<FixturePoint>& points, Rando
 // CR LF split by the end of the block, lines over 255 characters, and a
 // Ctrl-Z before lines that must never be read.
 std::string DamagedText(const std::vector<FixturePoint>& points) {
-  const char* odd[] = {"48:51:24 2:21", "-10:30 5:15:36 X", "1.5E1 2e0", "45", "  +5   -0  ", "-0 -0.0",
-                       "12.345678901234567890123 -7.0000000000000000000000001", "0.00000000000000000000000000001 3",
-                       "X 5", ".5 10", "5. 10", "1e39 5", "10 20 30 40", "\t10 20", "1,5 20", "-- 3",
-                       "123456789012345678901234567890 1", "9007199254740993 1"};
+  const char* odd[] = {"48:51:24 2:21",
+                       "-10:30 5:15:36 X",
+                       "1.5E1 2e0",
+                       "45",
+                       "  +5   -0  ",
+                       "-0 -0.0",
+                       "12.345678901234567890123 -7.0000000000000000000000001",
+                       "0.00000000000000000000000000001 3",
+                       "X 5",
+                       ".5 10",
+                       "5. 10",
+                       "1e39 5",
+                       "10 20 30 40",
+                       "\t10 20",
+                       "1,5 20",
+                       "-- 3",
+                       "123456789012345678901234567890 1",
+                       "9007199254740993 1"};
   std::string text;
   const char* ends[] = {"\r\n", "\n", "\r", "\r\n"};
   for (size_t i = 0; i < points.size(); ++i) {
     char line[96];
     std::snprintf(line, sizeof line, "%.*f %.*f", int(i % 7), points[i].Lat, int((i / 3) % 9), points[i].Lon);
     if (points[i].StartsLine && i > 0) text += i % 3 == 0 ? "   \r\n" : "\r\n";
-    if (i % 97 == 5) text += odd[(i / 97) % (sizeof odd / sizeof *odd)];
-    else text += line;
+    if (i % 97 == 5)
+      text += odd[(i / 97) % (sizeof odd / sizeof *odd)];
+    else
+      text += line;
     if (i % 211 == 7) text += " " + std::string(300, '7');  // cut at 255 characters
     text += ends[i % 4];
     // A CR as the block's last byte, its LF the next block's first.
@@ -165,8 +185,9 @@ class FastRoadsTest : public MapdataTest {
     const bool drawsAll = keys.empty();
     const Outcome plain = DrawOnce(name, false, keys);
     const Outcome fast = DrawOnce(name, true, keys);
-    EXPECT_TRUE(plain.Picture == fast.Picture) << what << ": " << testkit::LitPixels(plain.Picture) << " lit point by point, "
-                                               << testkit::LitPixels(fast.Picture) << " on the fast road";
+    EXPECT_TRUE(plain.Picture == fast.Picture)
+        << what << ": " << testkit::LitPixels(plain.Picture) << " lit point by point, "
+        << testkit::LitPixels(fast.Picture) << " on the fast road";
     EXPECT_EQ(plain.Messages, fast.Messages) << what;
     EXPECT_EQ(plain.CommandBuffer, fast.CommandBuffer) << what;
     EXPECT_EQ(plain.ReadPos, fast.ReadPos) << what;
@@ -185,9 +206,9 @@ struct ViewCase {
 };
 
 const ViewCase Views[] = {
-    {None, {-200, 200, -80, 80}, 0, 0},         {Mercator, {-150, 170, -85, 85}, 0, 0},
+    {None, {-200, 200, -80, 80}, 0, 0},           {Mercator, {-150, 170, -85, 85}, 0, 0},
     {Orthographic, {-180, 180, -90, 90}, 20, 40}, {Lambert, {-60, 90, 10, 80}, 15, 45},
-    {AzimuthalNorth, {-180, 180, 0, 90}, 0, 0}, {AzimuthalSouth, {-120, 150, -90, -5}, 0, 0},
+    {AzimuthalNorth, {-180, 180, 0, 90}, 0, 0},   {AzimuthalSouth, {-120, 150, -90, -5}, 0, 0},
 };
 
 TEST_F(FastRoadsTest, EveryProjectionAndFormatDrawsAsPointByPoint) {
@@ -207,7 +228,9 @@ TEST_F(FastRoadsTest, EveryProjectionAndFormatDrawsAsPointByPoint) {
     for (const ViewCase& v : Views) {
       Frame(v.Kind, v.Window, v.MidLon, v.MidLat);
       for (const char* name : names)
-        ExpectSame(name, "", std::string(name) + " projection " + std::to_string(int(v.Kind)) + (table ? " table" : ""));
+        ExpectSame(
+            name, "",
+            std::string(name) + " projection " + std::to_string(int(v.Kind)) + (table ? " table" : ""));
     }
   }
 }
@@ -247,11 +270,15 @@ TEST_F(FastRoadsTest, KeysStopAndPauseAtTheSamePoint) {
   testkit::WriteMapFile(Dir, "KEYS", FullRecords, points);
   testkit::WriteMapFile(Dir, "KEYS", CompactRecords, CompactStarts(points));
   testkit::WriteMapFile(Dir, "KEYS", TextLines, points);
-  const char* keys[] = {"Qy", "Qn", "xQ", "\x1b" "y", "ab"};
+  const char* keys[] = {"Qy", "Qn", "xQ",
+                        "\x1b"
+                        "y",
+                        "ab"};
   for (const MapWindow& window : {MapWindow{-200, 200, -80, 80}, MapWindow{-20, 30, 10, 40}}) {
     Frame(None, window);
     for (const char* name : {"KEYS.MP3", "KEYS.MP0", "KEYS.MP1"})
-      for (const char* k : keys) ExpectSame(name, k, std::string(name) + " keys " + k + " west " + std::to_string(window.West));
+      for (const char* k : keys)
+        ExpectSame(name, k, std::string(name) + " keys " + k + " west " + std::to_string(window.West));
   }
 }
 
@@ -287,7 +314,8 @@ TEST_F(FastRoadsTest, TextReadingLeavesTheCommandBufferAsLineByLine) {
                          "45 10\r\n   \r\n",
                          "  1   2   3  \r\nx y\r\n",
                          "1e1 2\r\n48:30 7\n",
-                         "\x1a" "45 10",
+                         "\x1a"
+                         "45 10",
                          "45 10\x1a\r\n50 11",
                          "1\r2\n3\r\n\r4 5",
                          "10 20\r\n\r\n30"};
@@ -346,15 +374,33 @@ TEST(PlainDecimal, AgreesWithReadNumber) {
     bool Plain;
   };
   const Row rows[] = {
-      {"0", true},     {"-0", true},       {"+5", true},         {"45", true},
-      {"-0.12", true}, {"83.12947", true}, {"179.999999", true}, {"0.1", true},
-      {"9007199254740993", true},          {"12345678901234567890", true},
-      {"0.12345678901234567890123456789", true},           {"340282346638528859811704183484516925440", true},
+      {"0", true},
+      {"-0", true},
+      {"+5", true},
+      {"45", true},
+      {"-0.12", true},
+      {"83.12947", true},
+      {"179.999999", true},
+      {"0.1", true},
+      {"9007199254740993", true},
+      {"12345678901234567890", true},
+      {"0.12345678901234567890123456789", true},
+      {"340282346638528859811704183484516925440", true},
       {"340282356779733661637539395458142568448", false},  // beyond the single range
-      {"1e5", false},  {"1.5E1", false},   {"48:51", false},     {".5", false},
-      {"5.", false},   {"-", false},       {"+", false},         {"1,5", false},
-      {"--1", false},  {"X", false},       {"1-", false},        {"5X", false},
-      {"1.5Q", false}, {"2\t", false},
+      {"1e5", false},
+      {"1.5E1", false},
+      {"48:51", false},
+      {".5", false},
+      {"5.", false},
+      {"-", false},
+      {"+", false},
+      {"1,5", false},
+      {"--1", false},
+      {"X", false},
+      {"1-", false},
+      {"5X", false},
+      {"1.5Q", false},
+      {"2\t", false},
   };
   for (const Row& row : rows) {
     double value = 0;

@@ -1,8 +1,8 @@
 // Border, grid and the screen scales.
 #include <cmath>
 #include <limits>
-#include <string>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "control/settings.h"
@@ -65,7 +65,8 @@ TEST_F(GridBorderTest, MeridiansAreTheMultiplesFromWestToBeforeEast) {
     std::vector<float> Meridians;
   };
   const Case cases[] = {
-      {-200, 200, 20, {-200, -180, -160, -140, -120, -100, -80, -60, -40, -20, 0, 20, 40, 60, 80, 100, 120, 140, 160, 180}},
+      {-200, 200, 20, {-200, -180, -160, -140, -120, -100, -80, -60, -40, -20,
+                       0,    20,   40,   60,   80,   100,  120, 140, 160, 180}},
       {10, 100, 20, {20, 40, 60, 80}},
       {-10, 100, 20, {0, 20, 40, 60, 80}},
       {-45, 45, 30, {-30, 0, 30}},
@@ -130,8 +131,8 @@ TEST_F(GridBorderTest, StraightLinesHaveTwoPointsAndCurvedOnesAHundred) {
     ProjectionKind Kind;
     int MeridianPoints, ParallelPoints;
   };
-  const Case cases[] = {{None, 2, 2},      {Mercator, 2, 2},       {Orthographic, 100, 100},
-                        {Lambert, 2, 100}, {AzimuthalNorth, 2, 100}};
+  const Case cases[] = {
+      {None, 2, 2}, {Mercator, 2, 2}, {Orthographic, 100, 100}, {Lambert, 2, 100}, {AzimuthalNorth, 2, 100}};
   for (const Case& c : cases) {
     Select(c.Kind, {-30, 40, 10, 60}, 5, 35);
     Polyline meridian, parallel;
@@ -201,7 +202,8 @@ TEST_F(GridBorderTest, ScalesGiveOneProjectedUnitTheSameLengthAcrossAndDown) {
     EXPECT_EQ(ScreenY(Projection.YMax), 0);
     EXPECT_LE(ScreenX(Projection.XMax), Screen.MaxX);
     EXPECT_LE(ScreenY(Projection.YMin), Screen.MaxY);
-    EXPECT_TRUE(ScreenX(Projection.XMax) >= Screen.MaxX - 1 || ScreenY(Projection.YMin) >= Screen.MaxY - 1) << int(kind);
+    EXPECT_TRUE(ScreenX(Projection.XMax) >= Screen.MaxX - 1 || ScreenY(Projection.YMin) >= Screen.MaxY - 1)
+        << int(kind);
   }
 }
 
@@ -382,13 +384,23 @@ TEST_F(GridBorderTest, WideWindowsGetTheGridOfEveryMultiple) {
       {"Lambert, many turns", Lambert, {-4000, 4000, 10, 80}, 0, 45, 1.5f, 10, -7, true},
       {"azimuthal, many turns", AzimuthalNorth, {-4000, 4000, 0, 90}, 0, 0, 1.5f, 10, 7, false},
       {"orthographic, far, table", Orthographic, far, 10, 20, 1, 1, 7, true, true},
-      {"orthographic, far, dotted, another midpoint, table", Orthographic, far, -30, -50, 1, 1, -7, true, true},
+      {"orthographic, far, dotted, another midpoint, table", Orthographic, far, -30, -50, 1, 1, -7, true,
+       true},
       {"orthographic, far, dotted", Orthographic, {-3000, 80, -3000, 80}, 10, 20, 1, 1, -7, true},
       {"Lambert, far", Lambert, far, 0, 45, 1, 1, 7, true},
       {"Lambert, far, dotted, table", Lambert, far, 0, -45, 1, 1, -7, false, true},
       {"azimuthal south, far", AzimuthalSouth, far, 0, 0, 1, 1, 7, true},
       {"azimuthal south, far, dotted, table", AzimuthalSouth, far, 0, 0, 1, 1, -7, true, true},
-      {"azimuthal north, far north, table", AzimuthalNorth, {-4000, 80, -80, 4000}, 0, 0, 1, 1, 7, true, true},
+      {"azimuthal north, far north, table",
+       AzimuthalNorth,
+       {-4000, 80, -80, 4000},
+       0,
+       0,
+       1,
+       1,
+       7,
+       true,
+       true},
   };
   const std::string table = std::string(GLOBRIX_BUILD_DIR) + "/TRIG3.BIN";
   for (const Case& c : cases) {
@@ -460,7 +472,7 @@ TEST_F(GridBorderTest, TableValuesThatAreNoNumbersDrawNothing) {
 
 TEST_F(GridBorderTest, TinyOrMissingIntervalsDoNotHang) {
   Frame(None, {-1e7f, 1e7f, -80, 80});
-  DrawGrid(0.1f, 0, 7);   // the longitudes stop growing long before East
+  DrawGrid(0.1f, 0, 7);  // the longitudes stop growing long before East
   DrawGrid(-5, -5, 7);
   SUCCEED();
 }

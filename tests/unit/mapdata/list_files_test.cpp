@@ -46,11 +46,12 @@ TEST_F(ListFilesTest, ColourWordsAreWholeNumbersWithinTheMode) {
     bool Valid;
     uint16_t Colour;
   };
-  const Case cases[] = {{"3", true, 3},    {"0", true, 0},      {"15", true, 15},   {"+7", true, 7},
-                        {"$A", true, 10},  {"$0F", true, 15},   {"-0", true, 0},    {"16", false, 0},
-                        {"99", false, 0},  {"-1", false, 0},    {"3X", false, 0},   {"", false, 0},
-                        {"$", false, 0},   {"$G", false, 0},    {"$FFFFFFFF", false, 0},
-                        {"99999999999", false, 0}, {"1.5", false, 0}, {"+", false, 0}};
+  const Case cases[] = {
+      {"3", true, 3},    {"0", true, 0},    {"15", true, 15},        {"+7", true, 7},
+      {"$A", true, 10},  {"$0F", true, 15}, {"-0", true, 0},         {"16", false, 0},
+      {"99", false, 0},  {"-1", false, 0},  {"3X", false, 0},        {"", false, 0},
+      {"$", false, 0},   {"$G", false, 0},  {"$FFFFFFFF", false, 0}, {"99999999999", false, 0},
+      {"1.5", false, 0}, {"+", false, 0}};
   for (const Case& c : cases) {
     uint16_t colour = 77;
     EXPECT_EQ(ParseListColour(c.Word, 15, colour), c.Valid) << c.Word;
@@ -66,8 +67,9 @@ TEST_F(ListFilesTest, ListDrawsItsMapFilesInTheirColoursUntilEnd) {
   Bar("HEX", 20);
   Bar("BADCOL", 10);
   Bar("AFTER", 5);
-  List("; a comment line\r\n  coast 3  \r\n\r\nPLAIN\r\n;HEX 4\r\nHEX $A extra words\r\n"
-       "BADCOL 99\r\nMISSING 2\r\nEND\r\nAFTER 5\r\n");
+  List(
+      "; a comment line\r\n  coast 3  \r\n\r\nPLAIN\r\n;HEX 4\r\nHEX $A extra words\r\n"
+      "BADCOL 99\r\nMISSING 2\r\nEND\r\nAFTER 5\r\n");
   Settings.ListFileName = "WORLD.LST";
   DrawListCommand();
   EXPECT_EQ(ColourOfBar(40), 3);
@@ -81,7 +83,8 @@ TEST_F(ListFilesTest, ListDrawsItsMapFilesInTheirColoursUntilEnd) {
 
 TEST_F(ListFilesTest, FileOutsideTheWindowIsSkippedUnread) {
   // The header says the file lies east of the window; its points say otherwise.
-  testkit::WriteFile(Dir + "/LIAR.MP0", testkit::Mp0Bytes({150, 0, 160, 10}, {{true, -20, 5}, {false, 20, 5}}));
+  testkit::WriteFile(Dir + "/LIAR.MP0",
+                     testkit::Mp0Bytes({150, 0, 160, 10}, {{true, -20, 5}, {false, 20, 5}}));
   Bar("TRUE", 25);
   List("LIAR\r\nTRUE\r\n");
   Settings.ListFileName = "WORLD.LST";
@@ -113,7 +116,8 @@ TEST_F(ListFilesTest, ListIsFoundThroughListDir) {
 // a name with its own directory; map-file extensions are never list files.
 TEST_F(ListFilesTest, ListSearchOrder) {
   ASSERT_EQ(mkdir((Dir + "/LISTS").c_str(), 0755), 0);
-  for (const char* name : {"/BOTH.LST", "/LISTS/BOTH.LST", "/LISTS/FAR.LST", "/MPLIST", "/LISTS/W.MP3", "/X.MPL"})
+  for (const char* name :
+       {"/BOTH.LST", "/LISTS/BOTH.LST", "/LISTS/FAR.LST", "/MPLIST", "/LISTS/W.MP3", "/X.MPL"})
     testkit::WriteFile(Dir + name, "\r\n");
   struct Case {
     const char* Name;
@@ -146,7 +150,7 @@ TEST_F(ListFilesTest, EmptyListDrawsBorderAndGridOnly) {
   Settings.GridOn = true;
   Settings.GridColour = 4;
   DrawListCommand();
-  EXPECT_EQ(GetPixel(ScreenX(0), ScreenY(45)), 4);   // the meridian at 0
+  EXPECT_EQ(GetPixel(ScreenX(0), ScreenY(45)), 4);    // the meridian at 0
   EXPECT_EQ(GetPixel(ScreenX(50), ScreenY(-50)), 6);  // the border's south edge
   EXPECT_TRUE(Messages().empty());
 }
@@ -222,7 +226,8 @@ TEST_F(ListCommandTest, MapFileIsTakenWhenNoListExists) {
   ListFileCommand();
   EXPECT_TRUE(Settings.SingleMapFile);
   EXPECT_EQ(Settings.ListFileName.Str(), "WORLD");
-  std::vector<std::string> expected = {"List file WORLD.LST not found", "Trying to find a corresponding map file..."};
+  std::vector<std::string> expected = {"List file WORLD.LST not found",
+                                       "Trying to find a corresponding map file..."};
   EXPECT_EQ(Messages(), expected);
 }
 
@@ -243,15 +248,18 @@ TEST_F(ListCommandTest, NeitherListNorMapChangesNothing) {
   ListFileCommand();
   EXPECT_EQ(Settings.ListFileName.Str(), "EMPTY.LST");
   EXPECT_FALSE(Settings.SingleMapFile);
-  std::vector<std::string> expected = {"List file NOTHING.LST not found", "Trying to find a corresponding map file...",
-                                       "No file NOTHING found"};
+  std::vector<std::string> expected = {"List file NOTHING.LST not found",
+                                       "Trying to find a corresponding map file...", "No file NOTHING found"};
   EXPECT_EQ(Messages(), expected);
 
   Command("L ODD.XYZ");
   ListFileCommand();
-  expected = {"List file NOTHING.LST not found", "Trying to find a corresponding map file...",
-              "No file NOTHING found",           "List file ODD.XYZ not found",
-              "Trying to find a corresponding map file...", "Illegal map file extension ODD.XYZ",
+  expected = {"List file NOTHING.LST not found",
+              "Trying to find a corresponding map file...",
+              "No file NOTHING found",
+              "List file ODD.XYZ not found",
+              "Trying to find a corresponding map file...",
+              "Illegal map file extension ODD.XYZ",
               "No file ODD.XYZ found"};
   EXPECT_EQ(Messages(), expected);
   EXPECT_EQ(Settings.ListFileName.Str(), "EMPTY.LST");

@@ -77,7 +77,8 @@ std::vector<FixturePoint> TestLines() {
   std::vector<FixturePoint> points;
   for (int lat = -88; lat <= 88; lat += 11) {
     if (lat < 0) points.push_back({true, -195, 0.25});
-    for (int i = 0; i <= 52; i++) points.push_back({lat >= 0 && (i == 0 || i == 30), -195 + i * 7.5, lat + 0.25});
+    for (int i = 0; i <= 52; i++)
+      points.push_back({lat >= 0 && (i == 0 || i == 30), -195 + i * 7.5, lat + 0.25});
   }
   for (int lon = -190; lon <= 190; lon += 23) {
     for (int i = 0; i <= 44; i++) points.push_back({i == 0, lon + 0.5, 86.5 - i * 4.0});
@@ -92,12 +93,9 @@ struct ProjectionCase {
 };
 
 const ProjectionCase ProjectionCases[] = {
-    {None, {-200, 200, -80, 80}, 0, 0},
-    {Mercator, {-150, 170, -85, 85}, 0, 0},
-    {Orthographic, {-180, 180, -90, 90}, 20, 40},
-    {Lambert, {-60, 90, 10, 80}, 15, 45},
-    {AzimuthalNorth, {-180, 180, 0, 90}, 0, 0},
-    {AzimuthalSouth, {-120, 150, -90, -5}, 0, 0},
+    {None, {-200, 200, -80, 80}, 0, 0},           {Mercator, {-150, 170, -85, 85}, 0, 0},
+    {Orthographic, {-180, 180, -90, 90}, 20, 40}, {Lambert, {-60, 90, 10, 80}, 15, 45},
+    {AzimuthalNorth, {-180, 180, 0, 90}, 0, 0},   {AzimuthalSouth, {-120, 150, -90, -5}, 0, 0},
 };
 
 TEST_F(MapDrawingTest, EachProjectionAndFormatDrawsExactlyTheVisibleSegments) {
@@ -123,11 +121,13 @@ TEST_F(MapDrawingTest, EachProjectionAndFormatDrawsExactlyTheVisibleSegments) {
 TEST_F(MapDrawingTest, WindowLimitsAreStrictAndLineStartsBreakTheLine) {
   Frame(None, {-10, 10, -10, 10});
   testkit::WriteMapFile(Dir, "EDGE", FullRecords,
-                        {{true, -5, -5}, {false, 5, 5},            // drawn
-                         {false, 10, 0},                            // on East: not visible
-                         {false, 6, -6},                            // after an invisible point
-                         {true, -6, 6},                             // line start, both visible
-                         {false, -3, 3}, {false, 0, 10}});          // on North
+                        {{true, -5, -5},
+                         {false, 5, 5},   // drawn
+                         {false, 10, 0},  // on East: not visible
+                         {false, 6, -6},  // after an invisible point
+                         {true, -6, 6},   // line start, both visible
+                         {false, -3, 3},
+                         {false, 0, 10}});  // on North
   std::vector<uint8_t> drawn = Drawn("EDGE.MP3");
   // A lit pixel at the point or next to it (lines and truncation may differ by one).
   auto lit = [&](float lon, float lat) {
@@ -144,8 +144,8 @@ TEST_F(MapDrawingTest, WindowLimitsAreStrictAndLineStartsBreakTheLine) {
   EXPECT_TRUE(lit(-5, -5));
   EXPECT_TRUE(lit(0, 0));
   EXPECT_TRUE(lit(5, 5));
-  EXPECT_FALSE(lit(7.5f, 2.5f));   // the way to the point on East
-  EXPECT_FALSE(lit(8, -3));        // the way from it to (6, -6)
+  EXPECT_FALSE(lit(7.5f, 2.5f));  // the way to the point on East
+  EXPECT_FALSE(lit(8, -3));       // the way from it to (6, -6)
   EXPECT_FALSE(lit(6, -6));
   EXPECT_FALSE(lit(3, -3));        // (6, -6) to the line start (-6, 6)
   EXPECT_TRUE(lit(-4.5f, 4.5f));   // (-6, 6) to (-3, 3)
@@ -186,12 +186,10 @@ TEST_F(MapDrawingTest, FileWhoseBoundsMissTheWindowIsNotRead) {
     bool Drawn;
   };
   const Case cases[] = {
-      {{-80, -10, -50, 10}, true},    // east bound on West: read
-      {{-80, -10, -50.5, 10}, false}, // east of the file west of the window
-      {{50.5, -10, 80, 10}, false},
-      {{-10, 50.5, 10, 80}, false},
-      {{-10, -80, 10, -50.5}, false},
-      {{50, 50, 80, 80}, true},        // touching corner
+      {{-80, -10, -50, 10}, true},     // east bound on West: read
+      {{-80, -10, -50.5, 10}, false},  // east of the file west of the window
+      {{50.5, -10, 80, 10}, false},   {{-10, 50.5, 10, 80}, false},
+      {{-10, -80, 10, -50.5}, false}, {{50, 50, 80, 80}, true},  // touching corner
   };
   for (const Case& c : cases) {
     testkit::WriteFile(Dir + "/B.MP0", testkit::Mp0Bytes(c.Bounds, inside));
@@ -215,15 +213,19 @@ TEST_F(MapDrawingTest, NonFiniteRecordsAreNotDrawn) {
   const size_t lonAt = offsetof(MapPoint, Lon), latAt = offsetof(MapPoint, Lat),
                mercatorAt = offsetof(MapPoint, MercatorY);
   const Damage damages[] = {
-      {"Lon NaN", lonAt, nan},          {"Lat NaN", latAt, nan},
-      {"Lon +Inf", lonAt, inf},         {"Lat -Inf", latAt, -inf},
-      {"MercatorY NaN", mercatorAt, nan}, {"MercatorY +Inf", mercatorAt, inf},
-      {"MercatorY -Inf", mercatorAt, -inf}, {"SphereX NaN", offsetof(MapPoint, SphereX), nan},
+      {"Lon NaN", lonAt, nan},
+      {"Lat NaN", latAt, nan},
+      {"Lon +Inf", lonAt, inf},
+      {"Lat -Inf", latAt, -inf},
+      {"MercatorY NaN", mercatorAt, nan},
+      {"MercatorY +Inf", mercatorAt, inf},
+      {"MercatorY -Inf", mercatorAt, -inf},
+      {"SphereX NaN", offsetof(MapPoint, SphereX), nan},
       {"SphereY -Inf", offsetof(MapPoint, SphereY), -inf},
       {"SphereZ +Inf", offsetof(MapPoint, SphereZ), inf},
   };
-  const std::vector<FixturePoint> good = {{true, -20, -10}, {false, -10, 0}, {false, 0, 0},
-                                          {false, 10, 0}, {false, 20, 10}};
+  const std::vector<FixturePoint> good = {
+      {true, -20, -10}, {false, -10, 0}, {false, 0, 0}, {false, 10, 0}, {false, 20, 10}};
   // Which cached fields each projection reads besides Lon and Lat.
   auto reads = [&](ProjectionKind kind, size_t field) {
     if (field == lonAt || field == latAt) return true;
@@ -265,7 +267,7 @@ TEST_F(MapDrawingTest, TableValuesThatAreNoNumbersGiveNoPoint) {
   struct Case {
     const char* What;
     ProjectionKind Kind;
-    bool Sine;      // the sine table, else the Mercator table
+    bool Sine;  // the sine table, else the Mercator table
     int Entry;
     float Value;
   } cases[] = {
@@ -277,8 +279,8 @@ TEST_F(MapDrawingTest, TableValuesThatAreNoNumbersGiveNoPoint) {
   };
   // The point at 15 E, 0 N alone looks up sin 15; the one at 20 E, 10 N
   // alone the Mercator ordinate of 10 degrees.
-  const std::vector<FixturePoint> good = {{true, -20, -5}, {false, -10, 0}, {false, 15, 0},
-                                          {false, 20, 10}, {false, 30, 20}};
+  const std::vector<FixturePoint> good = {
+      {true, -20, -5}, {false, -10, 0}, {false, 15, 0}, {false, 20, 10}, {false, 30, 20}};
   for (const Case& c : cases) {
     LoadTrigTable(table);
     ASSERT_TRUE(Projection.FastTrig) << "the build writes TRIG3.BIN";
@@ -323,8 +325,8 @@ TEST_F(MapDrawingTest, QuitKeyAndYesStopTheDrawing) {
     bool Stopped;
   };
   // Q, Esc or Ctrl-C ask; any other key pauses until the next one.
-  const Case cases[] = {{"Qy", true}, {"qY", true}, {"\x1by", true}, {"\x03y", true}, {"xQy", true},
-                        {"Qn", false}, {"ab", false}, {"xQn", false}};
+  const Case cases[] = {{"Qy", true},  {"qY", true},  {"\x1by", true}, {"\x03y", true},
+                        {"xQy", true}, {"Qn", false}, {"ab", false},   {"xQn", false}};
   for (const Case& c : cases) {
     ResetKeyboard();
     SetScriptKeys(c.Keys);
@@ -344,7 +346,7 @@ TEST_F(MapDrawingTest, BusyIndicatorBlinksEvery256PointsWhenAllowed) {
     bool Blink;
     bool ShownAfter;
   };
-  const Case cases[] = {{255, true, false}, {256, true, true}, {512, true, false},
+  const Case cases[] = {{255, true, false}, {256, true, true},   {512, true, false},
                         {600, true, false}, {256, false, false}, {768, true, true}};
   for (const Case& c : cases) {
     std::vector<FixturePoint> points;
@@ -364,8 +366,8 @@ TEST_F(MapDrawingTest, LimitMercatorWindowNarrowsOnlyMercator) {
     float LimitedSouth, LimitedNorth;
   };
   const Case cases[] = {
-      {Mercator, -90, 90, -85, 85}, {Mercator, -30, 60, -30, 60}, {None, -90, 90, -90, 90},
-      {Mercator, 86, 88, 86, 85},   // both beyond 85: clamped as they come
+      {Mercator, -90, 90, -85, 85},   {Mercator, -30, 60, -30, 60},
+      {None, -90, 90, -90, 90},       {Mercator, 86, 88, 86, 85},  // both beyond 85: clamped as they come
       {Orthographic, 20, 20, 20, 21},
   };
   for (const Case& c : cases) {

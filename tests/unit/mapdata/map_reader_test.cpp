@@ -85,8 +85,8 @@ TEST_F(MapReaderTest, CompactPointWordsDecodeByTheLineStartRule) {
     float Lon, Lat;
   };
   const Case cases[] = {
-      {0, 20000, true, 0, 0},         {0, 32767, true, 0, 127.67f}, {0, 19999, false, 0, 199.99f},
-      {0, -1, false, 0, -0.01f},      {-18000, 0, false, -180, 0},  {12345, -9000, false, 123.45f, -90},
+      {0, 20000, true, 0, 0},    {0, 32767, true, 0, 127.67f}, {0, 19999, false, 0, 199.99f},
+      {0, -1, false, 0, -0.01f}, {-18000, 0, false, -180, 0},  {12345, -9000, false, 123.45f, -90},
   };
   std::string bytes;
   testkit::PutInt16(bytes, -18000);
@@ -131,7 +131,8 @@ TEST_F(MapReaderTest, CompactFileOfTwoBlocksGivesEveryPointOnce) {
 
 TEST_F(MapReaderTest, FullRecordsAreCopiedWithTheirDerivedFields) {
   std::vector<FixturePoint> in;
-  for (int i = 0; i < FullRecordsPerBlock + 5; i++) in.push_back({i % 10 == 0, -170 + i * 0.2, -60 + i * 0.05});
+  for (int i = 0; i < FullRecordsPerBlock + 5; i++)
+    in.push_back({i % 10 == 0, -170 + i * 0.2, -60 + i * 0.05});
   testkit::FixtureBounds fb = {-175.5, -61.25, 178.75, 88.5};
   testkit::WriteFile(Dir + "/FULL.MP3", testkit::Mp3Bytes(fb, in));
   // The reader takes the derived fields from the file whatever the projection.
@@ -177,7 +178,8 @@ TEST_F(MapReaderTest, EmptyOrShortFilesYieldNoPoint) {
 }
 
 TEST_F(MapReaderTest, TextExampleFileGivesTwoLines) {
-  testkit::WriteFile(Dir + "/TEXT.MP1", "51.5 -0.12\r\n48:51:24 2:21\r\n\r\n10 20\r\n10.5 20.5\r\n-11 21\r\n");
+  testkit::WriteFile(Dir + "/TEXT.MP1",
+                     "51.5 -0.12\r\n48:51:24 2:21\r\n\r\n10 20\r\n10.5 20.5\r\n-11 21\r\n");
   Bounds b;
   std::vector<MapPoint> points;
   ASSERT_TRUE(ReadAll("TEXT.MP1", b, points));
@@ -201,7 +203,8 @@ TEST_F(MapReaderTest, TextExampleFileGivesTwoLines) {
 TEST_F(MapReaderTest, TextLinesBreakOnceForAnyRunOfEmptyLines) {
   // Leading empty lines, blank-only lines, three empty lines in a row, a
   // missing number, an ignored third word, a last line without CR LF.
-  testkit::WriteFile(Dir + "/RUNS.MP1", "\r\n   \r\n1 2\r\n\r\n\r\n  \r\n3 4\r\n45\r\n-10:30 5:15:36 X\r\n  7 8");
+  testkit::WriteFile(Dir + "/RUNS.MP1",
+                     "\r\n   \r\n1 2\r\n\r\n\r\n  \r\n3 4\r\n45\r\n-10:30 5:15:36 X\r\n  7 8");
   Bounds b;
   std::vector<MapPoint> points;
   ASSERT_TRUE(ReadAll("RUNS.MP1", b, points));
@@ -218,7 +221,9 @@ TEST_F(MapReaderTest, TextLinesBreakOnceForAnyRunOfEmptyLines) {
 }
 
 TEST_F(MapReaderTest, TextEndsAtCtrlZAndReportsBadNumbers) {
-  testkit::WriteFile(Dir + "/BAD.MP1", "1 2\r\nABC 3\r\n5 6\r\n\x1A" "7 8\r\n");
+  testkit::WriteFile(Dir + "/BAD.MP1",
+                     "1 2\r\nABC 3\r\n5 6\r\n\x1A"
+                     "7 8\r\n");
   Bounds b;
   std::vector<MapPoint> points;
   ASSERT_TRUE(ReadAll("BAD.MP1", b, points));

@@ -77,8 +77,7 @@ class MapdataTest : public testkit::VgaScreenTest<> {
   // Messages put on the message line so far, in order.
   std::vector<std::string> Messages() {
     TranscriptClose();
-    std::vector<std::string> messages =
-        testkit::LinesOfKind(testkit::ReadLines(TranscriptPath), "message");
+    std::vector<std::string> messages = testkit::LinesOfKind(testkit::ReadLines(TranscriptPath), "message");
     TranscriptOpen(TranscriptPath);
     return messages;
   }

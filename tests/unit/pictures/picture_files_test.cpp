@@ -35,8 +35,14 @@ std::vector<Record> Records(const std::vector<uint8_t>& bytes) {
   while (pos < bytes.size()) {
     EXPECT_LE(pos + 12, bytes.size()) << "torn header at " << pos;
     if (pos + 12 > bytes.size()) break;
-    Record r{bytes[pos], bytes[pos + 1], Word(bytes, pos + 2), Word(bytes, pos + 4),
-             uint16_t(Word(bytes, pos + 6)), Word(bytes, pos + 8), Word(bytes, pos + 10), pos + 12};
+    Record r{bytes[pos],
+             bytes[pos + 1],
+             Word(bytes, pos + 2),
+             Word(bytes, pos + 4),
+             uint16_t(Word(bytes, pos + 6)),
+             Word(bytes, pos + 8),
+             Word(bytes, pos + 10),
+             pos + 12};
     records.push_back(r);
     pos += 12 + size_t(r.ImageBytes);
     EXPECT_LE(pos, bytes.size()) << "torn block of record " << records.size();
@@ -53,8 +59,8 @@ std::vector<uint8_t> ScreenOf(const std::vector<uint8_t>& bytes, const std::vect
   for (size_t i = first; i < first + size_t(strips); ++i) {
     int w = 0, h = 0;
     const Record& r = records[i];
-    EXPECT_TRUE(DecodeImageBlock(bytes.data() + r.Block, size_t(r.ImageBytes), ModeColourCount(r.Driver, r.Mode),
-                                 strip.data(), strip.size(), w, h));
+    EXPECT_TRUE(DecodeImageBlock(bytes.data() + r.Block, size_t(r.ImageBytes),
+                                 ModeColourCount(r.Driver, r.Mode), strip.data(), strip.size(), w, h));
     EXPECT_EQ(h, height);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w && r.Left + x < width; ++x)

@@ -67,7 +67,8 @@ TEST_F(PrinterTest, ScreenOf350RowsGivesItsBandsAndPasses) {
   for (const auto& c : cases) {
     SCOPED_TRACE("printer " + std::to_string(c.Printer) + ", passes " + std::to_string(c.Passes));
     for (const std::string& file : PortFiles) std::remove(file.c_str());
-    for (uint16_t port = 0; port < PrinterPortCount; ++port) SetPrinterPortPath(port, PortFiles[port].c_str());
+    for (uint16_t port = 0; port < PrinterPortCount; ++port)
+      SetPrinterPortPath(port, PortFiles[port].c_str());
     Hardcopy(c.Printer, c.Passes);
     std::vector<uint8_t> got = Bytes(PortFiles[c.File]);
     std::vector<uint8_t> want = ExpectedStream(Framebuffer(), 640, 350, c.Passes);

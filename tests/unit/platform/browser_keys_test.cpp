@@ -12,9 +12,9 @@ namespace {
 enum Mod : unsigned { None = 0, Ctrl = 1, Shift = 2, Alt = 4, Meta = 8 };
 
 struct BrowserKeyCase {
-  const char* Key;        // KeyboardEvent.key
-  unsigned Mods;          // modifier keys held
-  std::vector<int> Codes; // DOS codes; empty: the browser keeps the key
+  const char* Key;         // KeyboardEvent.key
+  unsigned Mods;           // modifier keys held
+  std::vector<int> Codes;  // DOS codes; empty: the browser keeps the key
 };
 
 const BrowserKeyCase BrowserKeyCases[] = {
@@ -70,8 +70,7 @@ const BrowserKeyCase BrowserKeyCases[] = {
 TEST(BrowserKeyTranslation, Table) {
   for (const BrowserKeyCase& c : BrowserKeyCases) {
     uint8_t codes[2] = {0xEE, 0xEE};
-    int count = DosKeyForBrowserKey(c.Key, c.Mods & Ctrl, c.Mods & Shift, c.Mods & Alt,
-                                    c.Mods & Meta, codes);
+    int count = DosKeyForBrowserKey(c.Key, c.Mods & Ctrl, c.Mods & Shift, c.Mods & Alt, c.Mods & Meta, codes);
     std::vector<int> got(codes, codes + count);
     EXPECT_EQ(got, c.Codes) << "key '" << c.Key << "' with modifiers " << c.Mods;
   }

@@ -92,13 +92,16 @@ TEST_F(DosFilesTest, KeptDirectoryNamesFollowTheDirectory) {
   settle();
   struct Step {
     const char* What;
-    std::vector<std::string> Add, Remove;  // host names in Maps before the lookups
+    std::vector<std::string> Add, Remove;                      // host names in Maps before the lookups
     std::vector<std::pair<const char*, const char*>> Lookups;  // DOS name, host path or "(none)"
   };
   const Step steps[] = {
       {"as read", {}, {}, {{"COAST.MP1", "coast.mp1"}, {"COAST.MP3", "(none)"}, {"HIDDEN", ".hidden"}}},
       {"added", {"COAST.mp3"}, {}, {{"COAST.MP3", "COAST.mp3"}, {"coast.MP3", "COAST.mp3"}}},
-      {"an earlier case variant", {"COAST.MP1"}, {}, {{"Coast.Mp1", "COAST.MP1"}, {"coast.mp1", "coast.mp1"}}},
+      {"an earlier case variant",
+       {"COAST.MP1"},
+       {},
+       {{"Coast.Mp1", "COAST.MP1"}, {"coast.mp1", "coast.mp1"}}},
       {"removed", {}, {"COAST.MP1", "COAST.mp3"}, {{"COAST.MP1", "coast.mp1"}, {"COAST.MP3", "(none)"}}},
       {"hidden one shown", {"hidden"}, {}, {{"HIDDEN", "hidden"}}},
   };
@@ -198,8 +201,12 @@ TEST_F(DosFilesTest, TextFilesSplitLinesStopAtCtrlZAndCutLongLines) {
       {"one\r\ntwo\r\n", {"one", "two"}},
       {"one\ntwo\n", {"one", "two"}},
       {"one\r\n\r\nlast", {"one", "", "last"}},
-      {"before\r\nZ\x1a" "after\r\nmore\r\n", {"before", "Z"}},
-      {"\x1a" "hidden\r\n", {}},
+      {"before\r\nZ\x1a"
+       "after\r\nmore\r\n",
+       {"before", "Z"}},
+      {"\x1a"
+       "hidden\r\n",
+       {}},
       {"", {}},
       {longLine + "\r\nnext\r\n", {longLine.substr(0, 255), "next"}},
   };
@@ -241,8 +248,8 @@ std::vector<std::string> Find(std::string_view pattern, uint8_t attr, int16_t* f
 
 TEST_F(DosFilesTest, FindFirstMatchesWildcardsAndAttributesInNameOrder) {
   std::string d = Dir + "/Maps/sub";
-  for (const char* name : {"b.cmd", "A.CMD", "Long-file-name.cmd", "c.cmdx", "two.dots.cmd",
-                           "noext", "has space.cmd", "ab.c"})
+  for (const char* name :
+       {"b.cmd", "A.CMD", "Long-file-name.cmd", "c.cmdx", "two.dots.cmd", "noext", "has space.cmd", "ab.c"})
     testkit::WriteFile(d + "/" + name, "x");
   testkit::WriteFile(d + "/.secret.cmd", "x");
   testkit::WriteFile(d + "/ro.cmd", "x");
@@ -258,13 +265,18 @@ TEST_F(DosFilesTest, FindFirstMatchesWildcardsAndAttributesInNameOrder) {
       // Long names that the opener opens are found too; one with a blank,
       // which no command can name, is not.
       {"C:\\MAPS\\SUB\\*.CMD", 0, {"A.CMD", "B.CMD", "LONG-FILE-NAME.CMD", "RO.CMD", "TWO.DOTS.CMD"}},
-      {"sub/*.cmd", listing, {"A.CMD", "B.CMD", "LONG-FILE-NAME.CMD", "RO.CMD", "SECRET.CMD", "TWO.DOTS.CMD"}},
-      {"SUB\\*.CMD", faAnyFile,
+      {"sub/*.cmd",
+       listing,
+       {"A.CMD", "B.CMD", "LONG-FILE-NAME.CMD", "RO.CMD", "SECRET.CMD", "TWO.DOTS.CMD"}},
+      {"SUB\\*.CMD",
+       faAnyFile,
        {"A.CMD", "B.CMD", "DIR.CMD", "LONG-FILE-NAME.CMD", "RO.CMD", "SECRET.CMD", "TWO.DOTS.CMD"}},
       {"SUB\\?.CMD", 0, {"A.CMD", "B.CMD"}},
       {"SUB\\*", 0, {"NOEXT"}},
-      {"SUB\\*.*", 0,
-       {"A.CMD", "AB.C", "B.CMD", "C.CMDX", "EUROPE.LST", "LONG-FILE-NAME.CMD", "NOEXT", "RO.CMD", "TWO.DOTS.CMD"}},
+      {"SUB\\*.*",
+       0,
+       {"A.CMD", "AB.C", "B.CMD", "C.CMDX", "EUROPE.LST", "LONG-FILE-NAME.CMD", "NOEXT", "RO.CMD",
+        "TWO.DOTS.CMD"}},
       {"SUB\\L*.CMD", 0, {"LONG-FILE-NAME.CMD"}},
       {"SUB\\TWO.*", 0, {"TWO.DOTS.CMD"}},
       {"SUB\\A*.C*", 0, {"A.CMD", "AB.C"}},
@@ -274,7 +286,9 @@ TEST_F(DosFilesTest, FindFirstMatchesWildcardsAndAttributesInNameOrder) {
       // matches any run.
       {"SUB\\**********Q.*", 0, {"A.CMD", "AB.C", "B.CMD", "EUROPE.LST", "NOEXT", "RO.CMD"}},
       {"SUB\\*****E.C*", 0, {"A.CMD", "AB.C", "B.CMD", "LONG-FILE-NAME.CMD", "RO.CMD"}},
-      {"SUB\\*O*N**G*-*F*.*M*", 0, {"A.CMD", "AB.C", "B.CMD", "EUROPE.LST", "LONG-FILE-NAME.CMD", "NOEXT", "RO.CMD"}},
+      {"SUB\\*O*N**G*-*F*.*M*",
+       0,
+       {"A.CMD", "AB.C", "B.CMD", "EUROPE.LST", "LONG-FILE-NAME.CMD", "NOEXT", "RO.CMD"}},
   };
   for (const FindCase& c : cases) EXPECT_EQ(Find(c.Pattern, c.Attr), c.Names) << c.Pattern;
   SearchRec rec;
@@ -282,8 +296,7 @@ TEST_F(DosFilesTest, FindFirstMatchesWildcardsAndAttributesInNameOrder) {
   EXPECT_EQ(rec.Name, "A.CMD");
   EXPECT_EQ(rec.Attr, faArchive);
   EXPECT_EQ(rec.Size, 1);
-  while (rec.Name != "DIR.CMD" && FindNext(rec) == IoOk) {
-  }
+  while (rec.Name != "DIR.CMD" && FindNext(rec) == IoOk) {}
   EXPECT_EQ(rec.Attr, faDirectory);
   ASSERT_EQ(FindNext(rec), IoOk);
   EXPECT_EQ(rec.Name, "LONG-FILE-NAME.CMD");

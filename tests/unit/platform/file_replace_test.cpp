@@ -73,8 +73,8 @@ TEST_F(FileReplaceTest, SymbolicLinksStayAndTheFileTheyNameIsWrittenBesideItself
     const char* Target;  // the file written, from the scratch directory
   } const cases[] = {
       {"rel.png", "sub/real.png", "sub/real.png"},
-      {"chain.png", "rel.png", "sub/real.png"},       // a link to a link
-      {"sub/up.png", "../top.png", "top.png"},        // relative to the link's own directory
+      {"chain.png", "rel.png", "sub/real.png"},          // a link to a link
+      {"sub/up.png", "../top.png", "top.png"},           // relative to the link's own directory
       {"dangling.png", "sub/made.png", "sub/made.png"},  // a target that is not there yet
   };
   testkit::WriteFile(Dir + "/sub/real.png", "old");

@@ -6,8 +6,8 @@
 namespace {
 
 struct HookLog {
-  int Calls = 0;           // times the hook was asked
-  void* Reserve = nullptr; // block the hook gives up on its first call
+  int Calls = 0;            // times the hook was asked
+  void* Reserve = nullptr;  // block the hook gives up on its first call
   uint32_t ReserveSize = 0;
   ShortageAnswer Answer = ShortageAnswer::Fail;  // what it answers after that
 };

@@ -34,7 +34,12 @@ TEST(HeadlessKeyboard, EveryArrivingKeyIsSeenAfterAQuietCheck) {
   const Way ways[] = {
       {"queued", [] { PushKey('q'); }, 'q'},
       {"scripted", [] { SetScriptKeys("s"); }, 's'},
-      {"after a reset", [] { ResetKeyboard(); PushKey('r'); }, 'r'},
+      {"after a reset",
+       [] {
+         ResetKeyboard();
+         PushKey('r');
+       },
+       'r'},
   };
   for (const Way& way : ways) {
     ResetKeyboard();

@@ -12,12 +12,9 @@ namespace {
 TEST(MachineBinary, BadCommandLinesEndWithCode2BeforeAnythingStarts) {
   std::string dir = testkit::MakeTempDir("machine");
   const std::vector<std::vector<std::string>> bad = {
-      {"--transcript", "t.txt", "--bogus"},
-      {"--transcript", "t.txt", "--keys", "{Foo}"},
-      {"--transcript", "t.txt", "--keys", "\\x4"},
-      {"--transcript", "t.txt", "--adapter", "mda"},
-      {"--transcript", "t.txt", "--heap"},
-      {"--transcript", "t.txt", "--drive", "C=/nonexistent/dir"},
+      {"--transcript", "t.txt", "--bogus"},        {"--transcript", "t.txt", "--keys", "{Foo}"},
+      {"--transcript", "t.txt", "--keys", "\\x4"}, {"--transcript", "t.txt", "--adapter", "mda"},
+      {"--transcript", "t.txt", "--heap"},         {"--transcript", "t.txt", "--drive", "C=/nonexistent/dir"},
       {"--transcript", "/nonexistent/dir/t.txt"},
   };
   for (const auto& args : bad) {
@@ -33,8 +30,8 @@ TEST(MachineBinary, FaultPlanVariablesMustBeNumbers) {
   std::string dir = testkit::MakeTempDir("machine");
   for (const char* setting :
        {"GLOBRIX_FAIL_ALLOC=two", "GLOBRIX_FAULT_WRITE_AFTER=-5", "GLOBRIX_PRINTER_FAIL_AFTER=abc"}) {
-    testkit::RunResult r = testkit::RunProgram(
-        "/usr/bin/env", {setting, GLOBRIX_BINARY, "--headless", "--keys", "qy"}, dir, 20);
+    testkit::RunResult r =
+        testkit::RunProgram("/usr/bin/env", {setting, GLOBRIX_BINARY, "--headless", "--keys", "qy"}, dir, 20);
     EXPECT_EQ(r.ExitCode, 2) << setting;
     EXPECT_NE(r.Stderr.find("wants a whole number"), std::string::npos) << setting;
   }
@@ -48,8 +45,8 @@ TEST(MachineBinary, VersionAndHelp) {
   testkit::RunResult help = testkit::RunGlobrix({"--help"}, dir, 20);
   EXPECT_EQ(help.ExitCode, 0);
   EXPECT_EQ(help.Stdout.rfind("Usage: globrix [OPTIONS] [COMMANDFILE]", 0), 0u);
-  for (const char* option : {"--keys-file", "--drive", "--printer", "--heap", "--scale",
-                              "--aspect", "--fullscreen"})
+  for (const char* option :
+       {"--keys-file", "--drive", "--printer", "--heap", "--scale", "--aspect", "--fullscreen"})
     EXPECT_NE(help.Stdout.find(option), std::string::npos) << option;
 }
 
@@ -63,8 +60,7 @@ TEST(MachineBinary, ScreenshotHasTheAdaptersSizeAndTranscriptIsAppended) {
   for (const AdapterCase& c : cases) {
     std::string png = std::string(c.Name) + ".png";
     testkit::RunResult r = testkit::RunGlobrix(
-        {"--adapter", c.Name, "--keys", "qy", "--screenshot", png, "--transcript", "t.txt"}, dir,
-        30);
+        {"--adapter", c.Name, "--keys", "qy", "--screenshot", png, "--transcript", "t.txt"}, dir, 30);
     EXPECT_EQ(r.ExitCode, 0) << c.Name << r.Stderr;
     testkit::Image image;
     ASSERT_TRUE(testkit::ReadPng(dir + "/" + png, image)) << c.Name;

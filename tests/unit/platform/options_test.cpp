@@ -64,10 +64,11 @@ TEST(Options, ParsesEveryOptionWhereverItStands) {
   MachineOptions o;
   std::string error;
   // Options after the command file are options too.
-  ASSERT_TRUE(Parse({"--headless", "--keys", "ab", "--keys=\\r", "--adapter", "ega",
-                     "--screenshot", "s.png", "--transcript=t.txt", "WORLD", "--drive", "c=" + dir,
-                     "--printer", "2=/tmp/p.prn", "--heap", "64", "--scale=3", "--aspect", "square",
-                     "--fullscreen"},
+  ASSERT_TRUE(Parse({"--headless",         "--keys",       "ab",           "--keys=\\r",
+                     "--adapter",          "ega",          "--screenshot", "s.png",
+                     "--transcript=t.txt", "WORLD",        "--drive",      "c=" + dir,
+                     "--printer",          "2=/tmp/p.prn", "--heap",       "64",
+                     "--scale=3",          "--aspect",     "square",       "--fullscreen"},
                     o, error))
       << error;
   EXPECT_TRUE(o.Headless);
@@ -120,9 +121,9 @@ TEST(Options, ShortHelpAndVersion) {
     std::vector<std::string> Words;
     bool Help, Version;
   } const cases[] = {
-      {{"-h"}, true, false},        {{"-V"}, false, true},      {{"-hV"}, true, true},
-      {{"--help"}, true, false},    {{"--version"}, false, true},
-      {{"X.CMD", "-h"}, true, false}, {{"--", "-h"}, false, false},
+      {{"-h"}, true, false},        {{"-V"}, false, true},        {{"-hV"}, true, true},
+      {{"--help"}, true, false},    {{"--version"}, false, true}, {{"X.CMD", "-h"}, true, false},
+      {{"--", "-h"}, false, false},
   };
   for (const FlagCase& c : cases) {
     SCOPED_TRACE(c.Words.back());

@@ -80,8 +80,7 @@ TEST_F(PrinterPortTest, AReaderThatStopsReadingIsATimeOutAfterTheWait) {
   EXPECT_EQ(PrinterIoResult(), IoOk);
   // Room again: printing goes on.
   char drain[8192];
-  while (read(Reader, drain, sizeof drain) > 0) {
-  }
+  while (read(Reader, drain, sizeof drain) > 0) {}
   EXPECT_EQ(BiosPrinter(PrinterPrintByte, 'B', 0) & ErrorBits, 0);
 }
 

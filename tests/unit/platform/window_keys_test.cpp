@@ -1,7 +1,7 @@
 // The window's key translation: which key presses give DOS codes of their
 // own, and which leave it to the text event that follows them.
-#include <gtest/gtest.h>
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <vector>
 

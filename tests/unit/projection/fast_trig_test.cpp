@@ -30,12 +30,12 @@ TEST_F(FastTrigTest, SineAndCosineQuadrants) {
     float Degrees;
     float Sin, Cos;  // expected table entries
   } rows[] = {
-      {90.004f, S(9000), S(0)},  {90.006f, S(8999), -S(1)}, {180, S(0), -S(9000)},
-      {-180, S(0), -S(9000)},    {540, S(0), -S(9000)},     {-90, -S(9000), S(0)},
-      {-179.996f, -S(0), -S(9000)}, {0.004f, S(0), S(9000)}, {0.006f, S(1), S(8999)},
-      {30, S(3000), S(6000)},    {-30, -S(3000), S(6000)},  {150, S(3000), -S(6000)},
-      {-150, -S(3000), -S(6000)}, {390, S(3000), S(6000)},   {-330, S(3000), S(6000)},
-      {0.125f, S(12), S(8988)},  {0.375f, S(38), S(8962)},  // ties go to the even index
+      {90.004f, S(9000), S(0)},     {90.006f, S(8999), -S(1)}, {180, S(0), -S(9000)},
+      {-180, S(0), -S(9000)},       {540, S(0), -S(9000)},     {-90, -S(9000), S(0)},
+      {-179.996f, -S(0), -S(9000)}, {0.004f, S(0), S(9000)},   {0.006f, S(1), S(8999)},
+      {30, S(3000), S(6000)},       {-30, -S(3000), S(6000)},  {150, S(3000), -S(6000)},
+      {-150, -S(3000), -S(6000)},   {390, S(3000), S(6000)},   {-330, S(3000), S(6000)},
+      {0.125f, S(12), S(8988)},     {0.375f, S(38), S(8962)},  // ties go to the even index
   };
   for (const Row& r : rows) {
     EXPECT_EQ(FastSin(r.Degrees), r.Sin) << r.Degrees;
@@ -218,7 +218,8 @@ TEST_F(TrigLoadTest, TooLittleMemory) {
 
 TEST(TrigTableToolTest, WritesTheTablesTheViewerReads) {
   const std::string dir = testkit::MakeTempDir("trigtool");
-  const testkit::RunResult run = testkit::RunProgram(testkit::ToolPath("globrix-trigtable"), {"OUT.BIN"}, dir);
+  const testkit::RunResult run =
+      testkit::RunProgram(testkit::ToolPath("globrix-trigtable"), {"OUT.BIN"}, dir);
   ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
   const std::string bytes = testkit::ReadFile(dir + "/OUT.BIN");
   ASSERT_EQ(bytes.size(), 72008u);
@@ -239,7 +240,8 @@ TEST(TrigTableToolTest, WritesTheTablesTheViewerReads) {
   EXPECT_EQ(entry(1, 9000), 1.0f);
   EXPECT_NEAR(entry(1, 3000), 0.5f, 1e-7f);
   EXPECT_NEAR(entry(1, 1), 1.7453292e-4f, 1e-11f);
-  const testkit::RunResult bad = testkit::RunProgram(testkit::ToolPath("globrix-trigtable"), {dir + "/no/such/dir/T.BIN"}, dir);
+  const testkit::RunResult bad =
+      testkit::RunProgram(testkit::ToolPath("globrix-trigtable"), {dir + "/no/such/dir/T.BIN"}, dir);
   EXPECT_NE(bad.ExitCode, 0);
 }
 

@@ -12,13 +12,13 @@
 namespace {
 
 struct TableCase {
-  std::string File;         // table file name
-  int Line = 0;             // line of the case
-  std::string Text;         // the case line itself
+  std::string File;  // table file name
+  int Line = 0;      // line of the case
+  std::string Text;  // the case line itself
   ProjectionKind Kind = None;
   float MidLongitude = 0;
   float MidLatitude = 0;
-  bool Fast = false;        // forward projection through TRIG3.BIN
+  bool Fast = false;  // forward projection through TRIG3.BIN
   double PlaneTolerance = 1e-5;
   double DegreeTolerance = 1e-4;
 };
@@ -90,7 +90,9 @@ class ProjectionTable : public Trapped, public ::testing::WithParamInterface<Tab
     SetProjection(c.Kind);
     ASSERT_EQ(Projection.Projection, c.Kind);
   }
-  std::string Where() const { return GetParam().File + ":" + std::to_string(GetParam().Line) + ": " + GetParam().Text; }
+  std::string Where() const {
+    return GetParam().File + ":" + std::to_string(GetParam().Line) + ": " + GetParam().Text;
+  }
 };
 
 TEST_P(ProjectionTable, Holds) {
@@ -106,8 +108,10 @@ TEST_P(ProjectionTable, Holds) {
     ProjectPoint(lon, lat, x, y);
     ExpectClose(x, ex, c.PlaneTolerance, Where() + " x");
     ExpectClose(y, ey, c.PlaneTolerance, Where() + " y");
-    if (words >> depth) ExpectClose(Projection.Depth, depth, c.PlaneTolerance, Where() + " depth");
-    else EXPECT_EQ(Projection.Depth, 123.0f) << Where() << ": Depth is only the orthographic projection's";
+    if (words >> depth)
+      ExpectClose(Projection.Depth, depth, c.PlaneTolerance, Where() + " depth");
+    else
+      EXPECT_EQ(Projection.Depth, 123.0f) << Where() << ": Depth is only the orthographic projection's";
   } else if (op == "inverse") {
     float x, y, lon = NAN, lat = NAN;
     std::string elon;
@@ -149,8 +153,11 @@ TEST_P(ProjectionTable, Holds) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Documented, ProjectionTable, ::testing::ValuesIn(ReadCases("documented.cases")), CaseName);
-INSTANTIATE_TEST_SUITE_P(ProjOracle, ProjectionTable, ::testing::ValuesIn(ReadCases("proj_oracle.cases")), CaseName);
-INSTANTIATE_TEST_SUITE_P(RoundTrip, ProjectionTable, ::testing::ValuesIn(ReadCases("roundtrip.cases")), CaseName);
+INSTANTIATE_TEST_SUITE_P(Documented, ProjectionTable, ::testing::ValuesIn(ReadCases("documented.cases")),
+                         CaseName);
+INSTANTIATE_TEST_SUITE_P(ProjOracle, ProjectionTable, ::testing::ValuesIn(ReadCases("proj_oracle.cases")),
+                         CaseName);
+INSTANTIATE_TEST_SUITE_P(RoundTrip, ProjectionTable, ::testing::ValuesIn(ReadCases("roundtrip.cases")),
+                         CaseName);
 
 }  // namespace

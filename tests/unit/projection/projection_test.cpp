@@ -127,7 +127,8 @@ TEST_F(LambertTest, SouthernConeKeepsNorthUp) {
 // parallel is held within 0.01..89.99 degrees, so the constants stay usable
 // and points still go there and back, less precisely the smaller n is.
 TEST_F(LambertTest, DegenerateMidpointsStillProject) {
-  const float midpoints[] = {0.0f, -0.0f, 1e-7f, -3e-5f, 0.5f, -90.0f, 90.0f, 90.00001f, -89.999f, 135.0f, -1000.0f};
+  const float midpoints[] = {0.0f,  -0.0f,     1e-7f,    -3e-5f, 0.5f,    -90.0f,
+                             90.0f, 90.00001f, -89.999f, 135.0f, -1000.0f};
   for (float mid : midpoints) {
     Projection.MidLongitude = 20;
     Projection.MidLatitude = mid;
@@ -151,10 +152,10 @@ TEST_F(LambertTest, DegenerateMidpointsStillProject) {
 // of any other midpoint is its own, as the formulas give it.
 TEST_F(LambertTest, SmallMidpointLatitudesKeepTheirCone) {
   struct Case {
-    float Mid;       // midpoint latitude
+    float Mid;        // midpoint latitude
     double Parallel;  // the standard parallel the cone touches
-  } cases[] = {{0.5f, 0.5}, {-0.5f, -0.5}, {0.05f, 0.05}, {0.01f, 0.01}, {0.004f, 0.01},
-               {0.0f, 0.01}, {-0.0f, -0.01}, {1.0f, 1.0}, {45.0f, 45.0}, {89.995f, 89.99}};
+  } cases[] = {{0.5f, 0.5},  {-0.5f, -0.5},  {0.05f, 0.05}, {0.01f, 0.01}, {0.004f, 0.01},
+               {0.0f, 0.01}, {-0.0f, -0.01}, {1.0f, 1.0},   {45.0f, 45.0}, {89.995f, 89.99}};
   for (const Case& c : cases) {
     Projection.MidLongitude = 0;
     Projection.MidLatitude = c.Mid;
@@ -279,15 +280,24 @@ TEST(FromSphereTest, Directions) {
   struct Row {
     float X, Y, Z, Lon, Lat;
   } rows[] = {
-      {-1, 0, 0, 180, 0},  {1, 0, 0, 0, 0},      {0, 0, 1, 0, 90},       {0, 0, -1, 0, -90},
-      {0, 1, 0, 90, 0},    {0, -1, 0, -90, 0},   {-1, -1e-3f, 0, -179.94270f, 0},
-      {0, 0, 0, 0, 0},     {2, 2, 0, 45, 0},     {-3, 3, 4.2426407f, 135, 45},
-      {1e-6f, 0, 5, 0, 90}, {0, 1e-6f, 0, 0, 0},
+      {-1, 0, 0, 180, 0},
+      {1, 0, 0, 0, 0},
+      {0, 0, 1, 0, 90},
+      {0, 0, -1, 0, -90},
+      {0, 1, 0, 90, 0},
+      {0, -1, 0, -90, 0},
+      {-1, -1e-3f, 0, -179.94270f, 0},
+      {0, 0, 0, 0, 0},
+      {2, 2, 0, 45, 0},
+      {-3, 3, 4.2426407f, 135, 45},
+      {1e-6f, 0, 5, 0, 90},
+      {0, 1e-6f, 0, 0, 0},
   };
   for (const Row& r : rows) {
     float lon, lat;
     FromSphere(r.X, r.Y, r.Z, lon, lat);
-    const std::string where = '(' + std::to_string(r.X) + ", " + std::to_string(r.Y) + ", " + std::to_string(r.Z) + ")";
+    const std::string where =
+        '(' + std::to_string(r.X) + ", " + std::to_string(r.Y) + ", " + std::to_string(r.Z) + ")";
     ExpectClose(lon, r.Lon, 1e-4, where + " lon");
     ExpectClose(lat, r.Lat, 1e-4, where + " lat");
   }
@@ -297,8 +307,9 @@ TEST(SignTolerantTest, Table) {
   struct Row {
     float Value;
     int Sign;
-  } rows[] = {{0, 0},        {-0.0f, 0},  {9.99e-6f, 0}, {-9.99e-6f, 0}, {1.001e-5f, 1}, {-1.001e-5f, -1},
-              {3, 1},        {-3, -1},    {std::numeric_limits<float>::infinity(), 1}};
+  } rows[] = {{0, 0},         {-0.0f, 0},     {9.99e-6f, 0},
+              {-9.99e-6f, 0}, {1.001e-5f, 1}, {-1.001e-5f, -1},
+              {3, 1},         {-3, -1},       {std::numeric_limits<float>::infinity(), 1}};
   for (const Row& r : rows) EXPECT_EQ(SignTolerant(r.Value), r.Sign) << r.Value;
   EXPECT_EQ(SignTolerant(std::numeric_limits<float>::quiet_NaN()), 0);
 }

@@ -34,5 +34,6 @@ inline std::string BuiltTrigTable() { return std::string(GLOBRIX_BUILD_DIR) + "/
 // Compares only finite values, so that a NaN is reported instead of trapping.
 inline void ExpectClose(double actual, double expected, double tolerance, const std::string& what) {
   ASSERT_TRUE(std::isfinite(actual)) << what << ": got " << actual;
-  EXPECT_LE(std::fabs(actual - expected), tolerance) << what << ": got " << actual << ", expected " << expected;
+  EXPECT_LE(std::fabs(actual - expected), tolerance)
+      << what << ": got " << actual << ", expected " << expected;
 }

@@ -29,7 +29,8 @@ class WindowTest : public Trapped {
   static void SetWindow(float west, float east, float south, float north) {
     Projection.Window = MapWindow{west, east, south, north};
   }
-  static void ExpectWindow(float west, float east, float south, float north, double tolerance, const std::string& what) {
+  static void ExpectWindow(float west, float east, float south, float north, double tolerance,
+                           const std::string& what) {
     const MapWindow& w = Projection.Window;
     ExpectClose(w.West, west, tolerance, what + " West");
     ExpectClose(w.East, east, tolerance, what + " East");
@@ -120,7 +121,8 @@ TEST_F(WindowTest, NormaliseWindowTable) {
   for (const Row& r : rows) {
     Projection.Window = r.Given;
     NormaliseWindow();
-    ExpectWindow(r.Normal.West, r.Normal.East, r.Normal.South, r.Normal.North, 2e-6 * std::fabs(r.Normal.East) + 2e-6,
+    ExpectWindow(r.Normal.West, r.Normal.East, r.Normal.South, r.Normal.North,
+                 2e-6 * std::fabs(r.Normal.East) + 2e-6,
                  std::to_string(r.Given.West) + ".." + std::to_string(r.Given.East));
   }
 }
@@ -147,9 +149,8 @@ TEST_F(WindowTest, PixelMapping) {
     float Value;
     int16_t X, Y;
   } rows[] = {
-      {1e6f, 32767, -32768},       {-1e6f, -32768, 32767},     {3.4e38f, 32767, -32768},
-      {Infinity, 32767, -32768},   {-Infinity, -32768, 32767}, {NaN, -32768, -32768},
-      {20600, 32767, -32768},      {20000, 32269, -32768},
+      {1e6f, 32767, -32768},      {-1e6f, -32768, 32767}, {3.4e38f, 32767, -32768}, {Infinity, 32767, -32768},
+      {-Infinity, -32768, 32767}, {NaN, -32768, -32768},  {20600, 32767, -32768},   {20000, 32269, -32768},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(ScreenX(r.Value), r.X) << r.Value;
@@ -180,10 +181,10 @@ int16_t ReferencePixel(float to, float from, float scale) {
 }
 
 TEST_F(WindowTest, PixelMappingAgreesWithTheLongWayForEveryKindOfValue) {
-  const float values[] = {0.0f,      -0.0f,    0.5f,      -0.5f,     1.0f,     -1.0f,     0.99999994f,
-                          32767.0f,  32767.5f, 32768.0f,  -32768.0f, -32768.5f, -32769.0f, 65535.5f,
-                          1e-40f,    1e-30f,   123.456f,  -98.7654f, 1e10f,    -1e10f,    3.4e38f,
-                          -3.4e38f,  Infinity, -Infinity, NaN,       -NaN};
+  const float values[] = {0.0f,     -0.0f,    0.5f,      -0.5f,     1.0f,      -1.0f,     0.99999994f,
+                          32767.0f, 32767.5f, 32768.0f,  -32768.0f, -32768.5f, -32769.0f, 65535.5f,
+                          1e-40f,   1e-30f,   123.456f,  -98.7654f, 1e10f,     -1e10f,    3.4e38f,
+                          -3.4e38f, Infinity, -Infinity, NaN,       -NaN};
   const float scales[] = {0.0f, 1.0f, 1.5977499f, 2.18125f, 1e-20f, 1e20f, 3.4e38f, Infinity, -1.0f, NaN};
   for (float scale : scales) {
     for (float bound : values) {

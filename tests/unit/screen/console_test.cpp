@@ -100,7 +100,7 @@ TEST_F(ConsoleTest, AskYesNoAnswers) {
   struct Case {
     std::string Keys;
     bool Yes;
-  } cases[] = {{"y", true}, {"Y", true}, {"\x1b", true}, {"\x03", true},
+  } cases[] = {{"y", true},  {"Y", true},  {"\x1b", true},    {"\x03", true},
                {"n", false}, {"N", false}, {"q z\rn", false}, {"12y", true}};
   for (const Case& c : cases) {
     SetScriptKeys(c.Keys + "K");
@@ -114,9 +114,8 @@ TEST_F(ConsoleTest, CheckQuitKey) {
   struct Case {
     std::string Keys;
     bool Quit;
-  } cases[] = {{"qy", true},    {"Qn", false},  {"\x1by", true}, {"\x03y", true},
-               {"xa", false},   {"xqy", true},  {"xqn", false},  {"x\x1b\x1b", true},
-               {" b", false}};
+  } cases[] = {{"qy", true},  {"Qn", false},  {"\x1by", true},     {"\x03y", true}, {"xa", false},
+               {"xqy", true}, {"xqn", false}, {"x\x1b\x1b", true}, {" b", false}};
   for (const Case& c : cases) {
     SetScriptKeys(c.Keys + "K");
     EXPECT_EQ(CheckQuitKey(), c.Quit) << c.Keys;
@@ -154,10 +153,10 @@ TEST_F(ConsoleTest, ReadLineTable) {
       {Keys({0, 115}), 63, false, ""},
       {Keys({0, 116}), 63, false, ""},
       {Keys({0, 145}), 63, false, ""},
-      {Keys({0, 59, 'x', '\r'}), 63, true, "x"},          // F1 is ignored
-      {Keys({'a', 0, 72, 'b', '\r'}), 63, true, "ab"},   // cursor key on a non-empty line
-      {Keys({'a', 8, 0, 80}), 63, false, ""},            // emptied again by Backspace
-      {Keys({0, 13, 'z', '\r'}), 63, true, "z"},         // a scan code is not Enter
+      {Keys({0, 59, 'x', '\r'}), 63, true, "x"},        // F1 is ignored
+      {Keys({'a', 0, 72, 'b', '\r'}), 63, true, "ab"},  // cursor key on a non-empty line
+      {Keys({'a', 8, 0, 80}), 63, false, ""},           // emptied again by Backspace
+      {Keys({0, 13, 'z', '\r'}), 63, true, "z"},        // a scan code is not Enter
   };
   for (const LineCase& c : cases) {
     SetScriptKeys(c.Keys + "K");
@@ -216,12 +215,9 @@ struct DotCase {
 
 TEST_F(ConsoleTest, DottedLineTable) {
   const DotCase cases[] = {
-      {0, 0, 4, 0, true, {{0, 0}, {2, 0}}, true},
-      {0, 0, 4, 0, false, {{1, 0}, {3, 0}}, false},
-      {4, 0, 0, 0, true, {{4, 0}, {2, 0}}, true},
-      {0, 0, 0, 3, false, {{0, 1}}, true},
-      {0, 0, 2, 2, true, {{0, 0}, {1, 1}}, true},
-      {5, 5, 5, 5, true, {}, true},
+      {0, 0, 4, 0, true, {{0, 0}, {2, 0}}, true},        {0, 0, 4, 0, false, {{1, 0}, {3, 0}}, false},
+      {4, 0, 0, 0, true, {{4, 0}, {2, 0}}, true},        {0, 0, 0, 3, false, {{0, 1}}, true},
+      {0, 0, 2, 2, true, {{0, 0}, {1, 1}}, true},        {5, 5, 5, 5, true, {}, true},
       {10, 10, 7, 10, true, {{10, 10}, {8, 10}}, false},
   };
   Screen.DrawColour = 15;

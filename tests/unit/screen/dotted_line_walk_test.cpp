@@ -15,8 +15,8 @@
 namespace {
 
 // The walk as written: one pixel in x or y per step, every other one plotted.
-void ReferenceWalk(std::vector<uint8_t>& pixels, int width, int height, int x1, int y1, int x2,
-                   int y2, bool& phase, uint8_t colour) {
+void ReferenceWalk(std::vector<uint8_t>& pixels, int width, int height, int x1, int y1, int x2, int y2,
+                   bool& phase, uint8_t colour) {
   int sx = x1 <= x2 ? 1 : -1, sy = y1 <= y2 ? 1 : -1;
   int64_t dx = x2 >= x1 ? int64_t(x2) - x1 : int64_t(x1) - x2;
   int64_t dy = y2 >= y1 ? int64_t(y2) - y1 : int64_t(y1) - y2;
@@ -43,9 +43,9 @@ TEST(DottedLineWalk, OffScreenPiecesKeepDotsAndPhase) {
   FramebufferView view = GraphFramebuffer();
   std::vector<uint8_t> expected(size_t(view.Width) * size_t(view.Height), 0);
   // A polyline that wanders far off every side and back across the screen.
-  const int points[][2] = {{-32768, 200}, {-5000, 200}, {-1, 201}, {700, 300},  {32767, -32768},
-                           {32000, -5},   {-20000, -7}, {320, 479}, {320, 32767}, {-9, 32767},
-                           {5, -1},       {639, 0}};
+  const int points[][2] = {{-32768, 200},   {-5000, 200}, {-1, 201},    {700, 300},
+                           {32767, -32768}, {32000, -5},  {-20000, -7}, {320, 479},
+                           {320, 32767},    {-9, 32767},  {5, -1},      {639, 0}};
   bool phase = true, expectedPhase = true;
   for (size_t i = 0; i + 1 < std::size(points); ++i) {
     DrawDottedLine(points[i][0], points[i][1], points[i + 1][0], points[i + 1][1], phase);

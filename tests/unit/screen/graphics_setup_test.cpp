@@ -27,8 +27,7 @@ using testkit::Snapshot;
 
 // A picture that uses every colour of the mode and differs in every column.
 void DrawPattern() {
-  testkit::DrawPattern(
-      [](int x, int y) { return (x * 7 + y * 3 + (x * y) % 5) % (Screen.MaxColour + 1); });
+  testkit::DrawPattern([](int x, int y) { return (x * 7 + y * 3 + (x * y) % 5) % (Screen.MaxColour + 1); });
 }
 
 using testkit::TextRow;

@@ -70,11 +70,13 @@ TEST(ScratchDirectories, OnlyAFailedTestKeepsItsDirectoryAndSaysWhere) {
   setenv("TMPDIR", tmp.c_str(), 1);
   setenv(ProbeVariable, "1", 1);
   unsetenv("GLOBRIX_KEEP_TEST_DIRS");
-  testkit::RunResult run = testkit::RunProgram(
-      "/proc/self/exe", {"--gtest_filter=Probe*", "--gtest_brief=1"}, tmp);
+  testkit::RunResult run =
+      testkit::RunProgram("/proc/self/exe", {"--gtest_filter=Probe*", "--gtest_brief=1"}, tmp);
   unsetenv(ProbeVariable);
-  if (oldTmp != nullptr) setenv("TMPDIR", saved.c_str(), 1);
-  else unsetenv("TMPDIR");
+  if (oldTmp != nullptr)
+    setenv("TMPDIR", saved.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
 
   EXPECT_EQ(run.ExitCode, 1) << run.Stdout << run.Stderr;
   // Left: the failed test's directory and that of its suite; the passing

@@ -24,8 +24,7 @@ using testkit::Snapshot;
 
 std::string Ext(uint8_t scan) { return std::string(1, '\0') + char(scan); }
 const std::string Up = Ext(72), Down = Ext(80), Left = Ext(75), Right = Ext(77);
-const std::string CtrlUp = Ext(141), CtrlDown = Ext(145), CtrlLeft = Ext(115),
-                  CtrlRight = Ext(116);
+const std::string CtrlUp = Ext(141), CtrlDown = Ext(145), CtrlLeft = Ext(115), CtrlRight = Ext(116);
 
 class CursorTest : public testkit::VgaScreenTest<> {
  protected:
@@ -82,8 +81,8 @@ TEST_F(CursorTest, StepsAndRefusedTenPixelSteps) {
       {"2 and ctrl-down", 100, 100, "2" + CtrlDown, 100, 120},
       {"4 and ctrl-left", 100, 100, "4" + CtrlLeft, 80, 100},
       {"typed letters do not move", 100, 100, "HPKMst", 100, 100},
-      {"off-screen start: left does nothing, right steps in", -5, 100,
-       Left + CtrlLeft + Right + CtrlRight, 6, 100},
+      {"off-screen start: left does nothing, right steps in", -5, 100, Left + CtrlLeft + Right + CtrlRight, 6,
+       100},
   };
   for (const auto& c : cases) {
     int column = 0, row = 0;
