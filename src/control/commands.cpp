@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr char PromptText[] = "/ /a/c/d/e/g/h/l/m/n/p/q/s/w/x/z (? For help):";
-
 void QuitCommand() {
   if (Settings.Interactive) {
     Settings.QuitRequested = AskYesNo("Do you really want to quit?");
@@ -96,12 +94,4 @@ void DispatchCommand() {
     default: ShowError("ERROR: unknown command"); break;
   }
   if (recorded) FinishRecordedCommand();
-}
-
-void RefreshPrompt() {
-  if (Settings.PromptShown) {
-    ShowMessage(PromptText);
-  } else {
-    ClearMessage();
-  }
 }

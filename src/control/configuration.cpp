@@ -9,8 +9,8 @@
 #include "control/command_check.h"
 #include "control/settings.h"
 #include "platform/dos_files.h"
+#include "platform/graph.h"
 #include "screen/console.h"
-#include "screen/graph.h"
 #include "screen/graphics_setup.h"
 #include "screen/screen_state.h"
 

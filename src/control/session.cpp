@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/command_record.h"
 #include "platform/dos_files.h"
+#include "platform/graph.h"
 #include "platform/heap.h"
 #include "platform/keyboard.h"
 #include "platform/runtime.h"
@@ -20,7 +21,6 @@
 #include "projection/fast_trig.h"
 #include "projection/projection_state.h"
 #include "screen/console.h"
-#include "screen/graph.h"
 #include "screen/graphics_setup.h"
 #include "screen/screen_state.h"
 

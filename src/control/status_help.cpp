@@ -8,9 +8,9 @@
 #include "control/arguments.h"
 #include "control/settings.h"
 #include "platform/dos_files.h"
+#include "platform/graph.h"
 #include "platform/text_screen.h"
 #include "projection/projection_state.h"
-#include "screen/graph.h"
 #include "screen/graphics_setup.h"
 #include "screen/screen_state.h"
 

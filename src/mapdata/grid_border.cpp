@@ -10,6 +10,7 @@
 
 #include "control/settings.h"
 
+#include "platform/graph.h"
 #include "projection/azimuthal.h"
 #include "projection/fast_trig.h"
 #include "projection/lambert.h"
@@ -18,7 +19,6 @@
 #include "projection/projection_state.h"
 #include "projection/window.h"
 #include "screen/console.h"
-#include "screen/graph.h"
 #include "screen/graphics_setup.h"
 #include "screen/screen_state.h"
 

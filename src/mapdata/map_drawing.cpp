@@ -7,13 +7,13 @@
 
 #include "control/settings.h"
 #include "mapdata/map_reader.h"
+#include "platform/graph.h"
 #include "projection/azimuthal.h"
 #include "projection/lambert.h"
 #include "projection/orthographic.h"
 #include "projection/projection_state.h"
 #include "projection/window.h"
 #include "screen/console.h"
-#include "screen/graph.h"
 #include "screen/graphics_setup.h"
 #include "screen/screen_state.h"
 

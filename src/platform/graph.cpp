@@ -9,10 +9,10 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/graph.h"
 #include "platform/graph_internal.h"
 #include "platform/graph_vector.h"
 #include "platform/text_screen.h"
-#include "screen/graph.h"
 
 namespace {
 

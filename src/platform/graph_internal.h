@@ -1,6 +1,6 @@
 // What the machine's back-ends and tools see of the graphics library and the
 // fonts: the framebuffer, the colours on the monitor, the adapter choice.
-// Not for the four subsystems, which draw only through screen/graph.h.
+// Not for the four subsystems, which draw only through platform/graph.h.
 #pragma once
 
 #include <cstddef>
@@ -8,7 +8,7 @@
 #include <string>
 
 // The adapter that detection reports (--adapter): CGA, EGA, VGA, HercMono,
-// ATT400 or PC3270 of screen/graph.h. Must be called before InitGraph.
+// ATT400 or PC3270 of platform/graph.h. Must be called before InitGraph.
 // Any other number makes detection find no adapter (grNotDetected), which
 // lets a test see the start-up fail.
 void SelectAdapter(int16_t driver);

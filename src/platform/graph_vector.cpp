@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/file_replace.h"
+#include "platform/graph.h"
 #include "platform/graph_internal.h"
-#include "screen/graph.h"
 
 bool VectorCopyOn = false;
 

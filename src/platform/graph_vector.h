@@ -7,13 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "screen/graph.h"
+#include "platform/graph.h"
 
 struct VectorBox {
   int Left, Top, Right, Bottom;  // absolute, inclusive
 };
 
-// VectorCopyOn (screen/graph.h) is true once StartVectorCopy ran; every
+// VectorCopyOn (platform/graph.h) is true once StartVectorCopy ran; every
 // hook below is called only then.
 
 void StartVectorCopy();

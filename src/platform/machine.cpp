@@ -13,6 +13,7 @@
 #include "platform/backend.h"
 #include "platform/command_record.h"
 #include "platform/dos_files_ops.h"
+#include "platform/graph.h"
 #include "platform/graph_internal.h"
 #include "platform/graph_vector.h"
 #include "platform/heap.h"
@@ -20,7 +21,6 @@
 #include "platform/printer_port.h"
 #include "platform/runtime.h"
 #include "platform/runtime_internal.h"
-#include "screen/graph.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "projection/fast_trig.h"
-#include "projection/projection.h"
+#include "projection/projection_state.h"
 #include "projection/single.h"
 
 void SetUpOrthographic() {

@@ -96,8 +96,3 @@ void InverseProject(float x, float y, float& lon, float& lat) {
     default: break;
   }
 }
-
-int SignTolerant(float v) {
-  if (!std::isgreaterequal(std::fabs(double(v)), 1e-5)) return 0;  // NaN counts as no sign
-  return v > 0 ? 1 : -1;
-}

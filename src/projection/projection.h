@@ -15,6 +15,3 @@ void ProjectPoint(float lon, float lat, float& x, float& y);
 // The inverse of ProjectPoint. Orthographic also sets Depth. For an unknown
 // kind lon and lat are not written.
 void InverseProject(float x, float y, float& lon, float& lat);
-
-// -1, 0 or +1: the sign of v, 0 when |v| < 1e-5.
-int SignTolerant(float v);

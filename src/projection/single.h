@@ -17,3 +17,9 @@ inline float Single(double value) {
 }
 
 inline bool BothFinite(float a, float b) { return std::isfinite(a) && std::isfinite(b); }
+
+// -1, 0 or +1: the sign of v, 0 when |v| < 1e-5; NaN counts as no sign.
+inline int SignTolerant(float v) {
+  if (!std::isgreaterequal(std::fabs(double(v)), 1e-5)) return 0;
+  return v > 0 ? 1 : -1;
+}

@@ -6,12 +6,13 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "control/settings.h"
 #include "platform/clock.h"
+#include "platform/graph.h"
 #include "platform/heap.h"
 #include "platform/keyboard.h"
 #include "platform/runtime.h"
 #include "platform/transcript.h"
-#include "screen/graph.h"
 #include "screen/screen_state.h"
 
 namespace {
@@ -74,6 +75,14 @@ void ClearMessage() {
   PutImage(0, 0, Screen.MessageSave, NormalPut);
   FreeMem(Screen.MessageSave, Screen.MessageSaveSize);
   Screen.MessageSave = nullptr;
+}
+
+void RefreshPrompt() {
+  if (Settings.PromptShown) {
+    ShowMessage("/ /a/c/d/e/g/h/l/m/n/p/q/s/w/x/z (? For help):");
+  } else {
+    ClearMessage();
+  }
 }
 
 void ShowMessageAndWait(std::string_view text) {

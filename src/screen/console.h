@@ -14,6 +14,8 @@ uint8_t ReadWholeKey();
 
 void ShowMessage(std::string_view text);
 void ClearMessage();
+// Shows the prompt line when Settings.PromptShown, otherwise clears it.
+void RefreshPrompt();
 void ShowMessageAndWait(std::string_view text);
 void ShowError(std::string_view text);
 // Where errors go instead of the message line (the check of command files);

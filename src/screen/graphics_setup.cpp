@@ -5,13 +5,13 @@
 
 #include <cstdint>
 
+#include "platform/graph.h"
 #include "platform/heap.h"
 #include "platform/keyboard.h"
 #include "platform/pstring.h"
 #include "platform/runtime.h"
 #include "platform/text_screen.h"
 #include "screen/console.h"
-#include "screen/graph.h"
 #include "screen/screen_state.h"
 
 ScreenState Screen;

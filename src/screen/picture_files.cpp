@@ -9,11 +9,11 @@
 #include "control/arguments.h"
 #include "control/settings.h"
 #include "platform/dos_files.h"
+#include "platform/graph.h"
 #include "platform/keyboard.h"
 #include "platform/pstring.h"
 #include "platform/runtime.h"
 #include "screen/console.h"
-#include "screen/graph.h"
 #include "screen/screen_state.h"
 
 namespace {

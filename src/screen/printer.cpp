@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
+#include "platform/graph.h"
 #include "platform/keyboard.h"
 #include "platform/printer_port.h"
 #include "screen/console.h"
-#include "screen/graph.h"
 #include "screen/screen_state.h"
 
 PrinterJob Job;

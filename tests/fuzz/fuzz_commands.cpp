@@ -7,9 +7,9 @@
 #include "control/commands.h"
 #include "control/settings.h"
 #include "fuzz_kit.h"
+#include "platform/graph.h"
 #include "platform/graph_internal.h"
 #include "projection/projection.h"
-#include "screen/graph.h"
 #include "screen/screen_state.h"
 
 namespace {

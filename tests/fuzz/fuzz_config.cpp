@@ -3,7 +3,7 @@
 #include "control/configuration.h"
 #include "control/settings.h"
 #include "fuzz_kit.h"
-#include "screen/graph.h"
+#include "platform/graph.h"
 #include "screen/screen_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

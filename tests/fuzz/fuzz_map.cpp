@@ -9,9 +9,9 @@
 #include "mapdata/grid_border.h"
 #include "mapdata/map_drawing.h"
 #include "mapdata/map_reader.h"
+#include "platform/graph.h"
 #include "projection/projection.h"
 #include "projection/window.h"
-#include "screen/graph.h"
 #include "screen/screen_state.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "control/arguments.h"
 #include "control/settings.h"
 #include "fuzz_kit.h"
-#include "screen/graph.h"
+#include "platform/graph.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzkit::StartScreen(VGA);

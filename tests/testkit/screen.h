@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/graph.h"
 #include "platform/graph_internal.h"
-#include "screen/graph.h"
 #include "screen/graphics_setup.h"
 #include "screen/screen_state.h"
 

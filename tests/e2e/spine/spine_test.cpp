@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/graph.h"
 #include "platform/graph_internal.h"
-#include "screen/graph.h"
 #include "testkit/testkit.h"
 #include "testkit/transcript.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/graph.h"
 #include "platform/graph_internal.h"
 #include "platform/options.h"
 #include "platform/text_screen.h"
-#include "screen/graph.h"
 #include "x_session.h"
 
 namespace {

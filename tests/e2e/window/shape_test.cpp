@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/graph.h"
 #include "platform/graph_internal.h"
 #include "platform/options.h"
-#include "screen/graph.h"
 #include "x_session.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include "control/settings.h"
 #include "platform/backend.h"
+#include "platform/graph.h"
 #include "platform/text_screen.h"
-#include "screen/graph.h"
 #include "screen/screen_state.h"
 #include "testkit/screen.h"
 #include "testkit/testkit.h"

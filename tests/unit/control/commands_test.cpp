@@ -9,6 +9,7 @@
 #include "platform/backend.h"
 #include "platform/keyboard.h"
 #include "projection/projection_state.h"
+#include "screen/console.h"
 #include "screen/screen_state.h"
 #include "unit/control/graphics_fixture.h"
 

@@ -12,10 +12,10 @@
 
 #include "control/settings.h"
 #include "platform/backend.h"
+#include "platform/graph.h"
 #include "platform/graph_internal.h"
 #include "platform/heap.h"
 #include "screen/console.h"
-#include "screen/graph.h"
 #include "screen/graphics_setup.h"
 #include "screen/screen_state.h"
 #include "testkit/testkit.h"

@@ -11,6 +11,7 @@
 #include "projection/mercator.h"
 #include "projection/orthographic.h"
 #include "projection/projection.h"
+#include "projection/single.h"
 #include "trapped.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/graph.h"
 #include "platform/heap.h"
 #include "platform/keyboard.h"
 #include "screen/console.h"
-#include "screen/graph.h"
 #include "screen/screen_state.h"
 #include "testkit/screen.h"
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/graph.h"
 #include "platform/graph_internal.h"
 #include "screen/console.h"
-#include "screen/graph.h"
 #include "screen/graphics_setup.h"
 #include "screen/screen_state.h"
 #include "testkit/screen.h"

@@ -10,10 +10,10 @@
 
 #include "control/settings.h"
 #include "platform/backend.h"
+#include "platform/graph.h"
 #include "platform/graph_internal.h"
 #include "platform/heap.h"
 #include "platform/keyboard.h"
-#include "screen/graph.h"
 #include "screen/graphics_setup.h"
 #include "screen/screen_state.h"
 #include "testkit/screen.h"

@@ -8,13 +8,13 @@
 
 #include "control/settings.h"
 #include "platform/backend.h"
+#include "platform/graph.h"
 #include "platform/keyboard.h"
 #include "projection/cursor.h"
 #include "projection/projection.h"
 #include "projection/projection_state.h"
 #include "projection/view_commands.h"
 #include "screen/console.h"
-#include "screen/graph.h"
 #include "screen/screen_state.h"
 #include "testkit/screen.h"
 
