@@ -8,7 +8,7 @@
 
 #include "control/configuration.h"
 #include "control/settings.h"
-#include "unit/config/config_fixture.h"
+#include "unit/control/config_fixture.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "control/commands.h"
 #include "control/settings.h"
 #include "screen/console.h"
-#include "unit/config/config_fixture.h"
+#include "unit/control/config_fixture.h"
 
 namespace {
 

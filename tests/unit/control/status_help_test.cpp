@@ -10,7 +10,7 @@
 #include "projection/projection_state.h"
 #include "testkit/status_screen.h"
 #include "testkit/text_screen.h"
-#include "unit/config/config_fixture.h"
+#include "unit/control/config_fixture.h"
 
 namespace {
 
