@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/graph.h"
 #include "platform/graph_internal.h"
-#include "screen/graph.h"
 
 namespace {
 

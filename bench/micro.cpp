@@ -13,11 +13,11 @@
 #include "control/settings.h"
 #include "mapdata/map_reader.h"
 #include "platform/backend.h"
+#include "platform/graph.h"
 #include "platform/graph_internal.h"
 #include "platform/keyboard.h"
 #include "projection/fast_trig.h"
 #include "projection/projection.h"
-#include "screen/graph.h"
 #include "screen/graphics_setup.h"
 
 namespace {
