@@ -28,5 +28,5 @@ target_link_libraries(globrix PRIVATE globrix_core)
 target_link_options(globrix PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sTOTAL_STACK=5242880
   -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1
-  "-sEXPORTED_FUNCTIONS=_main,_GlobrixTypeKey,_GlobrixPointerWanted,_GlobrixPreviewPicture,_GlobrixPreviewPrinter"
+  "-sEXPORTED_FUNCTIONS=_main,_GlobrixTypeKey,_GlobrixPressKey,_GlobrixRepaint,_GlobrixTimeMs,_GlobrixPointerWanted,_GlobrixPreviewPicture,_GlobrixPreviewPrinter"
   "-sEXPORTED_RUNTIME_METHODS=FS,ccall")

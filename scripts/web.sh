@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds GLOBRIX for the browser: a static site in build-web/site/ (the page,
-# globrix.js, globrix.wasm and the demo files in globrix-data.data) that any
+# globrix.js, globrix.wasm, the demo files in globrix-data.data and the
+# bigger maps in later/, fetched when a command asks for them) that any
 # static web server serves, for example
 #   cd build-web/site && python3 -m http.server 8000
 # and then http://localhost:8000/?cmd=EUROPE
@@ -60,11 +61,34 @@ cp -r "$SHARE/demo/." "$OUT/data/"
 cp "$SHARE/GLOBRIX.HLP" "$SHARE/TRIG3.BIN" "$OUT/data/"
 bash scripts/make-demo-data.sh "$NATIVE/globrix-mapconv" "$OUT/data" i >/dev/null
 find "$OUT/data" -name '.*' -type f -delete
+# The first download holds what the first picture needs: the program's
+# files and the crude maps. Every other map stays beside the site and is
+# fetched when the program opens it; globrix-later.js names them with their
+# sizes, and the page puts an empty file in each one's place until then.
+rm -rf "$OUT/first"
+cp -r "$OUT/data" "$OUT/first"
+mkdir -p "$SITE/later"
+later=()
+while IFS= read -r -d '' file; do
+  name=${file#"$OUT/first/"}
+  case ${name##*/} in
+    *C.MP0 | *C.MP1 | *C.MP3) continue ;;
+  esac
+  mkdir -p "$SITE/later/$(dirname "$name")"
+  mv "$file" "$SITE/later/$name"
+  later+=("  \"$name\": $(stat -c %s "$SITE/later/$name"),")
+done < <(find "$OUT/first/MAPS" -type f -print0 | sort -z)
+{
+  echo '// The map files fetched when the program opens them, with their sizes.'
+  echo 'var GlobrixLaterFiles = {'
+  printf '%s\n' "${later[@]}"
+  echo '};'
+} >"$SITE/globrix-later.js"
 python3 /usr/share/emscripten/tools/file_packager.py "$SITE/globrix-data.data" \
-  --preload "$OUT/data@/globrix" --js-output="$SITE/globrix-data.js" \
+  --preload "$OUT/first@/globrix" --js-output="$SITE/globrix-data.js" \
   >/dev/null 2>"$OUT/file_packager.log" || { cat "$OUT/file_packager.log" >&2; exit 1; }
 cp "$OUT/wasm/globrix.js" "$OUT/wasm/globrix.wasm" "$SITE/"
-cp web/index.html web/page.js web/page.css "$SITE/"
-du -b "$SITE"/globrix.wasm "$SITE"/globrix.js "$SITE"/globrix-data.data "$SITE"/globrix-data.js \
+cp web/index.html web/page.js web/page.css web/favicon.svg "$SITE/"
+du -sb "$SITE"/globrix.wasm "$SITE"/globrix.js "$SITE"/globrix-data.data "$SITE"/globrix-data.js "$SITE"/later \
   | awk '{ printf "  %-28s %9d bytes\n", $2, $1 }'
 echo "Serve it with: (cd $SITE && python3 -m http.server 8000), then open http://localhost:8000/"

@@ -4,13 +4,22 @@
 // keys turned into DOS codes, the mouse over the canvas into pointer moves
 // while the cross-hair wants them, and every wait handed back to the browser
 // (ASYNCIFY), so that the page stays alive while GLOBRIX works or waits.
+// The canvas holds the picture widened by the whole factors the page asks
+// for (Module.globrixWiden); the page's style takes the last, fractional
+// step smoothly, so that every screen row is a band of equal height, as in
+// the window. Map files the page fetches only when asked for are fetched
+// the moment the program opens them.
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <fcntl.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/dos_files_ops.h"
 #include "platform/graph_internal.h"
 #include "platform/keyboard.h"
 #include "platform/text_screen.h"
@@ -36,7 +45,11 @@ struct BrowserState {
   bool Stale = true;          // the canvas needs painting whatever the generations say
   bool ToldWaiting = false;   // what the page last heard: the program waits for a key
   uint64_t LastYieldMs = 0;   // when the browser last had its turn
-  std::vector<uint8_t> Rgba;  // the picture as the canvas takes it
+  double YieldingMs = 0.0;    // time given to the browser during work
+  double PresentingMs = 0.0;  // time spent putting pictures on the canvas
+  double WaitingMs = 0.0;     // time given to the browser in waits
+  std::vector<uint8_t> Rgba;  // the picture, one pixel per screen pixel
+  std::vector<uint8_t> Wide;  // the picture widened for the canvas
 };
 
 BrowserState Web;
@@ -174,22 +187,62 @@ void RenderText(bool cursor) {
       RenderTextCell(row, col, cursor && row == cursorRow && col == cursorColumn);
 }
 
-// Hands the picture to the canvas; the page hears of a new picture size.
+// The whole factors the page wants the picture widened by, at least 1 and
+// at most 8 each.
+void WideningFactors(int& across, int& down) {
+  across = EM_ASM_INT({ return Module.globrixWiden ? Module.globrixWiden.across | 0 : 1; });
+  down = EM_ASM_INT({ return Module.globrixWiden ? Module.globrixWiden.down | 0 : 1; });
+  across = across < 1 ? 1 : across > 8 ? 8 : across;
+  down = down < 1 ? 1 : down > 8 ? 8 : down;
+}
+
+// Each pixel of Rgba as an across x down block of Wide.
+void Widen(int width, int height, int across, int down) {
+  const size_t wideWidth = size_t(width) * size_t(across);
+  Web.Wide.resize(wideWidth * size_t(height) * size_t(down) * 4);
+  const uint32_t* in = reinterpret_cast<const uint32_t*>(Web.Rgba.data());
+  uint32_t* out = reinterpret_cast<uint32_t*>(Web.Wide.data());
+  for (int y = 0; y < height; ++y) {
+    uint32_t* row = out + size_t(y) * size_t(down) * wideWidth;
+    for (int x = 0; x < width; ++x)
+      for (int i = 0; i < across; ++i)
+        row[size_t(x) * size_t(across) + size_t(i)] = in[size_t(y) * size_t(width) + size_t(x)];
+    for (int j = 1; j < down; ++j) std::copy(row, row + wideWidth, row + size_t(j) * wideWidth);
+  }
+}
+
+// Hands the picture to the canvas; the page hears of a new picture size
+// (in screen pixels) and learns it from Module.globrixPicture.
 void PaintCanvas(int width, int height) {
+  int across = 1, down = 1;
+  WideningFactors(across, down);
+  const uint8_t* pixels = Web.Rgba.data();
+  if (across > 1 || down > 1) {
+    Widen(width, height, across, down);
+    pixels = Web.Wide.data();
+  }
   EM_ASM(
       {
         var canvas = Module.canvas;
         if (!canvas) return;
-        if (canvas.width != $1 || canvas.height != $2) {
-          canvas.width = $1;
-          canvas.height = $2;
+        var width = $1 * $3;
+        var height = $2 * $4;
+        if (canvas.width != width || canvas.height != height) {
+          canvas.width = width;
+          canvas.height = height;
+        }
+        var picture = Module.globrixPicture;
+        if (!picture || picture.width != $1 || picture.height != $2) {
+          Module.globrixPicture = new Object();
+          Module.globrixPicture.width = $1;
+          Module.globrixPicture.height = $2;
           if (Module.onPictureSize) Module.onPictureSize($1, $2);
         }
-        var pixels = new Uint8ClampedArray(HEAPU8.buffer, $0, $1 * $2 * 4);
-        canvas.getContext('2d').putImageData(new ImageData(pixels, $1, $2), 0, 0);
+        var data = new Uint8ClampedArray(HEAPU8.buffer, $0, width * height * 4);
+        canvas.getContext('2d').putImageData(new ImageData(data, width, height), 0, 0);
         if (Module.onPaint) Module.onPaint();
       },
-      Web.Rgba.data(), width, height);
+      pixels, width, height, across, down);
 }
 
 // Paints what the monitor shows now; at the end, the last graphics picture
@@ -203,6 +256,7 @@ void Present(bool lastPicture) {
   if (!Web.Stale && graphics == Web.ShownGraphics && generation == Web.ShownGeneration &&
       cursor == Web.ShownCursor)
     return;
+  double start = emscripten_get_now();
   int width = graphics ? view.Width : TextColumns * TextCellWidth;
   int height = graphics ? view.Height : TextRows * TextCellHeight;
   Web.Rgba.resize(size_t(width) * size_t(height) * 4);
@@ -210,13 +264,39 @@ void Present(bool lastPicture) {
     RenderGraphics(view);
   else
     RenderText(cursor);
+  // Painting may make the page ask for other factors, and so a new paint.
+  Web.Stale = false;
   PaintCanvas(width, height);
+  Web.PresentingMs += emscripten_get_now() - start;
   Web.ShownGraphics = graphics;
   Web.ShownGeneration = generation;
   Web.ShownCursor = cursor;
   Web.ShownWidth = width;
   Web.ShownHeight = height;
-  Web.Stale = false;
+}
+
+// The page's files that are fetched only when the program opens them
+// (Module.globrixFetchLater answers 1 when it fetched the file, 0 when the
+// path is none of them, -1 when the fetch failed).
+EM_ASYNC_JS(int, FetchFileOnDemand, (const char* path), {
+  if (!Module.globrixFetchLater) return 0;
+  return await Module.globrixFetchLater(UTF8ToString(path));
+});
+
+bool StillToFetch(const char* path) {
+  return EM_ASM_INT({ return Module.globrixLaterFile && Module.globrixLaterFile(UTF8ToString($0)) ? 1 : 0; },
+                    path) != 0;
+}
+
+// A file still to be fetched stands in the file system as an empty file;
+// it is fetched before it is opened, unless it is opened to be written anew.
+// One that cannot be fetched is not found, this time.
+int OpenFetchingLater(const char* path, int flags, int mode) {
+  if ((flags & O_TRUNC) == 0 && StillToFetch(path) && FetchFileOnDemand(path) < 0) {
+    errno = ENOENT;
+    return -1;
+  }
+  return HostFileOps.Open(path, flags, mode);
 }
 
 }  // namespace
@@ -227,6 +307,7 @@ bool WindowOpen(int) {
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, OnKeyDown);
   Web = BrowserState();
   Web.Active = true;
+  FileOps.Open = OpenFetchingLater;
   WatchPointer(true);
   return true;
 }
@@ -247,7 +328,9 @@ void WindowPump() {
   if (!Web.Active) return;
   uint64_t now = MonotonicMilliseconds();
   if (now - Web.LastYieldMs < YieldGapMs) return;
+  double start = emscripten_get_now();
   emscripten_sleep(0);
+  Web.YieldingMs += emscripten_get_now() - start;
   Web.LastYieldMs = MonotonicMilliseconds();
 }
 
@@ -262,7 +345,9 @@ bool WindowRaiseKeyCheckAfter(int) { return false; }
 void WindowWait(int milliseconds) {
   if (!Web.Active) return;
   TellWaiting(WaitingForKey());
+  double start = emscripten_get_now();
   emscripten_sleep(unsigned(milliseconds));
+  Web.WaitingMs += emscripten_get_now() - start;
   Web.LastYieldMs = MonotonicMilliseconds();
 }
 
@@ -271,6 +356,26 @@ extern "C" EMSCRIPTEN_KEEPALIVE void GlobrixTypeKey(int code) {
   PushKey(uint8_t(code));
   TellWaiting(false);
 }
+
+// The page's on-screen keys, named as KeyboardEvent.key names them: the same
+// codes as the keyboard gives. Returns how many codes were typed.
+extern "C" EMSCRIPTEN_KEEPALIVE int GlobrixPressKey(const char* key, int ctrl) {
+  uint8_t codes[2];
+  int count = DosKeyForBrowserKey(key, ctrl != 0, false, false, false, codes);
+  for (int i = 0; i < count; ++i) PushKey(codes[i]);
+  if (count > 0) TellWaiting(false);
+  return count;
+}
+
+// Where the time went so far, for the page's measurements: 0 the turns
+// given to the browser during work, 1 presenting pictures, 2 waits.
+extern "C" EMSCRIPTEN_KEEPALIVE double GlobrixTimeMs(int which) {
+  return which == 0 ? Web.YieldingMs : which == 1 ? Web.PresentingMs : Web.WaitingMs;
+}
+
+// The page changed the widening factors: the canvas is painted again at
+// the next look, whatever the generations say.
+extern "C" EMSCRIPTEN_KEEPALIVE void GlobrixRepaint() { Web.Stale = true; }
 
 // The context-menu guard (WatchContextMenu) asks this.
 extern "C" EMSCRIPTEN_KEEPALIVE int GlobrixPointerWanted() { return PointerWanted() ? 1 : 0; }

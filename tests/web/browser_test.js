@@ -207,14 +207,33 @@ async function finish(page) {
   assert.equal(await page.evaluate(() => Module.globrixExitCode), 0, 'exit code');
 }
 
+// The screen picture the canvas shows: the canvas holds it widened by whole
+// factors, every screen pixel a block of one colour, which is checked.
 async function canvasImage(page) {
-  const { width, height, data } = await page.evaluate(() => {
+  const { width, height, data, broken } = await page.evaluate(() => {
     const c = Module.canvas;
-    const pixels = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    const width = Module.globrixPicture.width, height = Module.globrixPicture.height;
+    const across = c.width / width, down = c.height / height;
+    if (!Number.isInteger(across) || !Number.isInteger(down))
+      return { width, height, data: '', broken: `a canvas of ${c.width}x${c.height} for ${width}x${height}` };
+    const wide = new Uint32Array(c.getContext('2d').getImageData(0, 0, c.width, c.height).data.buffer);
+    const pixels = new Uint32Array(width * height);
+    let broken = null;
+    for (let y = 0; y < height; ++y) {
+      for (let x = 0; x < width; ++x) {
+        const first = wide[y * down * c.width + x * across];
+        pixels[y * width + x] = first;
+        for (let j = 0; j < down && !broken; ++j)
+          for (let i = 0; i < across; ++i)
+            if (wide[(y * down + j) * c.width + x * across + i] !== first) broken = `pixel ${x},${y} is no block of one colour`;
+      }
+    }
+    const bytes = new Uint8Array(pixels.buffer);
     let text = '';
-    for (let i = 0; i < pixels.length; i += 0x8000) text += String.fromCharCode.apply(null, pixels.subarray(i, i + 0x8000));
-    return { width: c.width, height: c.height, data: btoa(text) };
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return { width, height, data: btoa(text), broken };
   });
+  assert.equal(broken, null, 'the canvas holds the screen widened');
   return { width, height, rgba: Buffer.from(data, 'base64') };
 }
 
@@ -316,7 +335,8 @@ async function pagePoint(page, column, row) {
     const top = rect.top + px('borderTopWidth') + px('paddingTop');
     const width = canvas.clientWidth - px('paddingLeft') - px('paddingRight');
     const height = canvas.clientHeight - px('paddingTop') - px('paddingBottom');
-    return { x: left + (c + 0.5) * width / canvas.width, y: top + (r + 0.5) * height / canvas.height };
+    const picture = Module.globrixPicture;
+    return { x: left + (c + 0.5) * width / picture.width, y: top + (r + 0.5) * height / picture.height };
   }, column, row);
 }
 
@@ -424,8 +444,10 @@ check('the mouse moves the cross-hair, a left click is Enter there, a right clic
     const start = crossHair(drawn, await canvasImage(page));
     assert.ok(start, what + 'Z shows the cross-hair');
     if (c.press === 'tap') {
+      // A touch arrives in whole CSS pixels, which the page takes at their
+      // middles: the whole pixel whose middle is nearest the screen pixel's.
       const { x, y } = await pagePoint(page, pick.column, pick.row);
-      await page.touchscreen.tap(x, y);
+      await page.touchscreen.tap(Math.round(x - 0.5), Math.round(y - 0.5));
     } else {
       await page.mouse.down();
       await page.mouse.up();
