@@ -51,11 +51,14 @@
   // picture widened by the whole factors that fit that size; only the rest
   // is scaled, smoothly unless it is none.
   function fitCanvas() {
-    const room = Math.max(160, Math.min(document.documentElement.clientWidth - 16, (window.innerHeight - 140) * 4 / 3));
+    // Room for a scrollbar is kept, so that one coming or going changes nothing.
+    const room = Math.max(160, Math.min(window.innerWidth - 32, (window.innerHeight - 140) * 4 / 3));
     const width = Math.floor(room >= 640 ? 640 * Math.floor(room / 640) : room);
     const height = Math.round(width * 3 / 4);
     canvas.style.width = width + 'px';
     canvas.style.height = height + 'px';
+    // Centred on a whole CSS pixel, so that whole factors stay whole.
+    canvas.style.marginLeft = (document.documentElement.clientWidth - 16 - width) % 2 ? '1px' : '0';
     const picture = Module.globrixPicture || { width: 640, height: 480 };
     const ratio = window.devicePixelRatio || 1;
     const across = Math.max(1, Math.floor(Math.round(width * ratio) / picture.width));
@@ -230,6 +233,9 @@
     typeKeys(keys);
   }
 
+  // The program's list of on-screen keys, in its order (GlobrixPressKey).
+  const OnScreenKeys = ['Enter', 'Escape', 'Backspace', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight'];
+
   // On a touch screen: a row of the keys a phone's keyboard lacks, and a
   // text field whose characters are typed as keys (a key the keyboard
   // already delivered never reaches the field).
@@ -241,8 +247,7 @@
     for (const button of row.querySelectorAll('button')) {
       button.addEventListener('click', () => {
         if (!Module.calledRun || ended) return;
-        Module.ccall('GlobrixPressKey', 'number', ['string', 'number'],
-                     [button.dataset.key, button.dataset.ctrl ? 1 : 0]);
+        Module._GlobrixPressKey(OnScreenKeys.indexOf(button.dataset.key), button.dataset.ctrl ? 1 : 0);
       });
     }
     const typed = document.getElementById('typed');
@@ -381,6 +386,7 @@
     },
     onWaiting: waiting => {
       if (!waiting) return;
+      Module.globrixLastWaitMs = performance.now();
       if (Module.globrixFirstWaitMs === undefined) {
         Module.globrixFirstWaitMs = performance.now() - started;
         Module.globrixFirstWaitBytes = transferred();
@@ -400,5 +406,6 @@
   };
   setUpTouchKeys();
   window.addEventListener('resize', fitCanvas);
+  new ResizeObserver(fitCanvas).observe(document.documentElement);
   fitCanvas();
 })();

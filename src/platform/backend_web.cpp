@@ -357,11 +357,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE void GlobrixTypeKey(int code) {
   TellWaiting(false);
 }
 
-// The page's on-screen keys, named as KeyboardEvent.key names them: the same
+// The page's on-screen keys, by their place in this list (the page calls in
+// while the program sleeps, when no string can be handed over): the same
 // codes as the keyboard gives. Returns how many codes were typed.
-extern "C" EMSCRIPTEN_KEEPALIVE int GlobrixPressKey(const char* key, int ctrl) {
+constexpr const char* OnScreenKeys[] = {"Enter",     "Escape",    "Backspace", "ArrowUp",
+                                        "ArrowDown", "ArrowLeft", "ArrowRight"};
+
+extern "C" EMSCRIPTEN_KEEPALIVE int GlobrixPressKey(int key, int ctrl) {
+  if (key < 0 || key >= int(sizeof OnScreenKeys / sizeof OnScreenKeys[0])) return 0;
   uint8_t codes[2];
-  int count = DosKeyForBrowserKey(key, ctrl != 0, false, false, false, codes);
+  int count = DosKeyForBrowserKey(OnScreenKeys[key], ctrl != 0, false, false, false, codes);
   for (int i = 0; i < count; ++i) PushKey(codes[i]);
   if (count > 0) TellWaiting(false);
   return count;

@@ -122,18 +122,22 @@ function expectSameImage(got, want, what) {
       ++differ;
     }
   }
-  assert.equal(differ, 0, `${what}: ${differ} pixels differ, the first at x=${first % want.width} y=${Math.floor(first / want.width)}`);
+  const colour = (image, i) => image.rgba.subarray(i * 4, i * 4 + 4).toString('hex');
+  assert.equal(differ, 0, `${what}: ${differ} pixels differ, the first at x=${first % want.width} y=${Math.floor(first / want.width)}` +
+               (first < 0 ? '' : ` (${colour(got, first)}, not ${colour(want, first)})`));
 }
 
 // --- Browser side ---------------------------------------------------------------
 
-const Types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
+const Types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
+                '.svg': 'image/svg+xml' };
+const Refused = new Set();  // paths the server answers with 404, as if missing
 
 function serve(dir) {
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     const file = path.join(dir, name === '/' ? 'index.html' : name);
-    if (!file.startsWith(dir) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+    if (!file.startsWith(dir) || Refused.has(name) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
       res.writeHead(404);
       res.end();
       return;
@@ -238,7 +242,13 @@ async function canvasImage(page) {
 }
 
 async function pageFile(page, name) {
-  const text = await page.evaluate(n => { try { return btoa(String.fromCharCode.apply(null, FS.readFile(n))); } catch (e) { return null; } }, name);
+  const text = await page.evaluate(n => {
+    let bytes;
+    try { bytes = FS.readFile(n); } catch (e) { return null; }
+    let t = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) t += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(t);
+  }, name);
   return text === null ? null : Buffer.from(text, 'base64');
 }
 
@@ -491,16 +501,20 @@ check('a key during a long drawing stops it, and the drawing shows its progress'
   await page.close();
 });
 
-async function dropFile(page, name, bytes) {
-  await page.evaluate((n, b64) => {
-    const text = atob(b64);
-    const bytes = new Uint8Array(text.length);
-    for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+async function dropFiles(page, files) {
+  await page.evaluate(list => {
     const transfer = new DataTransfer();
-    transfer.items.add(new File([bytes], n));
+    for (const [n, b64] of list) {
+      const text = atob(b64);
+      const bytes = new Uint8Array(text.length);
+      for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+      transfer.items.add(new File([bytes], n));
+    }
     document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-  }, name, bytes.toString('base64'));
+  }, files.map(([name, bytes]) => [name, bytes.toString('base64')]));
 }
+
+async function dropFile(page, name, bytes) { await dropFiles(page, [[name, bytes]]); }
 
 check('a dropped map file is drawn, and a dropped file that is no map gets the program\'s messages', async () => {
   const cases = [
@@ -558,6 +572,455 @@ check('saved pictures and printer output download with the native bytes, preview
     fs.writeFileSync(previewFile, await blobBytes(page, item + ' img', 'src'));
     expectSameImage(readPng(previewFile), readPng(path.join(native.dir, preview)), name + ': preview');
   }
+  await finish(page);
+  await page.close();
+});
+
+// --- The first download and the maps fetched later ------------------------------
+
+// Requests the page made, in order, and the problems a visitor's console
+// would show.
+function watchPage(page) {
+  const seen = { requests: [], problems: [] };
+  page.on('request', r => seen.requests.push(new URL(r.url()).pathname));
+  page.on('console', m => { if (m.type() === 'error' || m.type() === 'warning') seen.problems.push('console: ' + m.text()); });
+  page.on('pageerror', e => seen.problems.push('page error: ' + e.message));
+  page.on('requestfailed', r => seen.problems.push('failed: ' + r.url()));
+  page.on('response', r => { if (r.status() >= 400) seen.problems.push(`HTTP ${r.status()}: ${r.url()}`); });
+  return seen;
+}
+
+async function openWatched(query, viewport = null) {
+  const page = await Browser.newPage();
+  if (viewport) await page.setViewport(viewport);
+  const seen = watchPage(page);
+  await page.goto(BaseUrl + '/?' + query);
+  await page.waitForFunction(() => window.Module && window.Module.calledRun, { timeout: StepTimeoutMs });
+  return { page, seen };
+}
+
+// The status line's every text from now on.
+async function watchStatus(page) {
+  await page.evaluate(() => {
+    Module.statusTexts = [];
+    new MutationObserver(() => Module.statusTexts.push(document.getElementById('status').textContent))
+      .observe(document.getElementById('status'), { childList: true, characterData: true, subtree: true });
+  });
+}
+
+const FirstDownloadLimit = 2 * 1024 * 1024;
+
+check('the first picture comes after a small download, without console errors, and the page has its icon', async () => {
+  const figures = [];
+  for (const query of ['', 'cmd=WORLD']) {
+    const { page, seen } = await openWatched(query);
+    await settle(page);
+    const got = await page.evaluate(() => ({
+      paintBytes: Module.globrixFirstPaintBytes, paintMs: Module.globrixFirstPaintMs,
+      waitBytes: Module.globrixFirstWaitBytes, waitMs: Module.globrixFirstWaitMs,
+    }));
+    assert.ok(got.paintBytes > 100000 && got.paintBytes <= FirstDownloadLimit,
+              `${query || 'no query'}: ${got.paintBytes} bytes before the title screen`);
+    assert.ok(got.waitBytes >= got.paintBytes && got.waitBytes <= FirstDownloadLimit,
+              `${query || 'no query'}: ${got.waitBytes} bytes before the first map is drawn`);
+    assert.deepEqual(seen.requests.filter(r => r.startsWith('/later/')), [], 'no map fetched for the crude world');
+    const icon = await page.evaluate(async () => {
+      const link = document.querySelector('link[rel="icon"]');
+      const response = await fetch(link.href);
+      return { status: response.status, type: response.headers.get('content-type'), text: await response.text() };
+    });
+    assert.equal(icon.status, 200, 'the icon is there');
+    assert.match(icon.text, /<svg[^>]*>[\s\S]*<circle/, 'the icon is the globe drawing');
+    assert.deepEqual(seen.problems, [], 'nothing in the console');
+    figures.push(`${query || '/'}: title ${got.paintBytes} B at ${Math.round(got.paintMs)} ms, ` +
+                 `first map ${got.waitBytes} B at ${Math.round(got.waitMs)} ms`);
+    await finish(page);
+    await page.close();
+  }
+  console.log('  first download: ' + figures.join('; '));
+});
+
+// A list whose maps come later: each is fetched once, when D opens it, with
+// the progress line; one the server cannot give is not found, as a missing
+// file is, and fetched when a command asks for it again.
+check('a bigger map is fetched when a command opens it, with a progress line, and the program sees it as present', async () => {
+  const Coast = '/later/MAPS/COASTL.MP3';
+  const keys = '{Idle}L WORLDL\\r{Idle}D';
+  const listWorld = ['L', ' ', 'W', 'O', 'R', 'L', 'D', 'L', 'Enter'];
+  // Native, without the coast: a directory whose maps are all there but it.
+  const without = demoDirectory('later-missing');
+  fs.rmSync(path.join(without, 'MAPS'));
+  fs.mkdirSync(path.join(without, 'MAPS'));
+  for (const name of fs.readdirSync(path.join(Data, 'MAPS')))
+    if (name !== 'COASTL.MP3') fs.symlinkSync(path.join(Data, 'MAPS', name), path.join(without, 'MAPS', name));
+  execFileSync(Globrix, ['--headless', '--screenshot', 'shot.png', '--transcript', 'transcript.txt', '--keys', keys, 'WORLD.CMD'],
+               { cwd: without, stdio: ['ignore', 'ignore', 'pipe'], timeout: 60000 });
+
+  // The server cannot give the coast: the program does not find it.
+  {
+    const { page, seen } = await openWatched(`cmd=WORLD&transcript=${Transcript}`);
+    await settle(page);
+    const listing = await page.evaluate(() => FS.readdir('/globrix/MAPS').filter(n => n.startsWith('COAST')).sort());
+    assert.deepEqual(listing, ['COASTC.MP0', 'COASTC.MP1', 'COASTC.MP3', 'COASTI.MP3', 'COASTL.MP3'],
+                     'the maps still to come stand in the directory');
+    await watchStatus(page);
+    Refused.add(Coast);
+    try {
+      await typeStep(page, listWorld);
+      await typeStep(page, ['D']);
+      await finish(page);
+    } finally {
+      Refused.delete(Coast);
+    }
+    expectSameImage(await canvasImage(page), readPng(path.join(without, 'shot.png')), 'drawn while the coast cannot be fetched');
+    assert.equal((await pageFile(page, Transcript)).toString('latin1'), fs.readFileSync(path.join(without, 'transcript.txt'), 'latin1'),
+                 'the transcript of a missing coast');
+    assert.ok((await page.evaluate(() => Module.statusTexts)).some(t => t.startsWith('Could not fetch MAPS/COASTL.MP3 (HTTP 404)')),
+              'the page says what it could not fetch');
+    assert.deepEqual(seen.requests.filter(r => r === Coast), [Coast], 'asked for once');
+    await page.close();
+  }
+
+  // Fetched when D opens it, once, with the progress line.
+  {
+    const native = runNative('later', { cmd: 'WORLD.CMD', keys: keys + '{Idle}D', });
+    const { page, seen } = await openWatched(`cmd=WORLD&transcript=${Transcript}`);
+    await settle(page);
+    await watchStatus(page);
+    await typeStep(page, listWorld);
+    assert.deepEqual(seen.requests.filter(r => r.startsWith('/later/')), [], 'L alone fetches nothing');
+    await typeStep(page, ['D']);
+    await typeStep(page, ['D']);
+    await finish(page);
+    expectSameImage(await canvasImage(page), native.image, 'drawn with the fetched maps');
+    assert.equal((await pageFile(page, Transcript)).toString('latin1'), native.transcript, 'the transcript with the fetched maps');
+    const texts = await page.evaluate(() => Module.statusTexts);
+    assert.ok(texts.some(t => /^Fetching MAPS\/COASTL\.MP3: \d+ % of 2\.2 MB$/.test(t)), 'a progress line: ' + texts.join(' | '));
+    assert.ok(texts.includes('Fetching MAPS/COASTL.MP3: 100 % of 2.2 MB'), 'the progress line reaches 100 %');
+    assert.deepEqual(seen.requests.filter(r => r.startsWith('/later/')).sort(),
+                     ['/later/MAPS/BORDERL.MP3', Coast, '/later/MAPS/RIVERL.MP3'], 'each map of the list fetched once');
+    await page.close();
+  }
+
+  // Refused once, then fetched when asked again.
+  {
+    const { page, seen } = await openWatched('cmd=WORLD');
+    await settle(page);
+    Refused.add(Coast);
+    try {
+      await typeStep(page, listWorld);
+      await typeStep(page, ['D']);
+      await typeStep(page, ['Escape']);  // the message that the map is not found
+    } finally {
+      Refused.delete(Coast);
+    }
+    await typeStep(page, ['D']);
+    assert.deepEqual(seen.requests.filter(r => r === Coast), [Coast, Coast], 'asked for again');
+    const size = await page.evaluate(() => FS.stat('/globrix/MAPS/COASTL.MP3').size);
+    assert.equal(size, fs.statSync(path.join(Data, 'MAPS/COASTL.MP3')).size, 'the fetched file whole');
+    await finish(page);
+    await page.close();
+  }
+});
+
+// --- Drawing speed ----------------------------------------------------------------
+
+// The intermediate coastlines, the finest the site has, ten times over in
+// one D in the Mercator world, in the page against the native headless
+// program: the figures for the benchmarks page. The drawing's closing pause
+// (the program's own, which headless runs skip) is left out. Only the
+// picture is checked; times are printed, never asserted.
+const CoastTimes = 10;
+const FullCoast = Buffer.from('; the finest coastlines, ten times\r\n' + 'COASTI.MP3 11\r\n'.repeat(CoastTimes), 'latin1');
+
+check('a full-coast drawing: the share outside the program and the ratio to native (printed)', async () => {
+  const keys = '{Idle}L FULL\\r{Idle}D';
+  const extra = { 'FULL.LST': FullCoast };
+  const nativeMs = count => {
+    let best = Infinity;
+    for (let i = 0; i < 3; ++i) {
+      const dir = demoDirectory('speed', extra);
+      const start = process.hrtime.bigint();
+      execFileSync(Globrix, ['--headless', '--keys', keys + '{Idle}D'.repeat(count - 1), 'WORLD.CMD'],
+                   { cwd: dir, stdio: 'ignore', timeout: 120000 });
+      best = Math.min(best, Number(process.hrtime.bigint() - start) / 1e6);
+    }
+    return best;
+  };
+  const Rounds = 3;
+  const native = runNative('speed-picture', { cmd: 'WORLD.CMD', keys: keys + '{Idle}D'.repeat(Rounds), extra });
+  const nativeDrawing = nativeMs(Rounds + 1) - nativeMs(1);
+  const page = await openPage('cmd=WORLD');
+  await settle(page);
+  await page.evaluate(b64 => FS.writeFile('/globrix/FULL.LST', Uint8Array.from(atob(b64), c => c.charCodeAt(0))),
+                      FullCoast.toString('base64'));
+  await typeStep(page, ['L', ' ', 'F', 'U', 'L', 'L', 'Enter']);
+  await typeStep(page, ['D']);  // fetches the map
+  let total = 0, yielding = 0, presenting = 0;
+  for (let i = 0; i < Rounds; ++i) {
+    await page.evaluate(() => {
+      Module.drawStart = {
+        at: performance.now(), yielding: Module._GlobrixTimeMs(0), presenting: Module._GlobrixTimeMs(1), waiting: Module._GlobrixTimeMs(2),
+      };
+    });
+    await typeStep(page, ['D']);
+    const run = await page.evaluate(() => ({
+      total: Module.globrixLastWaitMs - Module.drawStart.at,
+      yielding: Module._GlobrixTimeMs(0) - Module.drawStart.yielding,
+      presenting: Module._GlobrixTimeMs(1) - Module.drawStart.presenting,
+      waiting: Module._GlobrixTimeMs(2) - Module.drawStart.waiting,
+    }));
+    assert.ok(run.total > 0 && run.yielding + run.presenting + run.waiting < run.total, 'the parts lie within the whole');
+    total += run.total - run.waiting;
+    yielding += run.yielding;
+    presenting += run.presenting;
+  }
+  await finish(page);
+  expectSameImage(await canvasImage(page), native.image, 'the full-coast drawing');
+  const outside = yielding + presenting;
+  const per = ms => (ms / Rounds / CoastTimes).toFixed(1) + ' ms';
+  console.log(`  full-coast drawing, per pass of COASTI.MP3: page ${per(total)} (turns to the browser ${per(yielding)}, ` +
+              `presenting ${per(presenting)}: ${(100 * outside / total).toFixed(1)} % outside the program), ` +
+              `native headless ${per(nativeDrawing)}, ratio ${(total / nativeDrawing).toFixed(2)}`);
+  await page.close();
+});
+
+// --- Phones and touch ---------------------------------------------------------------
+
+// The on-screen keys and the text field, against the same keys for the
+// native program; then the physical keyboard still quits.
+const TouchSteps = [
+  { text: 'L' }, { text: ' WORLDX' }, { key: 'Backspace' }, { key: 'Enter' }, { text: 'D' }, { text: 'W' },
+  { key: 'ArrowRight' }, { key: 'ArrowUp' }, { key: 'ArrowLeft' }, { key: 'ArrowDown' }, { key: 'ArrowRight', ctrl: true },
+  { key: 'ArrowUp', ctrl: true }, { key: 'ArrowLeft', ctrl: true }, { key: 'ArrowDown', ctrl: true }, { key: 'ArrowRight' },
+  { key: 'Escape' },
+];
+const TouchScript = '{Idle}L{Idle} WORLDX{Idle}\\b{Idle}\\r{Idle}D{Idle}W{Idle}{Right}{Idle}{Up}{Idle}{Left}{Idle}{Down}' +
+                    '{Idle}{C-Right}{Idle}{C-Up}{Idle}{C-Left}{Idle}{C-Down}{Idle}{Right}{Idle}\\e{Idle}QY';
+const Phones = [
+  { width: 390, height: 844, deviceScaleFactor: 3 },
+  { width: 360, height: 640, deviceScaleFactor: 2 },
+];
+
+check('on a phone the page fits the width, the canvas keeps 4:3, and the on-screen keys type', async () => {
+  const native = runNative('touch', { cmd: 'WORLD.CMD', keys: TouchScript });
+  for (const phone of Phones) {
+    const what = `${phone.width}x${phone.height}: `;
+    const page = await openPage(`cmd=WORLD&transcript=${Transcript}`, { ...phone, isMobile: true, hasTouch: true });
+    await settle(page);
+    const layout = await page.evaluate(() => {
+      const canvas = Module.canvas.getBoundingClientRect();
+      const keys = Array.from(document.querySelectorAll('#touchkeys button, #touchkeys input'), b => b.getBoundingClientRect());
+      return {
+        scrollWidth: document.documentElement.scrollWidth, width: document.documentElement.clientWidth,
+        canvas: { left: canvas.left, right: canvas.right, width: canvas.width, height: canvas.height },
+        shown: !document.getElementById('touchkeys').hidden,
+        smallest: Math.min(...keys.map(k => Math.min(k.width, k.height))),
+        widest: Math.max(...keys.map(k => k.right)),
+      };
+    });
+    assert.ok(layout.scrollWidth <= layout.width, what + `no horizontal scroll (${layout.scrollWidth} > ${layout.width})`);
+    assert.ok(layout.canvas.left >= 0 && layout.canvas.right <= layout.width, what + 'the canvas within the width');
+    assert.ok(Math.abs(layout.canvas.width * 3 / 4 - layout.canvas.height) <= 1, what + `a 4:3 canvas, not ${layout.canvas.width}x${layout.canvas.height}`);
+    assert.ok(layout.shown, what + 'the on-screen keys are shown');
+    assert.ok(layout.smallest >= 44, what + `keys large enough to tap (${layout.smallest} px)`);
+    assert.ok(layout.widest <= layout.width, what + 'the keys within the width');
+    for (const step of TouchSteps) {
+      if (step.text) {
+        await page.tap('#typed');
+        for (const c of step.text) await page.keyboard.sendCharacter(c);
+      } else {
+        await page.tap(`#touchkeys button[data-key="${step.key}"]${step.ctrl ? '[data-ctrl]' : ':not([data-ctrl])'}`);
+      }
+      await settle(page);
+    }
+    await page.focus('#screen');
+    await typeStep(page, ['Q']);
+    await typeStep(page, ['Y']);
+    assert.equal(await page.evaluate(() => Module.globrixExitCode), 0, what + 'the keyboard quits');
+    expectSameImage(await canvasImage(page), native.image, what + 'the picture after the on-screen keys');
+    assert.equal((await pageFile(page, Transcript)).toString('latin1'), native.transcript, what + 'transcript');
+    await page.close();
+  }
+});
+
+check('without a touch screen there is no row of on-screen keys', async () => {
+  const page = await openPage('cmd=WORLD');
+  await settle(page);
+  assert.equal(await page.evaluate(() => document.getElementById('touchkeys').hidden), true);
+  await finish(page);
+  await page.close();
+});
+
+// --- The screen's rows ------------------------------------------------------------
+
+// The canvas holds the screen widened by whole factors; only the last step
+// is left to the page, smooth unless it is a whole factor too.
+const WideningCases = [
+  { adapter: 'herc', viewport: { width: 1400, height: 1100 }, widen: { across: 1, down: 2 }, rendering: 'auto' },
+  { adapter: 'cga', viewport: { width: 1400, height: 1100 }, widen: { across: 2, down: 4 }, rendering: 'auto' },
+  { adapter: 'vga', viewport: { width: 1400, height: 1100 }, widen: { across: 2, down: 2 }, rendering: 'pixelated' },
+  { adapter: 'vga', viewport: { width: 800, height: 600 }, widen: { across: 1, down: 1 }, rendering: 'auto' },
+];
+
+check('the screen rows are widened by whole factors, the last step smooth unless whole', async () => {
+  for (const c of WideningCases) {
+    const what = `${c.adapter} at ${c.viewport.width}x${c.viewport.height}: `;
+    const native = runNative('widen', { cmd: 'WORLD.CMD', adapter: c.adapter });
+    const page = await openPage(`cmd=WORLD&adapter=${c.adapter}`, c.viewport);
+    await settle(page);
+    const shown = await page.evaluate(() => ({
+      widen: Module.globrixWiden, rendering: Module.canvas.style.imageRendering,
+      canvas: [Module.canvas.width, Module.canvas.height], picture: [Module.globrixPicture.width, Module.globrixPicture.height],
+      box: [Module.canvas.clientWidth, Module.canvas.clientHeight],
+    }));
+    assert.deepEqual(shown.widen, c.widen, what + 'the factors');
+    assert.equal(shown.rendering, c.rendering, what + 'the last step');
+    assert.deepEqual(shown.canvas, [shown.picture[0] * c.widen.across, shown.picture[1] * c.widen.down], what + 'the canvas size');
+    assert.ok(shown.canvas[0] <= shown.box[0] || c.widen.across === 1, what + 'no factor beyond the box');
+    await finish(page);
+    expectSameImage(await canvasImage(page), native.image, what + 'the picture');
+    if (c.rendering === 'pixelated') {
+      // What the page shows: every screen pixel a block of the factors' size.
+      const rect = await page.evaluate(() => { const r = Module.canvas.getBoundingClientRect(); return { x: r.x, y: r.y, width: r.width, height: r.height }; });
+      const file = path.join(fs.mkdtempSync(path.join(Scratch, 'shot-')), 'page.png');
+      fs.writeFileSync(file, await page.screenshot({ clip: rect, captureBeyondViewport: false }));
+      const seen = readPng(file);
+      const want = { width: seen.width, height: seen.height, rgba: Buffer.alloc(seen.width * seen.height * 4) };
+      for (let y = 0; y < seen.height; ++y)
+        for (let x = 0; x < seen.width; ++x) {
+          const from = (Math.floor(y / c.widen.down) * native.image.width + Math.floor(x / c.widen.across)) * 4;
+          native.image.rgba.copy(want.rgba, (y * seen.width + x) * 4, from, from + 4);
+        }
+      expectSameImage(seen, want, what + 'the page shows whole blocks');
+    }
+    await page.close();
+  }
+});
+
+// --- A link to the view -----------------------------------------------------------
+
+// Each answer on its own line, as a user gives them.
+const LinkCases = [
+  { query: 'cmd=WORLD', steps: [['P', 'O'], ['4', '5', 'Enter'], ['1', '0', 'Enter'], ['G', '1', '0', 'Enter'], ['1', '5', 'Enter'], ['D']] },
+  { query: 'adapter=ega&cmd=ARCTIC', steps: [['W'], ['ArrowRight'], ['Escape'], ['Z', '4', '0', 'Enter'], ['-', '3', '0', 'Enter'],
+                                             ['8', '0', 'Enter'], ['6', '0', 'Enter'], ['D']] },
+  { query: '', steps: [['L', 'W', 'O', 'R', 'L', 'D', 'L', 'Enter'], ['D'], ['M'], ['Escape'], ['E'], ['D']] },
+];
+
+check('a link to the view draws the same picture, and so does a link made from it', async () => {
+  for (const c of LinkCases) {
+    const page = await openPage(c.query);
+    await settle(page);
+    for (const step of c.steps) await typeStep(page, step);
+    const want = await canvasImage(page);
+    await page.click('#makelink');
+    const url = await page.evaluate(() => location.href);
+    assert.equal(await page.$eval('#link', a => a.href), url, c.query + ': the link shown is the address');
+    const params = new URL(url).searchParams;
+    assert.ok(params.has('commands') && !params.has('cmd') && !params.has('record'), c.query + ': ' + url);
+    if (c.query.includes('adapter=ega')) assert.equal(params.get('adapter'), 'ega', 'the options stay');
+    await finish(page);
+    await page.close();
+    let link = url;
+    for (const round of ['the link', 'the link of the link']) {
+      const opened = await Browser.newPage();
+      await opened.goto(link);
+      await opened.waitForFunction(() => window.Module && window.Module.calledRun, { timeout: StepTimeoutMs });
+      await settle(opened);
+      expectSameImage(await canvasImage(opened), want, `${c.query || 'no query'}: ${round}`);
+      await opened.click('#makelink');
+      const again = await opened.evaluate(() => location.href);
+      assert.equal(new URL(again).searchParams.get('commands'), params.get('commands'), round + ': the same commands again');
+      link = again;
+      await finish(opened);
+      await opened.close();
+    }
+  }
+});
+
+// --- Added files' names ------------------------------------------------------------
+
+// Every added file gets a DOS name the program opens; only that name is typed.
+const NameCases = [
+  { name: 'my map.MP1', dos: 'MY_MAP.MP1' },
+  { name: 'Köln.MP1', dos: 'K_LN.MP1' },
+  { name: 'A\rQY.MP1', dos: 'A_QY.MP1' },
+];
+
+check('an added file gets a DOS name, is told so and drawn under it', async () => {
+  const bytes = fs.readFileSync(path.join(Data, 'MAPS/COASTC.MP1'));
+  for (const c of NameCases) {
+    const stem = c.dos.split('.')[0];
+    const native = runNative('name', { keys: `L ${stem}\\r{Idle}D`, extra: { [c.dos]: bytes } });
+    const page = await openPage(`transcript=${Transcript}`);
+    await settle(page);
+    await dropFile(page, c.name, bytes);
+    await page.waitForFunction(() => !Module.globrixWaiting, { timeout: StepTimeoutMs, polling: 10 });
+    await settle(page);
+    const told = await page.$eval('#status', e => e.textContent);
+    assert.ok(told.includes(`${c.name} as ${c.dos}`), `${JSON.stringify(c.name)}: told "${told}"`);
+    await finish(page);
+    expectSameImage(await canvasImage(page), native.image, JSON.stringify(c.name));
+    assert.equal((await pageFile(page, Transcript)).toString('latin1'), native.transcript, JSON.stringify(c.name) + ': transcript');
+    assert.ok((await pageFile(page, '/globrix/' + c.dos)).equals(bytes), c.dos + ': the bytes');
+    await page.close();
+  }
+});
+
+// Long names are cut, clashes numbered, and the same file added again
+// keeps its name; the demo's own files are never overwritten. All in one
+// drop: the program draws only the last.
+const NameClashes = [
+  ['my map.MP1', 'MY_MAP.MP1'], ['my_map.MP1', 'MY_MAP1.MP1'], ['My Map!.MP1', 'MY_MAP_.MP1'], ['my map.MP1', 'MY_MAP.MP1'],
+  ['a very long name.extension', 'A_VERY_L.EXT'], ['world.lst', 'WORLD2.LST'], ['.hidden', '_HIDDEN'], ['noext', 'NOEXT'],
+];
+
+check('added names are cut to 8.3, clashes numbered, and no file of the demo is replaced', async () => {
+  const page = await openPage('');
+  await settle(page);
+  const world = await pageFile(page, '/globrix/WORLD.LST');
+  const files = NameClashes.map(([name], i) => [name, Buffer.from(`; ${name} #${i}\r\n`)]);
+  await dropFiles(page, files);
+  const told = NameClashes.map(([name, dos]) => name === dos ? dos : `${name} as ${dos}`).join(', ');
+  await page.waitForFunction(t => document.getElementById('status').textContent.startsWith('Added ' + t + ';'),
+                             { timeout: StepTimeoutMs }, told);
+  const last = new Map(NameClashes.map(([, dos], i) => [dos, files[i][1]]));
+  for (const [dos, bytes] of last) assert.ok((await pageFile(page, '/globrix/' + dos)).equals(bytes), dos);
+  assert.ok((await pageFile(page, '/globrix/WORLD.LST')).equals(world), 'WORLD.LST untouched');
+  assert.ok((await pageFile(page, '/globrix/WORLD1.LST')) !== null, 'WORLD1.LST untouched');
+  await finish(page);
+  await page.close();
+});
+
+// --- Object URLs ------------------------------------------------------------------
+
+check('after many saves the page holds only the object URLs it shows', async () => {
+  const page = await Browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    const live = new Set();
+    const create = URL.createObjectURL, revoke = URL.revokeObjectURL;
+    URL.createObjectURL = blob => { const url = create(blob); live.add(url); return url; };
+    URL.revokeObjectURL = url => { live.delete(url); revoke(url); };
+    window.liveUrls = live;
+  });
+  await page.goto(BaseUrl + '/?cmd=WORLD');
+  await page.waitForFunction(() => window.Module && window.Module.calledRun, { timeout: StepTimeoutMs });
+  await settle(page);
+  const Saves = 25;
+  for (let i = 1; i <= Saves; ++i) {
+    await typeStep(page, ['S']);
+    await page.waitForFunction(n => document.querySelectorAll('li[data-name="SCREEN.PIC"] img').length === n,
+                               { timeout: StepTimeoutMs }, i);
+  }
+  await typeStep(page, ['H']);
+  await page.waitForSelector('li[data-name="LPT1.PRN"] img', { timeout: StepTimeoutMs });
+  const held = await page.evaluate(() => {
+    const shown = Array.from(document.querySelectorAll('#files a, #files img'), e => e.href || e.src);
+    return { live: Array.from(window.liveUrls).sort(), shown: shown.sort() };
+  });
+  assert.equal(held.shown.length, Saves + 1 + 2, 'a link and a preview for each picture, and the printout\'s');
+  assert.deepEqual(held.live, held.shown, 'the live object URLs are those shown');
   await finish(page);
   await page.close();
 });
