@@ -275,6 +275,17 @@ void Present(bool lastPicture) {
   Web.ShownHeight = height;
 }
 
+// One turn of the browser's event loop (keys, the mouse, a frame when one
+// is due) without a timer's wait: a timer set while work goes on waits at
+// least 4 ms, a message to itself nothing.
+EM_ASYNC_JS(void, GiveTheBrowserItsTurn, (), {
+  await new Promise(function(resolve) {
+    var channel = new MessageChannel();
+    channel.port1.onmessage = function() { resolve(); };
+    channel.port2.postMessage(0);
+  });
+});
+
 // The page's files that are fetched only when the program opens them
 // (Module.globrixFetchLater answers 1 when it fetched the file, 0 when the
 // path is none of them, -1 when the fetch failed).
@@ -329,7 +340,7 @@ void WindowPump() {
   uint64_t now = MonotonicMilliseconds();
   if (now - Web.LastYieldMs < YieldGapMs) return;
   double start = emscripten_get_now();
-  emscripten_sleep(0);
+  GiveTheBrowserItsTurn();
   Web.YieldingMs += emscripten_get_now() - start;
   Web.LastYieldMs = MonotonicMilliseconds();
 }
