@@ -19,6 +19,7 @@
 #include "platform/keyboard.h"
 #include "platform/options.h"
 #include "platform/runtime.h"
+#include "platform/sdl_library.h"
 #include "platform/text_screen.h"
 
 namespace {
@@ -464,6 +465,7 @@ bool InvisibleDriver() {
 }
 
 bool WindowOpen(int scale) {
+  if (!LoadSdlLibrary()) return false;
   // The machine handles SIGINT and SIGTERM itself, so that the exit chain runs.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
