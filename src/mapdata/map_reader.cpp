@@ -288,7 +288,40 @@ bool LocateMapFile(String255& name) {
   return false;
 }
 
+namespace {
+
+// Opens name as the reader's kind wants it.
+int16_t OpenAs(MapReaderState& reader, const String255& name) {
+  return reader.Kind == TextLines && !reader.TextInBlock ? TextOpen(reader.TextFile, name)
+                                                         : FileOpen(reader.BinaryFile, name, OpenRead);
+}
+
+// Opens the file in the current directory or else in the first map
+// directory that has it: the open itself is the search.
+bool OpenLocated(MapReaderState& reader, const String255& name) {
+  if (OpenAs(reader, name) == IoOk) return true;
+  if (HasDirectoryPart(name)) return false;
+  int dirs = Settings.MapDirCount < MaxMapDirs ? Settings.MapDirCount : MaxMapDirs;
+  for (int i = 0; i < dirs; i++)
+    if (OpenAs(reader, PlaceInDirectory(Settings.MapDirs[i], name)) == IoOk) return true;
+  return false;
+}
+
+bool OpenMapFileNamed(String255 name);
+
+}  // namespace
+
 bool OpenMapFile(String255 name) {
+  // The extensions tried in turn see each directory as one lookup would.
+  HoldDirectoryNames();
+  const bool opened = OpenMapFileNamed(name);
+  ReleaseDirectoryNames();
+  return opened;
+}
+
+namespace {
+
+bool OpenMapFileNamed(String255 name) {
   MapReaderState& reader = Settings.MapReader;
   if (!HasExtension(name)) {
     // A name too long to take an extension names no map file; so every
@@ -297,7 +330,7 @@ bool OpenMapFile(String255 name) {
     for (int kind = FullRecords; kind <= TextLines; kind++) {
       String255 candidate = name;
       candidate.Append(MapExtensions[kind]);
-      if (OpenMapFile(candidate)) return true;
+      if (OpenMapFileNamed(candidate)) return true;
     }
     return false;
   }
@@ -313,12 +346,8 @@ bool OpenMapFile(String255 name) {
     ShowError(message);
     return false;
   }
-  if (!LocateMapFile(name)) return false;
   reader.TextInBlock = reader.Kind == TextLines && FastMapRoads;
-  int16_t code = reader.Kind == TextLines && !reader.TextInBlock
-                     ? TextOpen(reader.TextFile, name)
-                     : FileOpen(reader.BinaryFile, name, OpenRead);
-  if (code != IoOk) return false;  // gone since it was located
+  if (!OpenLocated(reader, name)) return false;
   reader.TextAtEnd = false;
   reader.TextPos = 0;
   reader.TextLength = 0;
@@ -332,6 +361,8 @@ bool OpenMapFile(String255 name) {
   reader.FirstTextPoint = true;
   return true;
 }
+
+}  // namespace
 
 void ReadMapBounds(float& west, float& south, float& east, float& north) {
   MapPoint point = {};
