@@ -201,6 +201,31 @@ inline void DrawProjected(BlockDrawing& d, const ProjectedRecord& r, float fineX
 // continues the line of the record just before on the same pixel is only
 // counted (not for the vector copy, which gets every segment); the run's
 // first record is always kept, as the record before it lies in another run.
+template <ProjectionKind Kind, bool Fine>
+[[gnu::always_inline]] inline void KeepProjected(const BlockDrawing& d, const MapPoint& point, int i,
+                                                 ProjectedRecord* out, int& n, int& next, FineRun* fine) {
+  float x = 0, y = 0;
+  // A point the projection hides gets no pixel: it is never drawn to or
+  // from (the next point starts afresh). A visible point is finite: its
+  // coordinates lie strictly inside the window, and every projection
+  // keeps finite input finite or hides it.
+  const bool visible = ProjectAs<Kind>(point, x, y);
+  const int16_t px = visible ? MappedFiniteX(d.Mapping, x) : int16_t(0);
+  const int16_t py = visible ? MappedFiniteY(d.Mapping, y) : int16_t(0);
+  if constexpr (!Fine) {
+    if (next == i && visible && point.StartsLine == 0 && px == out[n - 1].X && py == out[n - 1].Y) {
+      ++out[n - 1].Repeats;
+      next = i + 1;
+      return;
+    }
+  } else {
+    fine->X[n] = x;
+    fine->Y[n] = y;
+  }
+  out[n++] = {uint16_t(i), 0, visible, point.StartsLine != 0, px, py};
+  next = visible ? i + 1 : -1;
+}
+
 template <ProjectionKind Kind, bool Full, bool Fine>
 int ProjectRun(const BlockDrawing& d, const uint8_t* records, int count, ProjectedRecord* out,
                FineRun* fine) {
@@ -223,26 +248,22 @@ int ProjectRun(const BlockDrawing& d, const uint8_t* records, int count, Project
       if (!InsideWindow(d.Window, point.Lon, point.Lat)) continue;
       FillDerivedFields(point);  // only a visible point needs its trig
     }
-    float x = 0, y = 0;
-    // A point the projection hides gets no pixel: it is never drawn to or
-    // from (the next point starts afresh). A visible point is finite: its
-    // coordinates lie strictly inside the window, and every projection
-    // keeps finite input finite or hides it.
-    const bool visible = ProjectAs<Kind>(point, x, y);
-    const int16_t px = visible ? MappedFiniteX(d.Mapping, x) : int16_t(0);
-    const int16_t py = visible ? MappedFiniteY(d.Mapping, y) : int16_t(0);
-    if constexpr (!Fine) {
-      if (next == i && visible && point.StartsLine == 0 && px == out[n - 1].X && py == out[n - 1].Y) {
-        ++out[n - 1].Repeats;
-        next = i + 1;
-        continue;
-      }
-    } else {
-      fine->X[n] = x;
-      fine->Y[n] = y;
-    }
-    out[n++] = {uint16_t(i), 0, visible, point.StartsLine != 0, px, py};
-    next = visible ? i + 1 : -1;
+    KeepProjected<Kind, Fine>(d, point, i, out, n, next, fine);
+  }
+  return n;
+}
+
+// The same for text points, read with their fields only.
+template <ProjectionKind Kind, bool Fine>
+int ProjectPointRun(const BlockDrawing& d, const MapPoint* points, int count, ProjectedRecord* out,
+                    FineRun* fine) {
+  int n = 0;
+  int next = -1;
+  for (int i = 0; i < count; ++i) {
+    if (!InsideWindow(d.Window, points[i].Lon, points[i].Lat)) continue;
+    MapPoint point = points[i];
+    FillDerivedFields(point);
+    KeepProjected<Kind, Fine>(d, point, i, out, n, next, fine);
   }
   return n;
 }
@@ -433,33 +454,64 @@ inline void DrawTextPoint(BlockDrawing& d, const MapPoint& point, bool& prevVisi
     DrawProjected<false>(d, r, x, y, prevVisible, endDrawn);
 }
 
-// Text maps on the fast road: the reader's points, the loop's fixed mapping.
+// One text point through the point-by-point reader, drawn; true when the
+// user stops or the data has ended.
 template <ProjectionKind Kind>
-void DrawTextPointsAs(BlockDrawing& d) {
+bool DrawOneTextPoint(BlockDrawing& d, bool inBlock) {
   MapPoint point = {};
-  uint8_t counter = 0;
-  bool prevVisible = false, endDrawn = false;
-  ReadMapPoint(point);
-  while (!Settings.MapReader.EndOfData) {
-    if (InsideWindow(d.Window, point.Lon, point.Lat))
-      DrawTextPoint<Kind>(d, point, prevVisible, endDrawn);
-    else
-      prevVisible = false;
-    Settings.Interrupted = AfterPoint(d, counter, endDrawn);
-    if (Settings.Interrupted) return;
+  if (inBlock)
+    ReadTextPointFields(point);
+  else
     ReadMapPoint(point);
+  if (Settings.MapReader.EndOfData) return true;
+  if (InsideWindow(d.Window, point.Lon, point.Lat)) {
+    if (inBlock) FillDerivedFields(point);  // only a point inside the window needs them
+    DrawTextPoint<Kind>(d, point, d.PrevVisible, d.EndDrawn);
+  } else {
+    d.PrevVisible = false;
+  }
+  Settings.Interrupted = AfterPoint(d, d.Counter, d.EndDrawn);
+  return Settings.Interrupted;
+}
+
+// Text maps on the fast road: runs of plain points from the block, drawn as
+// the binary formats' records are, and every other point one at a time.
+template <ProjectionKind Kind, bool Fine>
+void DrawTextPointsAs(BlockDrawing& d) {
+  const bool inBlock = Settings.MapReader.TextInBlock;
+  MapPoint points[RunRecords];
+  TextLineRef lines[RunRecords];
+  ProjectedRecord projected[RunRecords];
+  static FineRun fine;  // only the vector copy's road uses it
+  for (;;) {
+    const int count = inBlock ? NextTextRun(points, lines, RunRecords) : 0;
+    if (count == 0) {
+      if (DrawOneTextPoint<Kind>(d, inBlock)) return;
+      continue;
+    }
+    const int visible = ProjectPointRun<Kind, Fine>(d, points, count, projected, &fine);
+    int done = 0;
+    if (DrawRun<Fine>(d, projected, &fine, visible, count, done)) {
+      SettleTextRunAt(lines[done - 1]);  // the reader as if it had stopped there
+      Settings.Interrupted = true;
+      return;
+    }
+    Settings.Interrupted = false;
   }
 }
 
 void DrawTextPoints(bool blink) {
   BlockDrawing d{CurrentScreenMapping(), Projection.Window, blink};
   switch (Projection.Projection) {
-    case None: return DrawTextPointsAs<None>(d);
-    case Mercator: return DrawTextPointsAs<Mercator>(d);
-    case Orthographic: return DrawTextPointsAs<Orthographic>(d);
-    case Lambert: return DrawTextPointsAs<Lambert>(d);
-    case AzimuthalNorth: return DrawTextPointsAs<AzimuthalNorth>(d);
-    case AzimuthalSouth: return DrawTextPointsAs<AzimuthalSouth>(d);
+#define GLOBRIX_TEXT(kind) \
+  case kind: return FineLinesWanted() ? DrawTextPointsAs<kind, true>(d) : DrawTextPointsAs<kind, false>(d);
+    GLOBRIX_TEXT(None)
+    GLOBRIX_TEXT(Mercator)
+    GLOBRIX_TEXT(Orthographic)
+    GLOBRIX_TEXT(Lambert)
+    GLOBRIX_TEXT(AzimuthalNorth)
+    GLOBRIX_TEXT(AzimuthalSouth)
+#undef GLOBRIX_TEXT
   }
 }
 

@@ -202,7 +202,7 @@ bool ReadPlainNumbers(const char* p, const char* end, MapPoint& point) {
   return true;
 }
 
-void ReadTextPointFromBlock(MapPoint& point) {
+void ReadTextFieldsFromBlock(MapPoint& point) {
   MapReaderState& reader = Settings.MapReader;
   point.StartsLine = reader.FirstTextPoint ? 1 : 0;
   reader.FirstTextPoint = false;
@@ -231,7 +231,29 @@ void ReadTextPointFromBlock(MapPoint& point) {
     reader.LastLineEmpty = false;
     if (!ReadPlainNumbers(begin, end, point)) ReadLineNumbers(line, length, point);
   }
+}
+
+void ReadTextPointFromBlock(MapPoint& point) {
+  ReadTextFieldsFromBlock(point);
   FillDerivedFields(point);
+}
+
+// The next line when it ends within the block (the byte after a CR too):
+// its start and length as NextTextLine gives them, and the position after
+// its end; false when it does not, or when the block holds no further byte.
+bool LineInBlock(const MapReaderState& reader, int32_t& start, int& length, int32_t& after) {
+  const char* block = reinterpret_cast<const char*>(reader.MapBuffer);
+  start = reader.TextPos;
+  const int32_t stop = reader.TextLength;
+  if (start >= stop || block[start] == CtrlZ) return false;
+  int32_t i = LineEndCandidate(block, start, stop);
+  while (i < stop && block[i] != '\n' && block[i] != '\r' && block[i] != CtrlZ)
+    i = LineEndCandidate(block, i + 1, stop);
+  if (i >= stop || block[i] == CtrlZ || (block[i] == '\r' && i + 1 == stop)) return false;
+  length = i - start < MaxLine ? i - start : MaxLine;
+  after = i + 1;
+  if (block[i] == '\r' && block[i + 1] == '\n') after = i + 2;
+  return true;
 }
 
 // Leaves the CommandBuffer and ReadPos as reading line by line leaves them:
@@ -404,6 +426,58 @@ void ReadMapPoint(MapPoint& point) {
       break;
     default: Settings.MapReader.EndOfData = true; break;
   }
+}
+
+void ReadTextPointFields(MapPoint& point) { ReadTextFieldsFromBlock(point); }
+
+int NextTextRun(MapPoint* points, TextLineRef* lines, int most) {
+  MapReaderState& reader = Settings.MapReader;
+  const char* block = reinterpret_cast<const char*>(reader.MapBuffer);
+  int n = 0;
+  while (n < most) {
+    // Each point as ReadTextFieldsFromBlock reads it, or not at all.
+    const int32_t from = reader.TextPos;
+    const bool first = reader.FirstTextPoint, lastEmpty = reader.LastLineEmpty, anyLine = reader.AnyLine;
+    MapPoint& point = points[n];
+    point.StartsLine = first ? 1 : 0;
+    int32_t start = 0, after = 0;
+    int length = 0;
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    bool found = false;
+    while (LineInBlock(reader, start, length, after)) {
+      reader.TextPos = after;
+      begin = block + start;
+      end = begin + length;
+      while (begin < end && IsBlank(*begin)) ++begin;
+      while (end > begin && IsBlank(end[-1])) --end;
+      reader.AnyLine = true;
+      if (begin < end) {
+        found = true;
+        break;
+      }
+      point.StartsLine = 1;
+      reader.LastLineEmpty = true;
+    }
+    if (!found || !ReadPlainNumbers(begin, end, point)) {
+      reader.TextPos = from;
+      reader.FirstTextPoint = first;
+      reader.LastLineEmpty = lastEmpty;
+      reader.AnyLine = anyLine;
+      break;
+    }
+    reader.FirstTextPoint = false;
+    lines[n++] = {start, int16_t(length)};
+  }
+  if (n > 0) SettleTextRunAt(lines[n - 1]);
+  return n;
+}
+
+void SettleTextRunAt(const TextLineRef& line) {
+  MapReaderState& reader = Settings.MapReader;
+  reader.LastLine =
+      std::string_view(reinterpret_cast<const char*>(reader.MapBuffer) + line.Start, size_t(line.Length));
+  reader.LastLineEmpty = false;
 }
 
 void CloseMapFile() {

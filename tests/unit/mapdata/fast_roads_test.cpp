@@ -274,7 +274,9 @@ TEST_F(FastRoadsTest, KeysStopAndPauseAtTheSamePoint) {
   const char* keys[] = {"Qy", "Qn", "xQ",
                         "\x1b"
                         "y",
-                        "ab"};
+                        "ab",
+                        // Paused and gone on at the first points, stopped at a later one.
+                        "abQy", "ababQy", "abababQy"};
   for (const MapWindow& window : {MapWindow{-200, 200, -80, 80}, MapWindow{-20, 30, 10, 40}}) {
     Frame(None, window);
     for (const char* name : {"KEYS.MP3", "KEYS.MP0", "KEYS.MP1"})
