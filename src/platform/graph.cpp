@@ -821,7 +821,7 @@ void PutImage(int x, int y, const void* block, int op) {
   in += 4;
   const ClipBox& c = Graph.Clip;
   int64_t ax0 = int64_t(Graph.ViewLeft) + x, ay0 = int64_t(Graph.ViewTop) + y;
-  if (VectorCopyOn) VectorPut(block, ax0, ay0, op);
+  if (VectorCopyOn && op == NormalPut) VectorPut(block, ax0, ay0);
   int64_t iLo = std::max<int64_t>(0, c.Left - ax0), iHi = std::min<int64_t>(width - 1, c.Right - ax0);
   int64_t rLo = std::max<int64_t>(0, c.Top - ay0), rHi = std::min<int64_t>(height - 1, c.Bottom - ay0);
   if (iLo > iHi) return;
@@ -889,6 +889,13 @@ void DefaultModeColours(int16_t driver, int16_t mode, uint32_t rgb[16]) {
 }
 
 // ---- The vector copy ----
+
+bool VectorCopyOn = false;
+
+void StartVectorCopy() {
+  VectorCopyOn = true;
+  VectorClear();
+}
 
 void HandFineEnds(double x1, double y1, double x2, double y2) {
   if (!VectorCopyOn) return;
