@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -117,7 +118,8 @@ TEST_F(DosFilesTest, KeptDirectoryNamesFollowTheDirectory) {
   }
   // The same path made anew is another directory.
   ASSERT_EQ(chdir(Dir.c_str()), 0);
-  ASSERT_EQ(std::system(("rm -rf '" + d + "' && mkdir '" + d + "'").c_str()), 0);
+  std::filesystem::remove_all(d);
+  ASSERT_TRUE(std::filesystem::create_directory(d));
   testkit::WriteFile(d + "/Other.Mp1", "o");
   ASSERT_EQ(chdir(d.c_str()), 0);
   EXPECT_EQ(hostOf("COAST.MP1"), "(none)");
