@@ -207,7 +207,7 @@ void OnProgramExit() {
   SetExitProc(PreviousExitHandler);
   if (Settings.ScreenFileOpen) {
     // The program is ending; a failed close has nowhere left to be reported.
-    FileClose(Settings.ScreenFile);
+    (void)FileClose(Settings.ScreenFile);
     Settings.ScreenFileOpen = false;
   }
   DescribeView();

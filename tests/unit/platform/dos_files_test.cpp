@@ -153,7 +153,7 @@ TEST_F(DosFilesTest, ByteFilesWriteSeekTruncateAndReportErrors) {
   EXPECT_EQ(FileOpen(f, "C:\\MISSING.MP3", OpenRead), IoFileNotFound);
   ASSERT_EQ(FileOpen(f, "C:\\WORLD.MP3", OpenRead), IoOk);
   EXPECT_NE(FileWrite(f, "x", 1), IoOk);  // opened for reading only
-  FileClose(f);
+  EXPECT_EQ(FileClose(f), IoOk);
 }
 
 TEST_F(DosFilesTest, AFullDiskFailsTheWriteThatPassesTheLimit) {
@@ -163,7 +163,7 @@ TEST_F(DosFilesTest, AFullDiskFailsTheWriteThatPassesTheLimit) {
   EXPECT_EQ(FileWrite(f, "12345678", 8), IoOk);
   EXPECT_EQ(FileWrite(f, "12345678", 8), IoDiskWrite);
   EXPECT_EQ(FileWrite(f, "1", 1), IoDiskWrite);
-  FileClose(f);
+  EXPECT_EQ(FileClose(f), IoOk);
   EXPECT_EQ(testkit::ReadFile(Dir + "/FULL.PIC").size(), 10u);
 }
 
@@ -321,7 +321,7 @@ TEST_F(DosFilesTest, FindFirstMatchesWildcardsAndAttributesInNameOrder) {
   // A hidden file is found by its DOS name, too.
   DosFile f;
   EXPECT_EQ(FileOpen(f, "SUB\\SECRET.CMD", OpenRead), IoOk);
-  FileClose(f);
+  EXPECT_EQ(FileClose(f), IoOk);
 }
 
 }  // namespace
