@@ -201,7 +201,7 @@ void SetUpCoast(const std::string& dir) {
 // 20 200 (20 000 other files beside them). The maps' host names are in
 // lower case, so every lookup needs the directory's names.
 void SetUpCrowded(const std::string& dir, int others) {
-  if (Exists(dir + "/ready")) return;
+  if (Exists(dir + "/ready-out")) return;
   Shell("rm -rf '" + dir + "' && mkdir -p '" + dir + "'");
   std::string list;
   for (int i = 0; i < 200; ++i) {
@@ -218,10 +218,16 @@ void SetUpCrowded(const std::string& dir, int others) {
   }
   WriteText(dir + "/SMALL.LST", list);
   WriteText(dir + "/SMALL.CMD", "Z -90 -180 90 180\r\nP N\r\nL SMALL\r\nD\r\nQ\r\n");
+  // The 200 and the first 100 of them in a window that none reaches:
+  // every map is found, opened, read and its points tested, none drawn,
+  // and the difference is what 100 map files cost alone.
+  WriteText(dir + "/HALF.LST", list.substr(0, list.size() / 2));
+  WriteText(dir + "/ALLOUT.CMD", "Z 80 -180 90 180\r\nP N\r\nL SMALL\r\nD\r\nQ\r\n");
+  WriteText(dir + "/HALFOUT.CMD", "Z 80 -180 90 180\r\nP N\r\nL HALF\r\nD\r\nQ\r\n");
   Shell("cp '" GLOBRIX_BUILD_DIR "/TRIG3.BIN' '" + dir + "/'");
   if (others > 0)
     Shell("cd '" + dir + "' && seq -f 'other%05g.dat' 0 " + std::to_string(others - 1) + " | xargs touch");
-  WriteText(dir + "/ready", "");
+  WriteText(dir + "/ready-out", "");
 }
 
 void SetUpEmpty(const std::string& dir, int others) {
@@ -299,16 +305,17 @@ int main(int argc, char** argv) {
   const std::vector<Run> maps =
       Medians(shortRuns, {{{viewer, "--headless", "SMALL.CMD"}, data + "/crowded"},
                           {{viewer, "--headless", "SMALL.CMD"}, data + "/sparse"},
-                          {{viewer, "--headless", "--keys", "Qy"}, data + "/empty"}});
-  const Run crowded = maps[0], sparse = maps[1], none = maps[2];
+                          {{viewer, "--headless", "ALLOUT.CMD"}, data + "/sparse"},
+                          {{viewer, "--headless", "HALFOUT.CMD"}, data + "/sparse"}});
+  const Run crowded = maps[0], sparse = maps[1], all = maps[2], half = maps[3];
   std::printf("\n| case | seconds | peak MB |\n|---|---:|---:|\n");
   std::printf("| 200 small maps, 20 200-entry directory | %.4f | %.1f |\n", crowded.Seconds,
               double(crowded.PeakKb) / 1024.0);
   std::printf("| 200 small maps, 200-entry directory | %.4f | %.1f |\n", sparse.Seconds,
               double(sparse.PeakKb) / 1024.0);
-  std::printf("| per map file (200-entry directory, less an empty run) | %.2f us | |\n",
-              (sparse.Seconds - none.Seconds) / 200 * 1e6);
-  std::printf("| per directory entry (crowded less sparse, over 20 000) | %.3f us | |\n",
+  std::printf("| per map file, none of its points drawn (200 maps less 100, over 100) | %.2f us | |\n",
+              (all.Seconds - half.Seconds) / 100 * 1e6);
+  std::printf("| per directory entry, once per run (crowded less sparse, over 20 000) | %.3f us | |\n",
               (crowded.Seconds - sparse.Seconds) / 20000 * 1e6);
   const Run empty = Median(shortRuns, {viewer, "--headless", "--keys", "Qy"}, data + "/empty-crowded");
   std::printf("| empty run (--keys Qy), 20 000-entry directory | %.4f | %.1f |\n", empty.Seconds,
