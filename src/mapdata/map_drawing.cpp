@@ -246,7 +246,7 @@ int ProjectRun(const BlockDrawing& d, const uint8_t* records, int count, Project
     } else {
       DecodeCompactRecord(records + i * CompactRecordBytes, point);
       if (!InsideWindow(d.Window, point.Lon, point.Lat)) continue;
-      FillDerivedFields(point);  // only a visible point needs its trig
+      FillDerivedFieldsAs<Kind>(point);  // only a visible point needs its trig
     }
     KeepProjected<Kind, Fine>(d, point, i, out, n, next, fine);
   }
@@ -262,7 +262,7 @@ int ProjectPointRun(const BlockDrawing& d, const MapPoint* points, int count, Pr
   for (int i = 0; i < count; ++i) {
     if (!InsideWindow(d.Window, points[i].Lon, points[i].Lat)) continue;
     MapPoint point = points[i];
-    FillDerivedFields(point);
+    FillDerivedFieldsAs<Kind>(point);
     KeepProjected<Kind, Fine>(d, point, i, out, n, next, fine);
   }
   return n;

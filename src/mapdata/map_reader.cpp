@@ -40,17 +40,9 @@ bool HasDirectoryPart(std::string_view name) { return name.find_first_of(":\\/")
 // Trig for the projection in force, so that drawing needs none per point.
 void FillDerivedFields(MapPoint& point) {
   switch (Projection.Projection) {
-    case Mercator:
-    case Lambert: point.MercatorY = MercatorOrdinate(point.Lat); break;
-    case Orthographic: {
-      // The record is packed: its fields cannot be bound to references.
-      float x = 0.0f, y = 0.0f, z = 0.0f;
-      ToSphere(point.Lon, point.Lat, x, y, z);
-      point.SphereX = x;
-      point.SphereY = y;
-      point.SphereZ = z;
-      break;
-    }
+    case Mercator: FillDerivedFieldsAs<Mercator>(point); break;
+    case Lambert: FillDerivedFieldsAs<Lambert>(point); break;
+    case Orthographic: FillDerivedFieldsAs<Orthographic>(point); break;
     default: break;
   }
 }

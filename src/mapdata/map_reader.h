@@ -5,6 +5,9 @@
 
 #include "mapdata/map_types.h"
 #include "platform/pstring.h"
+#include "projection/mercator.h"
+#include "projection/orthographic.h"
+#include "projection/projection_state.h"
 
 // Extension of each MapFileKind; entry 0 is never matched.
 extern const char* const MapExtensions[4];
@@ -44,6 +47,20 @@ int NextMapRecords(const uint8_t*& records);
 void DecodeCompactRecord(const uint8_t* record, MapPoint& point);
 // The derived fields for the projection in force, as ReadMapPoint fills them.
 void FillDerivedFields(MapPoint& point);
+// The same for projection Kind, inline for a drawing loop of that projection.
+template <ProjectionKind Kind>
+inline void FillDerivedFieldsAs(MapPoint& point) {
+  if constexpr (Kind == Mercator || Kind == Lambert) {
+    point.MercatorY = MercatorOrdinate(point.Lat);
+  } else if constexpr (Kind == Orthographic) {
+    // The record is packed: its fields cannot be bound to references.
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    ToSphere(point.Lon, point.Lat, x, y, z);
+    point.SphereX = x;
+    point.SphereY = y;
+    point.SphereZ = z;
+  }
+}
 // ReadMapPoint for a text file read from the block (TextInBlock), without
 // the derived fields: the drawing fills them for the points it projects.
 void ReadTextPointFields(MapPoint& point);
