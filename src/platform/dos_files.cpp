@@ -33,6 +33,7 @@
 #include "platform/backend.h"
 #include "platform/dos_files_ops.h"
 #include "platform/installed_data.h"
+#include "platform/keyboard_internal.h"
 #include "platform/options.h"
 #include "platform/runtime.h"
 
@@ -392,6 +393,10 @@ bool HasDirectoryPart(std::string_view dosName) {
   return false;
 }
 
+// The longest slice of a wait for a pipe; the display's gap between its
+// events when that is shorter.
+constexpr int SignalSliceMs = 200;
+
 // Before every read: a signal that ends the run is seen between the reads of
 // a file that never ends (/dev/zero), and a pipe that delivers nothing is
 // waited for in slices, so that the signal is seen even when it came just
@@ -400,9 +405,9 @@ void WaitReadable(int handle) {
   struct pollfd wanted = {handle, POLLIN, 0};
   for (;;) {
     CheckTerminationSignal();
-    int ready = ::poll(&wanted, 1, WindowActive() ? 20 : 200);
+    int ready = ::poll(&wanted, 1, std::min(SignalSliceMs, Display().EventGapMs));
     if (ready != 0 && !(ready < 0 && errno == EINTR)) return;
-    if (WindowActive()) WindowPump();
+    Display().Pump();
   }
 }
 

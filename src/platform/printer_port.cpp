@@ -11,12 +11,15 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/clock.h"
 #include "platform/dos_files.h"
+#include "platform/keyboard_internal.h"
 #include "platform/options.h"
 
 namespace {
@@ -40,8 +43,6 @@ PrinterPortsState Printers = {
 
 constexpr uint8_t StatusReady = PrinterNotBusy | PrinterSelected;
 constexpr uint8_t StatusFailed = PrinterTimeOut | PrinterIoError;
-// While the window is up it is kept alive this often during a wait.
-constexpr int WaitSliceMs = 20;
 
 void ReadFaultPlan() {
   if (Printers.FaultRead) return;
@@ -110,10 +111,9 @@ enum class WriteOutcome { Written, TimedOut, Failed };
 // ends the program and the window's events are seen while it waits.
 void WaitWritable(int handle, int milliseconds) {
   struct pollfd wanted = {handle, POLLOUT, 0};
-  int slice = WindowActive() && milliseconds > WaitSliceMs ? WaitSliceMs : milliseconds;
-  int ready = ::poll(&wanted, 1, slice);
+  int ready = ::poll(&wanted, 1, std::min(milliseconds, Display().EventGapMs));
   if (ready < 0 && errno == EINTR) CheckTerminationSignal();
-  if (WindowActive()) WindowPump();
+  Display().Pump();
 }
 
 // Writes one byte, waiting at most the port's time-out for room.
