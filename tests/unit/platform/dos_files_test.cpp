@@ -352,8 +352,8 @@ TEST_F(DosFilesTest, AFailedDirectoryReadFindsNothingAndIsNotKept) {
     int16_t Code;  // of FileOpen
   };
   const Lookup refused[] = {
-      {"C:\\world.mp3", IoOk},            // the host's own name needs no listing
-      {"C:\\WORLD.MP3", IoFileNotFound},  // another case does
+      {"C:\\world.mp3", IoOk},              // the host's own name needs no listing
+      {"C:\\WORLD.MP3", IoFileNotFound},    // another case does
       {"SUB\\EUROPE.LST", IoPathNotFound},  // and so does a directory in another case
   };
   for (const Lookup& l : refused) {
