@@ -64,7 +64,7 @@ void ShowCommandFileError(const String255& name, const char* tail) {
   String255 message = "Command file ";
   message.Append(name.View());
   message.Append(tail);
-  ShowError(message.View());
+  ShowFileError(message.View());
 }
 
 // Runs an open file line by line; a confirmed stop ends this file only.

@@ -5,6 +5,7 @@
 #include <getopt.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -175,7 +176,26 @@ bool ApplyAdapter(std::string_view value, MachineOptions& options, std::string& 
   return true;
 }
 
-bool ApplyScreenshot(std::string_view value, MachineOptions& options, std::string&) {
+// Whether name ends in ".png", in any case.
+bool EndsInPng(std::string_view name) {
+  if (name.size() < 4) return false;
+  std::string_view tail = name.substr(name.size() - 4);
+  for (size_t i = 0; i < 4; ++i)
+    if (char(std::tolower(static_cast<unsigned char>(tail[i]))) != ".png"[i]) return false;
+  return true;
+}
+
+// The screenshot is always PNG: a name that says otherwise would get bytes
+// of another kind than it promises.
+bool ApplyScreenshot(std::string_view value, MachineOptions& options, std::string& error) {
+  if (value.empty()) {
+    error = "--screenshot wants a file name";
+    return false;
+  }
+  if (!EndsInPng(value)) {
+    error = "--screenshot writes PNG only: the name must end in .png, not '" + std::string(value) + "'";
+    return false;
+  }
   options.Screenshot = std::string(value);
   return true;
 }
@@ -190,7 +210,11 @@ bool ApplyRecord(std::string_view value, MachineOptions& options, std::string&) 
   return true;
 }
 
-bool ApplySvg(std::string_view value, MachineOptions& options, std::string&) {
+bool ApplySvg(std::string_view value, MachineOptions& options, std::string& error) {
+  if (value.empty()) {
+    error = "--svg wants a file name";
+    return false;
+  }
   options.Svg = std::string(value);
   return true;
 }

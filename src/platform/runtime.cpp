@@ -24,6 +24,7 @@ struct RuntimeState {
   int ExitCode = 0;                 // code the process leaves with
   int16_t ErrorCode = 0;            // run-time error to report after the chain, 0 for none
   bool EchoErrors = false;          // headless error messages go to standard error too
+  bool ErrorShown = false;          // a headless run showed an error: it did not succeed
 };
 
 RuntimeState Runtime;
@@ -62,6 +63,8 @@ const char* RunErrorText(int16_t code) {
     handler();
   }
   std::fflush(stdout);
+  // A batch run that showed an error did not do what it was asked to.
+  if (Runtime.ExitCode == 0 && Runtime.ErrorShown) Runtime.ExitCode = 1;
   if (Runtime.ErrorCode != 0)
     std::fprintf(stderr, "Runtime error %d: %s\n", int(Runtime.ErrorCode), RunErrorText(Runtime.ErrorCode));
   std::fflush(stderr);
@@ -113,10 +116,20 @@ const char* RuntimeErrorText(int16_t code) { return RunErrorText(code); }
 
 void SetErrorEcho(bool on) { Runtime.EchoErrors = on; }
 
-void EchoErrorMessage(std::string_view text) {
+void EchoNotice(std::string_view text, std::string_view reason) {
   if (!Runtime.EchoErrors || WindowActive()) return;
-  std::fprintf(stderr, "globrix: %.*s\n", int(text.size()), text.data());
+  if (reason.empty())
+    std::fprintf(stderr, "globrix: %.*s\n", int(text.size()), text.data());
+  else
+    std::fprintf(stderr, "globrix: %.*s (%.*s)\n", int(text.size()), text.data(), int(reason.size()),
+                 reason.data());
   std::fflush(stderr);
+}
+
+void EchoErrorMessage(std::string_view text, std::string_view reason) {
+  if (!Runtime.EchoErrors || WindowActive()) return;
+  Runtime.ErrorShown = true;
+  EchoNotice(text, reason);
 }
 
 bool CoprocessorPresent() { return true; }
