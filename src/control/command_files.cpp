@@ -6,6 +6,7 @@
 #include "control/arguments.h"
 #include "control/command_check.h"
 #include "control/commands.h"
+#include "control/recorder.h"
 #include "control/settings.h"
 #include "control/status_help.h"
 #include "platform/dos_files.h"
@@ -73,12 +74,16 @@ void RunLevel(CommandFileLevel& level, const String255& name) {
   Settings.Interactive = false;
   Settings.Interrupted = false;
   EnterLineFile(name.View());
+  RecordFileStarts();
   while (!TextEof(level.File) && !Settings.Interrupted) {
     TextReadLn(level.File, Settings.CommandBuffer);
     CountLine();
+    const String255 line = Settings.CommandBuffer;  // the command may reuse the buffer
     DispatchCommand();
+    RecordFileLine(line.View(), Settings.Interrupted);
     Settings.Interrupted = CheckQuitKey();
   }
+  RecordFileEnds(Settings.Interrupted);
   TextClose(level.File);
   LeaveLineFile();
   Settings.Interactive = level.WasInteractive;

@@ -8,6 +8,7 @@
 #include "control/command_check.h"
 #include "control/commands.h"
 #include "control/configuration.h"
+#include "control/recorder.h"
 #include "control/settings.h"
 #include "mapdata/grid_border.h"
 #include "platform/clock.h"
@@ -84,7 +85,9 @@ void RunParamFile(int i) {
 // The command file named on the command line runs before the first key.
 void RunCommandLineFile() {
   if (ParamCount() < 1) return;
+  RecordCommandLineFile(ParamStr(1).View());
   RunParamFile(1);
+  FinishRecordedCommand();
   Settings.Interactive = true;
 }
 

@@ -64,7 +64,8 @@ FailureNote Failure;
 void NoteFailure(const char* reason) {
   std::snprintf(Failure.Reason, sizeof Failure.Reason, "%s", reason);
   // strerror's sentence case reads oddly inside a message.
-  if (Failure.Reason[0] >= 'A' && Failure.Reason[0] <= 'Z') Failure.Reason[0] = char(Failure.Reason[0] - 'A' + 'a');
+  if (Failure.Reason[0] >= 'A' && Failure.Reason[0] <= 'Z')
+    Failure.Reason[0] = char(Failure.Reason[0] - 'A' + 'a');
 }
 
 // A file that is there but cannot be opened; a missing one is no failure.
