@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "control/command_check.h"
+#include "control/command_files.h"
 #include "control/commands.h"
 #include "control/configuration.h"
 #include "control/recorder.h"
@@ -124,7 +125,9 @@ void CheckCommandLineFiles() {
     const bool fastTrig = Projection.FastTrig;  // the table stays loaded
     InitProjectionState();
     Projection.FastTrig = fastTrig;
-    RunParamFile(i);
+    Settings.Interactive = false;
+    Settings.Interrupted = false;
+    CheckGivenCommandFile(ParamText(i));
   }
   Halt(CheckProblems() > 0 ? 1 : 0);
 }

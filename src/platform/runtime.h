@@ -9,7 +9,9 @@
 
 // Parameters after the machine's own options are taken off.
 int ParamCount();
-String255 ParamStr(int index);  // 1-based; empty beyond ParamCount
+String255 ParamStr(int index);  // 1-based; empty beyond ParamCount; cut at 255
+// The parameter whole, however long; it stays valid to the program's end.
+std::string_view ParamText(int index);
 
 // The exit-handler chain. At every ending the runtime takes the handler at
 // the head, clears the head and calls it, until the head stays empty; a
