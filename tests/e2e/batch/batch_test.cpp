@@ -63,7 +63,7 @@ TEST_F(Batch, ErrorsShownOnTheScreenAreWrittenToStandardError) {
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.What);
     testkit::TranscriptRun run = testkit::RunWithTranscript(c.Args, Dir, Dir + "/t.txt", 30);
-    EXPECT_EQ(run.Result.ExitCode, 0) << run.Result.Stderr;
+    EXPECT_EQ(run.Result.ExitCode, 1) << "a batch run that showed an error fails\n" << run.Result.Stderr;
     EXPECT_EQ(run.Result.Stdout, Farewell);
     EXPECT_EQ(testkit::CountLine(StderrLines(run.Result), std::string("globrix: ") + c.Message), 1)
         << run.Result.Stderr;
@@ -96,12 +96,12 @@ TEST_F(Batch, DoubleDashEndsTheOptionsAndOneCommandFileRuns) {
   testkit::WriteFile(Dir + "/SECOND.CMD", testkit::CrlfLines({"X FROMSECOND", "Q"}));
 
   RunResult dash = Run({"--", "-X"});
-  EXPECT_EQ(dash.ExitCode, 0) << dash.Stderr;
+  EXPECT_EQ(dash.ExitCode, 1) << dash.Stderr;
   EXPECT_NE(dash.Stderr.find("globrix: Command file FROMDASH.CMD not found"), std::string::npos)
       << dash.Stderr;
 
   RunResult two = Run({"FIRST", "SECOND"});
-  EXPECT_EQ(two.ExitCode, 0) << two.Stderr;
+  EXPECT_EQ(two.ExitCode, 1) << two.Stderr;
   Lines err = StderrLines(two);
   EXPECT_EQ(testkit::CountLine(err, "globrix: only one command file is run; 'SECOND' is ignored"), 1)
       << two.Stderr;

@@ -74,7 +74,9 @@ TEST(Spine, KeyScripts) {
   for (const Case& c : cases) {
     SessionRun run = RunWith("spine-keys", {"--keys", c.Keys});
     ASSERT_FALSE(run.Result.TimedOut) << c.Keys;
-    EXPECT_EQ(run.Result.ExitCode, 0) << c.Keys;
+    // A headless run that showed an error fails.
+    const bool error = std::count(c.Messages.begin(), c.Messages.end(), UnknownCommand) > 0;
+    EXPECT_EQ(run.Result.ExitCode, error ? 1 : 0) << c.Keys;
     EXPECT_EQ(Messages(run.Transcript), c.Messages) << c.Keys;
     EXPECT_TRUE(EndsWith(run.Result.Stdout, Farewell)) << c.Keys;
   }
@@ -205,7 +207,7 @@ TEST(Spine, MissingCommandLineFileIsReportedAndTheLoopStarts) {
   std::string dir = testkit::MakeTempDir("spine-nofile");
   testkit::TranscriptRun run = testkit::RunWithTranscript({"NOSUCH"}, dir, dir + "/t.txt");
   ASSERT_FALSE(run.Result.TimedOut);
-  EXPECT_EQ(run.Result.ExitCode, 0);
+  EXPECT_EQ(run.Result.ExitCode, 1) << "the missing file is an error";
   EXPECT_EQ(run.Result.Stdout, Farewell);
   std::vector<std::string> messages = Messages(run.Transcript);
   ASSERT_EQ(messages.size(), 3u);
