@@ -110,6 +110,13 @@ TEST_F(Batch, MessagesShownReachStandardErrorInTheirOrderWithTheirReasons) {
        {"--keys", "?x"},
        nullptr,
        {"globrix: Help file GLOBRIX.HLP not found. You're on your own."}},
+      {"too little memory to keep the picture",
+       {"--heap", "60", "--keys", "\\rQy"},
+       nullptr,
+       {"globrix: Your system has not enough free memory for preserving Globrix pictures.",
+        "globrix: Hence, pictures will be erased on certain commands.",
+        "globrix: Try to remove some resident programmes you have loaded,",
+        "globrix: or switch to a lower resolution graphics mode before the next run."}},
   };
   for (const MessageCase& c : cases) {
     SCOPED_TRACE(c.What);

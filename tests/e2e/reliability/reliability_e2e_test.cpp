@@ -83,9 +83,19 @@ class ReliabilityE2E : public ::testing::Test {
   std::string Dir;
 };
 
-// Whether the run showed an error message (headless, copied to standard error).
+// Whether the run showed an error message (headless, copied to standard
+// error as "globrix: TEXT"); the strip report is a notice, not an error.
 bool ShowedError(const RunResult& r) {
-  return r.Stderr.rfind("globrix: ", 0) == 0 || r.Stderr.find("\nglobrix: ") != std::string::npos;
+  for (size_t from = 0; from < r.Stderr.size();) {
+    size_t end = r.Stderr.find('\n', from);
+    if (end == std::string::npos) end = r.Stderr.size();
+    const std::string line = r.Stderr.substr(from, end - from);
+    from = end + 1;
+    if (line.rfind("globrix: ", 0) != 0) continue;
+    if (std::find(StripReport.begin(), StripReport.end(), "text: " + line.substr(9)) == StripReport.end())
+      return true;
+  }
+  return false;
 }
 
 // Whether the run got as far as the session's unknown command.
