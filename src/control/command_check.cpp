@@ -6,15 +6,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "control/command_files.h"
 #include "platform/pstring.h"
 #include "platform/text_screen.h"
 #include "screen/console.h"
 
 namespace {
 
-// Command files, a list file below them and the configuration file.
-constexpr int MaxPlaces = MaxCommandFileDepth + 2;
 // A name on the command line may be a long path; the host takes no longer one.
 constexpr size_t MaxPlaceName = 4096;
 // A problem may name a file of the command line, as long as a word there can be.
@@ -27,9 +24,9 @@ struct LinePlace {
 };
 
 struct CheckState {
-  LinePlace Places[MaxPlaces];  // places 0 .. Depth-1 are open
-  int Depth;                    // files being read (may pass MaxPlaces; those are not named)
-  int Problems;                 // lines reported
+  LinePlace Places[MaxLinePlaces];  // places 0 .. Depth-1 are open
+  int Depth;                        // files being read (may pass MaxLinePlaces; those are not named)
+  int Problems;                     // lines reported
 };
 
 CheckState Check;
@@ -37,7 +34,7 @@ CheckState Check;
 void Report(std::string_view text) {
   static char line[MaxReportText];
   int length = 0;
-  if (Check.Depth > 0 && Check.Depth <= MaxPlaces) {
+  if (Check.Depth > 0 && Check.Depth <= MaxLinePlaces) {
     const LinePlace& place = Check.Places[Check.Depth - 1];
     length = std::snprintf(line, sizeof line, "%.*s:%d: %.*s", int(place.Length), place.File, place.Line,
                            int(text.size()), text.data());
@@ -53,7 +50,7 @@ void Report(std::string_view text) {
 }  // namespace
 
 void EnterLineFile(std::string_view name) {
-  if (Check.Depth < MaxPlaces) {
+  if (Check.Depth < MaxLinePlaces) {
     LinePlace& place = Check.Places[Check.Depth];
     place.Length = name.size() < MaxPlaceName ? name.size() : MaxPlaceName;
     std::memcpy(place.File, name.data(), place.Length);
@@ -63,7 +60,7 @@ void EnterLineFile(std::string_view name) {
 }
 
 void CountLine() {
-  if (Check.Depth > 0 && Check.Depth <= MaxPlaces) ++Check.Places[Check.Depth - 1].Line;
+  if (Check.Depth > 0 && Check.Depth <= MaxLinePlaces) ++Check.Places[Check.Depth - 1].Line;
 }
 
 void LeaveLineFile() {

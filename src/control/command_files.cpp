@@ -8,7 +8,6 @@
 
 #include "control/arguments.h"
 #include "control/command_check.h"
-#include "control/commands.h"
 #include "control/recorder.h"
 #include "control/settings.h"
 #include "control/status_help.h"
@@ -30,6 +29,9 @@ struct CommandFileState {
 };
 
 CommandFileState CommandFiles;
+
+static_assert(MaxCommandFileDepth + 2 <= MaxLinePlaces,
+              "a check names the place in every file that can be open");
 
 void ListCommandFiles() {
   EnterTextScreen();
@@ -72,7 +74,7 @@ void ShowCommandFileError(const String255& name, const char* tail) {
 }
 
 // Runs an open file line by line; a confirmed stop ends this file only.
-void RunLevel(CommandFileLevel& level, std::string_view name) {
+void RunLevel(CommandFileLevel& level, std::string_view name, void (*dispatch)()) {
   level.WasInteractive = Settings.Interactive;
   Settings.Interactive = false;
   Settings.Interrupted = false;
@@ -82,7 +84,7 @@ void RunLevel(CommandFileLevel& level, std::string_view name) {
     TextReadLn(level.File, Settings.CommandBuffer);
     CountLine();
     const String255 line = Settings.CommandBuffer;  // the command may reuse the buffer
-    DispatchCommand();
+    dispatch();
     RecordFileLine(line.View(), Settings.Interrupted);
     Settings.Interrupted = CheckQuitKey();
   }
@@ -96,7 +98,7 @@ void RunLevel(CommandFileLevel& level, std::string_view name) {
 
 int CommandFileDepth() { return CommandFiles.Depth; }
 
-void RunCommandFile() {
+void RunCommandFile(void (*dispatch)()) {
   String255 name = AskCommandFileName();
   if (name.Empty()) return;
   // Any "." counts, even in a directory part: ..\DEMO stays as it is.
@@ -112,11 +114,11 @@ void RunCommandFile() {
     return;
   }
   ++CommandFiles.Depth;
-  RunLevel(level, name.View());
+  RunLevel(level, name.View(), dispatch);
   --CommandFiles.Depth;
 }
 
-void CheckGivenCommandFile(std::string_view given) {
+void CheckGivenCommandFile(std::string_view given, void (*dispatch)()) {
   // Linux takes no longer word on a command line, and no path of 4096
   // characters or more: such a path is reported, never dropped.
   static char name[128 * 1024 + 8];
@@ -150,6 +152,6 @@ void CheckGivenCommandFile(std::string_view given) {
     return;
   }
   ++CommandFiles.Depth;
-  RunLevel(level, std::string_view(name, length));
+  RunLevel(level, std::string_view(name, length), dispatch);
   --CommandFiles.Depth;
 }

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "control/command_files.h"
 #include "control/settings.h"
 #include "platform/command_record.h"
 #include "platform/keyboard.h"
@@ -19,6 +18,9 @@ namespace {
 
 // A number that every reader takes for no value, without a message.
 constexpr char NoValueWord[] = "9999.9";
+
+// More than command files nest.
+constexpr int MaxHeldFiles = 32;
 
 // The longest command-file name an X line hands on whole.
 constexpr int MaxCommandFileName = 63;
@@ -38,7 +40,8 @@ struct RecorderState {
   // command and those it runs), and for each whether its X line would
   // replay what ran: false once a line was stopped or expanded.
   int HeldFiles;
-  bool Exact[MaxCommandFileDepth];
+  bool Exact[MaxHeldFiles];
+  int Unheld;  // files started beyond MaxHeldFiles, which cannot nest so deep
   bool NameUnfit;  // the recorded X line cannot carry its file's name
   bool Expanded;   // the file just run was written as its lines, not its X line
 };
@@ -217,6 +220,10 @@ void FinishRecordedCommand() {
 void RecordFileStarts() {
   if (!RecordingCommands()) return;
   if (Recorder.HeldFiles == 0 && !(Recorder.Open && Recorder.Command == 'X')) return;
+  if (Recorder.HeldFiles >= MaxHeldFiles) {
+    ++Recorder.Unheld;
+    return;
+  }
   HoldRecordedLines();
   Recorder.Exact[Recorder.HeldFiles] = !(Recorder.HeldFiles == 0 && Recorder.NameUnfit);
   ++Recorder.HeldFiles;
@@ -240,6 +247,10 @@ void RecordFileLine(std::string_view line, bool interrupted) {
 }
 
 void RecordFileEnds(bool stopped) {
+  if (Recorder.Unheld > 0) {
+    --Recorder.Unheld;
+    return;
+  }
   if (Recorder.HeldFiles == 0) return;
   --Recorder.HeldFiles;
   const bool expand = stopped || !Recorder.Exact[Recorder.HeldFiles];

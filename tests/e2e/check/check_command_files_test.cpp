@@ -94,7 +94,6 @@ class CheckTest : public ::testing::Test {
     Dir = testkit::MakeTempDir("check");
     ASSERT_FALSE(Dir.empty());
   }
-  void TearDown() override { std::system(("rm -rf '" + Dir + "'").c_str()); }
   std::string Dir;
 };
 
