@@ -41,7 +41,7 @@ struct RecorderState {
   // replay what ran: false once a line was stopped or expanded.
   int HeldFiles;
   bool Exact[MaxHeldFiles];
-  int Unheld;  // files started beyond MaxHeldFiles, which cannot nest so deep
+  int Unheld;      // files started beyond MaxHeldFiles, which cannot nest so deep
   bool NameUnfit;  // the recorded X line cannot carry its file's name
   bool Expanded;   // the file just run was written as its lines, not its X line
 };
