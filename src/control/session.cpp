@@ -6,8 +6,10 @@
 #include <cstdio>
 
 #include "control/command_check.h"
+#include "control/command_files.h"
 #include "control/commands.h"
 #include "control/configuration.h"
+#include "control/recorder.h"
 #include "control/settings.h"
 #include "mapdata/grid_border.h"
 #include "platform/clock.h"
@@ -29,16 +31,6 @@ namespace {
 // The handler that was at the head of the exit chain before OnProgramExit;
 // it is put back first so that the machine's own handlers still run.
 ExitHandler PreviousExitHandler = nullptr;
-
-// The first group of defaults: the configuration file may override these.
-void SetConfigurableDefaults() {
-  Settings.PrinterPort = 1;
-  Settings.AspectFactor = 1.0f;
-  Settings.GridColour = -99;
-  Settings.BorderColour = 99;
-  Settings.BackgroundColour = 0;
-  Settings.Overprintings = 1;
-}
 
 // |colour| at most MaxColour, keeping the sign that selects the line style.
 int16_t ClampSignedColour(int16_t colour) {
@@ -84,7 +76,9 @@ void RunParamFile(int i) {
 // The command file named on the command line runs before the first key.
 void RunCommandLineFile() {
   if (ParamCount() < 1) return;
+  RecordCommandLineFile(ParamStr(1).View());
   RunParamFile(1);
+  FinishRecordedCommand();
   Settings.Interactive = true;
 }
 
@@ -121,7 +115,9 @@ void CheckCommandLineFiles() {
     const bool fastTrig = Projection.FastTrig;  // the table stays loaded
     InitProjectionState();
     Projection.FastTrig = fastTrig;
-    RunParamFile(i);
+    Settings.Interactive = false;
+    Settings.Interrupted = false;
+    CheckGivenCommandFile(ParamText(i), DispatchCommand);
   }
   Halt(CheckProblems() > 0 ? 1 : 0);
 }
@@ -139,6 +135,19 @@ void MainLoop() {
 }
 
 }  // namespace
+
+void SetConfigurableDefaults() {
+  Settings.PrinterPort = 1;
+  Settings.AspectFactor = 1.0f;
+  Settings.GridColour = -99;
+  Settings.BorderColour = 99;
+  Settings.BackgroundColour = 0;
+  Settings.Overprintings = 1;
+  Settings.CommandDir.Clear();
+  Settings.ListDir.Clear();
+  Settings.PictureDir.Clear();
+  Settings.MapDirCount = 0;
+}
 
 void InitialiseSession() {
   SetShortageHook(OnMemoryShortage);
@@ -204,7 +213,7 @@ void OnProgramExit() {
   SetExitProc(PreviousExitHandler);
   if (Settings.ScreenFileOpen) {
     // The program is ending; a failed close has nowhere left to be reported.
-    FileClose(Settings.ScreenFile);
+    (void)FileClose(Settings.ScreenFile);
     Settings.ScreenFileOpen = false;
   }
   DescribeView();

@@ -34,7 +34,11 @@ uint8_t BiosPrinter(uint8_t function, uint8_t byte, uint16_t port);
 // The runtime's pending input/output error of the printer ports: the IOResult
 // code of the last host open or write that failed, 0 for none. Reading
 // clears it.
-int16_t PrinterIoResult();
+[[nodiscard]] int16_t PrinterIoResult();
+
+// Why the last failed print or status call failed, with the port's path
+// ("LPT1.PRN: permission denied"), for standard error; empty before any.
+const char* PrinterFailureReason();
 
 // --- For the machine and the tests -----------------------------------------
 // Every port stops accepting bytes once bytes more bytes have been printed

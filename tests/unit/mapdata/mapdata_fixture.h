@@ -10,8 +10,8 @@
 
 #include "control/settings.h"
 #include "mapdata/grid_border.h"
-#include "platform/backend.h"
 #include "platform/graph.h"
+#include "platform/keyboard_internal.h"
 #include "platform/transcript.h"
 #include "projection/projection.h"
 #include "projection/projection_state.h"
@@ -48,9 +48,7 @@ class MapdataTest : public testkit::VgaScreenTest<> {
 
   void TearDown() override {
     TranscriptClose();
-    if (chdir("/") != 0) std::perror("chdir");
-    std::string command = "rm -rf '" + Dir + "'";
-    if (std::system(command.c_str()) != 0) std::perror("rm");
+    if (chdir("/") != 0) std::perror("chdir");  // the test kit removes Dir
   }
 
   static void ClearScreen() {

@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "control/settings.h"
-#include "platform/backend.h"
 #include "platform/graph.h"
 #include "platform/graph_internal.h"
 #include "platform/heap.h"
+#include "platform/keyboard_internal.h"
+#include "platform/transcript.h"
 #include "screen/console.h"
 #include "screen/graphics_setup.h"
 #include "screen/screen_state.h"
@@ -44,7 +45,7 @@ class PicturesTest : public ::testing::Test {
     ASSERT_TRUE(TranscriptOpen(TranscriptPath));
   }
   void TearDown() override {
-    if (Settings.ScreenFileOpen) FileClose(Settings.ScreenFile);
+    if (Settings.ScreenFileOpen) (void)FileClose(Settings.ScreenFile);  // a test that failed left it open
     Settings.ScreenFileOpen = false;
     TranscriptClose();
     StopGraphics();
