@@ -146,6 +146,12 @@ void RecordValue(float value) {
   Recorder.KeptLength = Recorder.Line.Len;
 }
 
+void RecordCommandLineLine(std::string_view line) {
+  if (!RecordingCommands()) return;
+  RecordCommandLine(line);
+  Recorder.MessageLeft = Screen.MessageSave != nullptr;
+}
+
 void FinishRecordedCommand() {
   if (!Recorder.Open) return;
   Recorder.Open = false;

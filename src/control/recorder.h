@@ -17,3 +17,6 @@ void RecordAnswer(std::string_view text);
 void RecordValue(float value);
 // Writes the line of the command that has just run.
 void FinishRecordedCommand();
+// Writes a command-file line that ran from the command line (-e), as it
+// stands, once it has run.
+void RecordCommandLineLine(std::string_view line);

@@ -8,6 +8,7 @@
 #include "control/command_check.h"
 #include "control/commands.h"
 #include "control/configuration.h"
+#include "control/recorder.h"
 #include "control/settings.h"
 #include "mapdata/grid_border.h"
 #include "platform/clock.h"
@@ -88,6 +89,26 @@ void RunCommandLineFile() {
   Settings.Interactive = true;
 }
 
+// The lines of -e run after it, as the lines of one more command file
+// named "-e" in reports, and are recorded as they stand.
+void RunCommandLineLines() {
+  const int count = CommandLineLines();
+  if (count == 0) return;
+  Settings.Interactive = false;
+  Settings.Interrupted = false;
+  EnterLineFile("-e");
+  for (int i = 0; i < count && !Settings.Interrupted; ++i) {
+    const String255 line = CommandLineLine(i);
+    Settings.CommandBuffer = line;
+    CountLine();
+    DispatchCommand();
+    RecordCommandLineLine(line.View());
+    Settings.Interrupted = CheckQuitKey();
+  }
+  LeaveLineFile();
+  Settings.Interactive = true;
+}
+
 const char* ProjectionName(ProjectionKind kind) {
   switch (kind) {
     case None: return "None";
@@ -113,15 +134,17 @@ void DescribeView() {
 }
 
 // --check: each file of the command line runs as if by X from the session's
-// start, its problems reported instead of shown; the exit code says whether
-// there were any.
+// start, its problems reported instead of shown; the lines of -e follow the
+// first file, as they would in a run. The exit code says whether there
+// were any.
 void CheckCommandLineFiles() {
-  for (int i = 1; i <= ParamCount(); ++i) {
+  for (int i = 1; i <= ParamCount() || i == 1; ++i) {
     SetSessionDefaults();
     const bool fastTrig = Projection.FastTrig;  // the table stays loaded
     InitProjectionState();
     Projection.FastTrig = fastTrig;
-    RunParamFile(i);
+    if (i <= ParamCount()) RunParamFile(i);
+    if (i == 1) RunCommandLineLines();
   }
   Halt(CheckProblems() > 0 ? 1 : 0);
 }
@@ -186,6 +209,7 @@ void RunGlobrix() {
   DrawGrid(Settings.LonGridInterval, Settings.LatGridInterval, Settings.GridColour);
 
   RunCommandLineFile();
+  RunCommandLineLines();
   MainLoop();
 }
 

@@ -158,7 +158,8 @@ void StartMachine(int argc, char** argv) {
   ApplyFaultPlans();
   SetProgramName(argc > 0 ? argv[0] : "globrix");
   if (Options.Check) {
-    if (Options.Params.empty()) BadCommandLine("--check needs the command files to check");
+    if (Options.Params.empty() && Options.Commands.empty())
+      BadCommandLine("--check needs the command files or -e lines to check");
     if (!Options.Record.empty()) BadCommandLine("--check and --record do not go together");
     Options.Headless = true;
   }

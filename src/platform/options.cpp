@@ -195,6 +195,11 @@ bool ApplySvg(std::string_view value, MachineOptions& options, std::string&) {
   return true;
 }
 
+bool ApplyCommand(std::string_view value, MachineOptions& options, std::string&) {
+  options.Commands.emplace_back(value);
+  return true;
+}
+
 bool ApplyCheck(std::string_view, MachineOptions& options, std::string&) {
   options.Check = true;
   return true;
@@ -290,6 +295,7 @@ constexpr OptionRow OptionTable[] = {
     {"record", 0, true, ApplyRecord},
     {"svg", 0, true, ApplySvg},
     {"check", 0, false, ApplyCheck},
+    {"command", 'e', true, ApplyCommand},
     {"drive", 0, true, ApplyDrive},
     {"printer", 0, true, ApplyPrinter},
     {"heap", 0, true, ApplyHeap},
@@ -433,6 +439,8 @@ const char* MachineUsage() {
          "  --svg FILE           write the graphics screen as SVG when the program ends\n"
          "  --check              check the command files given, without drawing (no window);\n"
          "                       problems as FILE:LINE: MESSAGE, exit code 1 when any\n"
+         "  -e, --command LINE   run LINE as a command-file line after COMMANDFILE and\n"
+         "                       before the first key; repeatable, run in order\n"
          "  --drive X=DIR        let drive letter X: mean host directory DIR\n"
          "  --printer N=PATH     where printer port N (1..4) writes (default LPTN.PRN)\n"
          "  --heap KIB           heap budget in KiB (default 600)\n"

@@ -23,7 +23,9 @@ constexpr Package Packages[] = {
     {"globrix-data", "all"},
 };
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 class PackageTest : public ::testing::Test {
  protected:
@@ -34,8 +36,9 @@ class PackageTest : public ::testing::Test {
     ASSERT_EQ(arch.ExitCode, 0) << arch.Stderr;
     Arch = arch.Stdout.substr(0, arch.Stdout.find('\n'));
     testkit::RunResult r = testkit::RunProgram(
-        GLOBRIX_CPACK, {"-G", "DEB", "-B", Root, "--config", std::string(GLOBRIX_BUILD_DIR) + "/CPackConfig.cmake"},
-        Root, 280);
+        GLOBRIX_CPACK,
+        {"-G", "DEB", "-B", Root, "--config", std::string(GLOBRIX_BUILD_DIR) + "/CPackConfig.cmake"}, Root,
+        280);
     ASSERT_EQ(r.ExitCode, 0) << r.Stdout << r.Stderr;
   }
 
@@ -87,13 +90,15 @@ TEST_F(PackageTest, EachPackageHoldsItsShareOfTheFiles) {
         "./usr/share/doc/globrix-mapconv/copyright\n", "./usr/share/doc/globrix-mapconv/changelog.gz\n"},
        {"./usr/bin/globrix\n", "./usr/share/globrix/"}},
       {"globrix-data",
-       {"./usr/share/globrix/GLOBRIX.HLP\n", "./usr/share/globrix/TRIG3.BIN\n", "./usr/share/globrix/demo/TOUR.CMD\n",
-        "./usr/share/doc/globrix-data/GSHHG-LICENSE\n", "./usr/share/doc/globrix-data/copyright\n"},
+       {"./usr/share/globrix/GLOBRIX.HLP\n", "./usr/share/globrix/TRIG3.BIN\n",
+        "./usr/share/globrix/demo/TOUR.CMD\n", "./usr/share/doc/globrix-data/GSHHG-LICENSE\n",
+        "./usr/share/doc/globrix-data/copyright\n"},
        {"./usr/bin/"}},
   };
   for (const Case& c : cases) {
     std::string contents = Contents(c.Package);
-    for (const std::string& path : c.Holds) EXPECT_TRUE(Contains(contents, path)) << c.Package << " lacks " << path;
+    for (const std::string& path : c.Holds)
+      EXPECT_TRUE(Contains(contents, path)) << c.Package << " lacks " << path;
     for (const std::string& path : c.HoldsNot)
       EXPECT_FALSE(Contains(contents, path)) << c.Package << " holds " << path;
   }
@@ -123,7 +128,8 @@ TEST_F(PackageTest, TheViewerAndItsDataAloneRunTheDemo) {
   std::string root = Unpack("viewer", {"globrix", "globrix-data"});
   std::string demo = Root + "/demo";
   testkit::RunResult r = testkit::RunProgram(
-      "/usr/bin/env", {"-u", "GLOBRIX_DATA_DIR", root + "/usr/bin/globrix-demo", "--headless", demo}, Root, 280);
+      "/usr/bin/env", {"-u", "GLOBRIX_DATA_DIR", root + "/usr/bin/globrix-demo", "--headless", demo}, Root,
+      280);
   ASSERT_EQ(r.ExitCode, 0) << r.Stdout << r.Stderr;
   for (const char* view : {"WORLD", "EUROPE", "NAMERICA", "ARCTIC", "ANTARCT", "LONLAT"}) {
     testkit::Image image;
@@ -149,14 +155,15 @@ TEST_F(PackageTest, EveryPackageCarriesTheLicencesAndTheChangelog) {
   // The whole LGPL text, as the repository keeps it, not the build host.
   std::string lgpl = testkit::ReadFile(root + "/usr/share/doc/globrix-data/GSHHG-LICENSE");
   EXPECT_EQ(lgpl, testkit::ReadFile(std::string(GLOBRIX_SOURCE_DIR) + "/data/package/LGPL-3"));
-  EXPECT_TRUE(Contains(lgpl, "GNU LESSER GENERAL PUBLIC LICENSE\n                       Version 3, 29 June 2007"));
+  EXPECT_TRUE(
+      Contains(lgpl, "GNU LESSER GENERAL PUBLIC LICENSE\n                       Version 3, 29 June 2007"));
 }
 
 TEST_F(PackageTest, TheDesktopEntryStartsTheViewerWithItsOwnIcon) {
   std::string root = Unpack("desktop", {"globrix"});
   std::vector<std::string> entry = testkit::ReadLines(root + "/usr/share/applications/globrix.desktop");
-  for (const char* line : {"[Desktop Entry]", "Type=Application", "Exec=globrix", "Icon=globrix", "Terminal=false",
-                           "Categories=Education;Science;Geography;"}) {
+  for (const char* line : {"[Desktop Entry]", "Type=Application", "Exec=globrix", "Icon=globrix",
+                           "Terminal=false", "Categories=Education;Science;Geography;"}) {
     bool found = false;
     for (const std::string& l : entry) found = found || l == line;
     EXPECT_TRUE(found) << "no line " << line;
