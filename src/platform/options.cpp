@@ -180,6 +180,22 @@ bool ApplyScreenshot(std::string_view value, MachineOptions& options, std::strin
   return true;
 }
 
+// At most this many pixels across and down: a picture of 256 MiB.
+constexpr long MaxScreenshotSide = 8192;
+
+bool ApplyScreenshotSize(std::string_view value, MachineOptions& options, std::string& error) {
+  size_t x = value.find_first_of("xX");
+  long width = 0, height = 0;
+  if (x == std::string_view::npos || !ParseWhole(value.substr(0, x), 1, MaxScreenshotSide, width) ||
+      !ParseWhole(value.substr(x + 1), 1, MaxScreenshotSide, height)) {
+    error = "--screenshot-size wants WIDTHxHEIGHT, each from 1 to 8192, not '" + std::string(value) + "'";
+    return false;
+  }
+  options.ScreenshotWidth = int(width);
+  options.ScreenshotHeight = int(height);
+  return true;
+}
+
 bool ApplyTranscript(std::string_view value, MachineOptions& options, std::string&) {
   options.Transcript = std::string(value);
   return true;
@@ -291,6 +307,7 @@ constexpr OptionRow OptionTable[] = {
     {"keys-file", 0, true, ApplyKeysFile},
     {"adapter", 0, true, ApplyAdapter},
     {"screenshot", 0, true, ApplyScreenshot},
+    {"screenshot-size", 0, true, ApplyScreenshotSize},
     {"transcript", 0, true, ApplyTranscript},
     {"record", 0, true, ApplyRecord},
     {"svg", 0, true, ApplySvg},
@@ -434,6 +451,8 @@ const char* MachineUsage() {
          "  --keys-file FILE     the same text read from a file\n"
          "  --adapter NAME       vga (default), ega, cga, herc, att, pc3270\n"
          "  --screenshot FILE    write the graphics screen as PNG when the program ends\n"
+         "  --screenshot-size WxH  ... as the window shows it at that size (--aspect\n"
+         "                       applies; default: the plain screen, pixel for pixel)\n"
          "  --transcript FILE    append a line per message, text screen line and output line\n"
          "  --record FILE        append every command given at the prompt to command file FILE\n"
          "  --svg FILE           write the graphics screen as SVG when the program ends\n"
