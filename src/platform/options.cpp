@@ -472,7 +472,21 @@ const char* MachineUsage() {
          "  -V, --version        show the version\n"
          "\n"
          "Options may stand before or after COMMANDFILE and may be written --opt=value;\n"
-         "'--' ends them. Only one command file is run.\n";
+         "'--' ends them. Only one command file is run.\n"
+         "\n"
+         "At the prompt every command is one key: ? shows the help pages, M the\n"
+         "settings, W the cursor, Q quits. 'man globrix' tells the keys, the\n"
+         "command-file format and the files; docs/USING.md has a walkthrough.\n"
+         "\n"
+         "Exit status:\n"
+         "  0       the program quit, or the window was closed\n"
+         "  1       the graphics or its memory could not be had at the start, a\n"
+         "          screenshot or SVG picture could not be written, or --check\n"
+         "          found problems\n"
+         "  2       a bad command line (unknown option, bad value)\n"
+         "  124     a headless run kept reading keys long after its script\n"
+         "  128+N   ended by signal N\n"
+         "  other   a runtime error, reported on standard error\n";
 }
 
 const char* DrivePath(char letter) {
