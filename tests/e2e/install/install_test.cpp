@@ -148,3 +148,32 @@ TEST_F(InstallTest, EveryInstalledProgramHasItsCompressedManualPage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The demo's closing hint names the viewer as the user can start it from
+// the demo's directory: by name on the PATH, else by a short path there.
+TEST_F(InstallTest, TheDemosHintNamesTheViewerByAShortPath) {
+  struct Case {
+    bool OnPath;
+    const char* Viewer;  // as the hint names it
+  } cases[] = {
+      {true, "globrix"},
+      {false, "../prefix/bin/globrix"},
+  };
+  for (const Case& c : cases) {
+    std::string name = c.OnPath ? "hint-path" : "hint-none";
+    std::string path = std::string("PATH=") + (c.OnPath ? Prefix + "/bin:" : "") + "/usr/bin:/bin";
+    testkit::RunResult r =
+        testkit::RunProgram("/usr/bin/env",
+                            {"-u", "GLOBRIX_DATA_DIR", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", path,
+                             Bin("globrix-demo"), "--headless", name},
+                            Root, 300);
+    ASSERT_EQ(r.ExitCode, 0) << r.Stdout << r.Stderr;
+    std::string hint = "With a display: cd " + name + " && " + c.Viewer + "   (then X EUROPE";
+    EXPECT_NE(r.Stdout.find(hint), std::string::npos) << r.Stdout;
+    EXPECT_EQ(r.Stdout.find(Root), std::string::npos) << "an absolute path: " << r.Stdout;
+  }
+}
+
+}  // namespace
