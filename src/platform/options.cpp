@@ -317,12 +317,17 @@ constexpr OptionRow OptionTable[] = {
      "write the screenshot as the window shows the screen\n"
      "at that size (--aspect applies; without it: the\n"
      "plain screen, pixel for pixel)"},
-    {"transcript", 0, "FILE", ApplyTranscript, "append a line per message, text screen line and output line"},
-    {"record", 0, "FILE", ApplyRecord, "append every command given at the prompt to command file FILE"},
+    {"transcript", 0, "FILE", ApplyTranscript,
+     "append a line per message, text screen line and\n"
+     "output line"},
+    {"record", 0, "FILE", ApplyRecord,
+     "append every command given at the prompt to\n"
+     "command file FILE"},
     {"svg", 0, "FILE", ApplySvg, "write the graphics screen as SVG when the program ends"},
     {"check", 0, nullptr, ApplyCheck,
-     "check the command files given, without drawing (no window);\n"
-     "problems as FILE:LINE: MESSAGE, exit code 1 when any"},
+     "check the command files given, without drawing (no\n"
+     "window); problems as FILE:LINE: MESSAGE, exit code 1\n"
+     "when any"},
     {"command", 'e', "LINE", ApplyCommand,
      "run LINE as a command-file line after COMMANDFILE and\n"
      "before the first key; repeatable, run in order"},
@@ -457,7 +462,7 @@ bool ParseMachineOptions(int argc, char** argv, MachineOptions& options, std::st
 namespace {
 
 // Where the help of every option starts in the usage text.
-constexpr size_t UsageHelpColumn = 23;
+constexpr size_t UsageHelpColumn = 25;
 
 // The usage lines of one option: its names, then its help lines, each
 // starting in the help column.

@@ -196,9 +196,10 @@ TEST_F(PackageTest, TheDesktopEntryStartsTheViewerWithItsOwnIcon) {
 
 TEST_F(PackageTest, LintianReportsNoErrorAndNoWarning) {
   if (!testkit::FileExists("/usr/bin/lintian")) GTEST_SKIP() << "lintian is not installed";
-  std::vector<std::string> args{"--tag-display-limit", "0"};
+  // lintian leaves files of its own in TMPDIR; they go with the scratch.
+  std::vector<std::string> args{"TMPDIR=" + Root, "/usr/bin/lintian", "--tag-display-limit", "0"};
   for (const Package& p : Packages) args.push_back(DebOf(p.Name));
-  testkit::RunResult r = testkit::RunProgram("/usr/bin/lintian", args, Root, 280);
+  testkit::RunResult r = testkit::RunProgram("/usr/bin/env", args, Root, 280);
   EXPECT_EQ(r.ExitCode, 0) << r.Stdout << r.Stderr;
   size_t start = 0;
   int problems = 0;
