@@ -140,10 +140,16 @@ TEST_F(InstallTest, EveryInstalledProgramHasItsCompressedManualPage) {
     testkit::RunResult text = testkit::RunProgram("/bin/gzip", {"-dc", page}, Root, 10);
     EXPECT_NE(text.Stdout.find(".SH NAME"), std::string::npos) << page;
     EXPECT_EQ(text.Stdout.find("build/"), std::string::npos) << page << " shows the build tree";
+    // All pages are of this release's year.
+    EXPECT_NE(text.Stdout.find(" 1 \"2026\" \"GLOBRIX 2.0\""), std::string::npos) << page;
   }
   EXPECT_EQ(programs, 6) << list.Stdout;
   for (const char* doc : {"copyright", "changelog.gz"})
     EXPECT_TRUE(testkit::FileExists(Prefix + "/share/doc/globrix/" + doc)) << doc;
+  // The installed user page sends its reader to the installed manual page.
+  std::string using_ = testkit::ReadFile(Prefix + "/share/doc/globrix/USING.md");
+  EXPECT_NE(using_.find("man globrix"), std::string::npos);
+  EXPECT_EQ(using_.find("man/globrix"), std::string::npos);
 }
 
 }  // namespace
