@@ -160,7 +160,6 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "")
 foreach(component ${GLOBRIX_COMPONENTS})
   string(TOUPPER ${component} upper)
   set(CPACK_DEBIAN_${upper}_PACKAGE_NAME ${GLOBRIX_PACKAGE_${component}})
@@ -182,26 +181,22 @@ set(CPACK_DEBIAN_VIEWER_PACKAGE_DEPENDS "${viewer_libraries}${data_dependency}")
 set(CPACK_DEBIAN_MAPCONV_PACKAGE_DEPENDS "${mapconv_libraries}globrix (= ${PROJECT_VERSION})")
 set(CPACK_DEBIAN_VIEWER_PACKAGE_SUGGESTS "globrix-mapconv, gmt, gmt-gshhg-low")
 set(CPACK_DEBIAN_DATA_PACKAGE_ARCHITECTURE all)
-set(CPACK_DEBIAN_DATA_PACKAGE_SECTION science)
-# Each description in lines that the control file indents.
-set(CPACK_COMPONENT_VIEWER_DESCRIPTION
+# Each description as one string (a list would reach the control file with
+# its ";"): the summary line, then lines that the control file indents.
+string(CONCAT CPACK_COMPONENT_VIEWER_DESCRIPTION
     "Interactive world-map viewer in six projections\n"
     "GLOBRIX draws coastlines, borders and rivers in six projections on a\n"
     "faithful emulation of its original DOS machine, in an SDL2 window or\n"
     "headless. With the picture and printout viewers, the trig table tool\n"
     "and a demo with a small world from GSHHG (globrix-demo).")
-set(CPACK_COMPONENT_MAPCONV_DESCRIPTION
+string(CONCAT CPACK_COMPONENT_MAPCONV_DESCRIPTION
     "Map converter for the GLOBRIX world-map viewer\n"
     "globrix-mapconv turns GMT multi-segment text and the vector data that\n"
     "GDAL/OGR reads (Shapefile, GeoJSON, TopoJSON, GeoPackage, ...) into\n"
     "GLOBRIX map files, and adds them to list files.")
-set(CPACK_COMPONENT_DATA_DESCRIPTION
+string(CONCAT CPACK_COMPONENT_DATA_DESCRIPTION
     "Data files for the GLOBRIX world-map viewer\n"
     "The help file, the fast trig table, a sample configuration and the\n"
     "demo: command files and a small world converted from GSHHG at crude\n"
     "and low resolution.")
-foreach(component ${GLOBRIX_COMPONENTS})
-  string(TOUPPER ${component} upper)
-  string(CONCAT CPACK_COMPONENT_${upper}_DESCRIPTION ${CPACK_COMPONENT_${upper}_DESCRIPTION})
-endforeach()
 include(CPack)
