@@ -8,28 +8,29 @@
 #include <vector>
 
 struct MachineOptions {
-  bool Headless = false;              // --headless: no window even when a display exists
-  std::string Keys;                   // scripted keys, escapes already decoded
-  std::vector<size_t> KeyHolds;       // positions in Keys where {Idle} stood
-  int16_t Adapter = -1;               // --adapter as a driver number, -1 for the default
-  std::string Screenshot;             // --screenshot FILE, empty when not asked for
-  int ScreenshotWidth = 0;            // --screenshot-size WxH: as the window shows it at
-  int ScreenshotHeight = 0;           // that size; 0 for the plain screen
-  std::string Transcript;             // --transcript FILE, empty when not asked for
-  std::string Record;                 // --record FILE: commands given at the prompt, appended
-  std::string Svg;                    // --svg FILE: the screen as SVG at the end, empty when not asked for
-  bool Check = false;                 // --check: the parameters are command files to check
+  bool Headless = false;            // --headless: no window even when a display exists
+  std::string Keys;                 // scripted keys, escapes already decoded
+  std::vector<size_t> KeyHolds;     // positions in Keys where {Idle} stood
+  int16_t Adapter = -1;             // --adapter as a driver number, -1 for the default
+  std::string Screenshot;           // --screenshot FILE, empty when not asked for
+  int ScreenshotWidth = 0;          // --screenshot-size WxH: as the window shows it at
+  int ScreenshotHeight = 0;         // that size; 0 for the plain screen
+  std::string Transcript;           // --transcript FILE, empty when not asked for
+  std::string Record;               // --record FILE: commands given at the prompt, appended
+  std::string Svg;                  // --svg FILE: the screen as SVG at the end, empty when not asked for
+  bool Check = false;               // --check: the parameters are command files to check
+  std::string Drives[26];           // --drive X=DIR, host directory per letter A..Z
+  std::string Printers[4];          // --printer N=PATH, empty for the default
+  uint32_t HeapKiB = 600;           // --heap KIB, the heap budget
+  int Scale = 0;                    // --scale N, 0 lets the window choose
+  bool SquarePixels = false;        // --aspect square: pixels square, not the monitor's 4:3 shape
+  bool Fullscreen = false;          // --fullscreen: the window starts full screen
+  bool ShowHelp = false;            // --help given
+  bool ShowVersion = false;         // --version given
+  int FirstParam = 0;               // argv index of the first system parameter (0: none)
+  std::vector<std::string> Params;  // the system's parameters in order (the command file first)
+
   std::vector<std::string> Commands;  // -e/--command LINE: command-file lines, in order
-  std::string Drives[26];             // --drive X=DIR, host directory per letter A..Z
-  std::string Printers[4];            // --printer N=PATH, empty for the default
-  uint32_t HeapKiB = 600;             // --heap KIB, the heap budget
-  int Scale = 0;                      // --scale N, 0 lets the window choose
-  bool SquarePixels = false;          // --aspect square: pixels square, not the monitor's 4:3 shape
-  bool Fullscreen = false;            // --fullscreen: the window starts full screen
-  bool ShowHelp = false;              // --help given
-  bool ShowVersion = false;           // --version given
-  int FirstParam = 0;                 // argv index of the first system parameter (0: none)
-  std::vector<std::string> Params;    // the system's parameters in order (the command file first)
 };
 
 // Options in force, filled by ParseMachineOptions through StartMachine.
