@@ -148,7 +148,11 @@ if(GLOBRIX_RSVG_CONVERT)
   endforeach()
 endif()
 
-# The Debian packages (cpack -G DEB): one per component, stripped.
+# The Debian packages (cpack -G DEB): one per component, stripped. They
+# are made from what the build has made: installing and packaging build
+# nothing, so a package made while tests run never relinks a program
+# under them.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(CPACK_PACKAGE_NAME globrix)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 # The project has no public address yet; .invalid names it and reaches no one.
