@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "control/command_check.h"
+#include "control/command_files.h"
 #include "control/commands.h"
 #include "control/configuration.h"
 #include "control/recorder.h"
@@ -75,12 +76,14 @@ void RunParamFile(int i) {
 // The command file named on the command line runs before the first key.
 void RunCommandLineFile() {
   if (ParamCount() < 1) return;
+  RecordCommandLineFile(ParamStr(1).View());
   RunParamFile(1);
+  FinishRecordedCommand();
   Settings.Interactive = true;
 }
 
 // The lines of -e run after it, as the lines of one more command file
-// named "-e" in reports, and are recorded as they stand.
+// named "-e" in reports, and are recorded as the command-line file is.
 void RunCommandLineLines() {
   const int count = CommandLineLines();
   if (count == 0) return;
@@ -91,8 +94,9 @@ void RunCommandLineLines() {
     const String255 line = CommandLineLine(i);
     Settings.CommandBuffer = line;
     CountLine();
+    RecordGivenLine(line.View());
     DispatchCommand();
-    RecordCommandLineLine(line.View());
+    FinishRecordedCommand();
     Settings.Interrupted = CheckQuitKey();
   }
   LeaveLineFile();
@@ -133,7 +137,11 @@ void CheckCommandLineFiles() {
     const bool fastTrig = Projection.FastTrig;  // the table stays loaded
     InitProjectionState();
     Projection.FastTrig = fastTrig;
-    if (i <= ParamCount()) RunParamFile(i);
+    if (i <= ParamCount()) {
+      Settings.Interactive = false;
+      Settings.Interrupted = false;
+      CheckGivenCommandFile(ParamText(i), DispatchCommand);
+    }
     if (i == 1) RunCommandLineLines();
   }
   Halt(CheckProblems() > 0 ? 1 : 0);

@@ -27,6 +27,8 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,27 @@ struct WriteFault {
 };
 
 WriteFault Fault;
+
+// Why the last open that found its file was refused, or the last write
+// failed: for the copy of an error on standard error. Empty for none.
+struct FailureNote {
+  char Reason[96] = "";
+};
+
+FailureNote Failure;
+
+void NoteFailure(const char* reason) {
+  std::snprintf(Failure.Reason, sizeof Failure.Reason, "%s", reason);
+  // strerror's sentence case reads oddly inside a message.
+  if (Failure.Reason[0] >= 'A' && Failure.Reason[0] <= 'Z')
+    Failure.Reason[0] = char(Failure.Reason[0] - 'A' + 'a');
+}
+
+// A file that is there but cannot be opened; a missing one is no failure.
+void NoteOpenFailure(int error) {
+  if (error == ENOENT || error == ENOTDIR) return;
+  NoteFailure(std::strerror(error));
+}
 
 // Writes through the table, within the planned disk space.
 int64_t LimitedWrite(int handle, const void* buffer, size_t count) {
@@ -382,6 +405,10 @@ void SetDirectorySettleTime(int64_t milliseconds) {
   Lookups.SettleNs = milliseconds < 0 ? SettledNs : milliseconds * 1'000'000;
 }
 
+const char* FileFailureReason() { return Failure.Reason; }
+
+void ForgetFileFailure() { Failure.Reason[0] = '\0'; }
+
 void SetWriteFaultAfter(int64_t bytes) { Fault.Left = bytes < 0 ? -1 : bytes; }
 
 int16_t ResolveDosName(std::string_view dosName, bool forCreate, std::string& hostPath) {
@@ -412,12 +439,17 @@ int16_t OpenHostPath(DosFile& file, const std::string& path, DosOpenMode mode) {
     CheckTerminationSignal();
     handle = FileOps.Open(path.c_str(), flags | O_CLOEXEC, 0644);
   }
-  if (handle < 0) return CodeOfErrno(errno, IoAccessDenied);
+  if (handle < 0) {
+    NoteOpenFailure(errno);
+    return CodeOfErrno(errno, IoAccessDenied);
+  }
   struct stat st;
   if (FileOps.HandleStat(handle, &st) != 0 || S_ISDIR(st.st_mode)) {
     FileOps.Close(handle);
+    NoteFailure("is a directory");
     return IoAccessDenied;  // a directory is no file
   }
+  Failure.Reason[0] = '\0';
   file.Handle = handle;
   return IoOk;
 }
@@ -495,7 +527,10 @@ int16_t FileWrite(DosFile& file, const void* buffer, int32_t count) {
       CheckTerminationSignal();
       continue;
     }
-    if (put <= 0) return (put < 0 && errno == EBADF) ? IoNotOpenForOutput : IoDiskWrite;
+    if (put <= 0) {
+      NoteFailure(put < 0 ? std::strerror(errno) : "nothing was written");
+      return (put < 0 && errno == EBADF) ? IoNotOpenForOutput : IoDiskWrite;
+    }
     total += int32_t(put);
   }
   return IoOk;

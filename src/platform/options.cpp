@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -176,7 +177,26 @@ bool ApplyAdapter(std::string_view value, MachineOptions& options, std::string& 
   return true;
 }
 
-bool ApplyScreenshot(std::string_view value, MachineOptions& options, std::string&) {
+// Whether name ends in ".png", in any case.
+bool EndsInPng(std::string_view name) {
+  if (name.size() < 4) return false;
+  std::string_view tail = name.substr(name.size() - 4);
+  for (size_t i = 0; i < 4; ++i)
+    if (char(std::tolower(static_cast<unsigned char>(tail[i]))) != ".png"[i]) return false;
+  return true;
+}
+
+// The screenshot is always PNG: a name that says otherwise would get bytes
+// of another kind than it promises.
+bool ApplyScreenshot(std::string_view value, MachineOptions& options, std::string& error) {
+  if (value.empty()) {
+    error = "--screenshot wants a file name";
+    return false;
+  }
+  if (!EndsInPng(value)) {
+    error = "--screenshot writes PNG only: the name must end in .png, not '" + std::string(value) + "'";
+    return false;
+  }
   options.Screenshot = std::string(value);
   return true;
 }
@@ -207,7 +227,11 @@ bool ApplyRecord(std::string_view value, MachineOptions& options, std::string&) 
   return true;
 }
 
-bool ApplySvg(std::string_view value, MachineOptions& options, std::string&) {
+bool ApplySvg(std::string_view value, MachineOptions& options, std::string& error) {
+  if (value.empty()) {
+    error = "--svg wants a file name";
+    return false;
+  }
   options.Svg = std::string(value);
   return true;
 }
@@ -503,9 +527,9 @@ std::string MakeUsage() {
          "\n"
          "Exit status:\n"
          "  0       the program quit, or the window was closed\n"
-         "  1       the graphics or its memory could not be had at the start, a\n"
-         "          screenshot or SVG picture could not be written, or --check\n"
-         "          found problems\n"
+         "  1       a headless run showed an error message; the graphics or its\n"
+         "          memory could not be had at the start; a screenshot or SVG\n"
+         "          picture could not be written; or --check found problems\n"
          "  2       a bad command line (unknown option, bad value)\n"
          "  124     a headless run kept reading keys long after its script\n"
          "  128+N   ended by signal N\n"

@@ -97,6 +97,25 @@ TEST_F(CommandLines, AreRecordedAndTheRecordReplaysThePicture) {
   EXPECT_TRUE(Picture({"R2.CMD"}) == first);
 }
 
+TEST_F(CommandLines, ARecordOfLinesThatLeftAnErrorSavesTheSameScreen) {
+  // The error of the -e lines is on the screen when the typed S comes; at
+  // the prompt it was cleared, in the replay it must be cleared too.
+  std::vector<std::string> args{"--record", "R.CMD", "-e", "L NOPE", "-e", "D", "--keys", "{Idle}x{Idle}S"};
+  RunResult first = testkit::RunGlobrix(args, Dir, 60);
+  EXPECT_EQ(first.ExitCode, 1) << first.Stderr;  // a headless run that showed an error
+  std::string saved = testkit::ReadFile(Dir + "/SCREEN.PIC");
+  ASSERT_FALSE(saved.empty());
+  std::string replay = testkit::MakeTempDir("command-lines-replay");
+  ASSERT_FALSE(replay.empty());
+  for (const char* file : {"WORLD.MP1", "WORLD.LST", "R.CMD"})
+    testkit::WriteFile(replay + "/" + file, testkit::ReadFile(Dir + "/" + file));
+  RunResult second = testkit::RunGlobrix({"R.CMD"}, replay, 60);
+  EXPECT_EQ(second.ExitCode, 1) << second.Stderr;
+  EXPECT_TRUE(testkit::ReadFile(replay + "/SCREEN.PIC") == saved)
+      << "the replay saved another screen; the record:\n"
+      << testkit::ReadFile(Dir + "/R.CMD");
+}
+
 TEST_F(CommandLines, AreCheckedAsTheFileMinusE) {
   testkit::WriteFile(Dir + "/LIST.CMD", testkit::CrlfLines({"L WORLD"}));
   testkit::WriteFile(Dir + "/BAD.CMD", testkit::CrlfLines({"K"}));
