@@ -171,14 +171,16 @@ endforeach()
 # Library dependencies from the binaries when dpkg-shlibdeps is there;
 # otherwise the ones each program always needs.
 find_program(GLOBRIX_DPKG_SHLIBDEPS dpkg-shlibdeps)
+# SDL2 is loaded only when a window is tried, so no binary names it: the
+# window needs it all the same.
 if(GLOBRIX_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_VIEWER_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_MAPCONV_PACKAGE_SHLIBDEPS ON)
-  set(viewer_libraries "")
+  set(viewer_libraries "libsdl2-2.0-0, ")
   set(mapconv_libraries "")
 else()
   set(viewer_libraries "libsdl2-2.0-0, libpng16-16, ")
-  set(mapconv_libraries "libsdl2-2.0-0, libpng16-16, libgdal32, ")
+  set(mapconv_libraries "libpng16-16, libgdal32, ")
 endif()
 set(data_dependency "globrix-data (= ${PROJECT_VERSION})")
 set(CPACK_DEBIAN_VIEWER_PACKAGE_DEPENDS "${viewer_libraries}${data_dependency}")
