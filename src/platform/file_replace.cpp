@@ -4,6 +4,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -151,4 +152,11 @@ bool ReplaceFileContents(const std::string& path, const void* data, size_t size,
   }
   if (!S_ISREG(info.st_mode)) return WriteInPlace(target, data, size, error);
   return WriteThroughTemporary(target, &info, data, size, error);
+}
+
+void IgnoreFileSizeSignal() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, nullptr);
 }

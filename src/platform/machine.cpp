@@ -13,6 +13,7 @@
 #include "platform/backend.h"
 #include "platform/command_record.h"
 #include "platform/dos_files_ops.h"
+#include "platform/file_replace.h"
 #include "platform/graph.h"
 #include "platform/graph_internal.h"
 #include "platform/graph_vector.h"
@@ -145,6 +146,7 @@ void OpenDisplay() {
 }  // namespace
 
 void StartMachine(int argc, char** argv) {
+  IgnoreFileSizeSignal();
   std::string error;
   if (!ParseMachineOptions(argc, argv, Options, error)) BadCommandLine(error);
   if (Options.ShowHelp) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mapconv.h"
+#include "platform/file_replace.h"
 
 namespace {
 
@@ -300,6 +301,7 @@ void PrintSummary(const ToolOptions& options, const GeoData& data, const EncodeS
 }  // namespace
 
 int main(int argc, char** argv) {
+  IgnoreFileSizeSignal();
   ToolOptions options;
   int code = ParseOptions(argc, argv, options);
   if (code >= 0) return code;
