@@ -73,10 +73,14 @@ uint32_t TextScreenGeneration();  // changes whenever a cell or the cursor chang
 void FlushTextLine();
 
 // --- Transcript ---------------------------------------------------------------
-// Opens the transcript for appending; false when it cannot be opened.
+// Opens the transcript for appending; false when it cannot be opened (a
+// FIFO that nothing reads is refused at once), with the reason in error.
+bool TranscriptOpen(const std::string& path, std::string& error);
 bool TranscriptOpen(const std::string& path);
 void TranscriptLine(std::string_view kind, std::string_view text);  // "KIND: TEXT"
 void TranscriptClose();
+// A write or the close of the transcript failed (said on standard error once).
+bool TranscriptFailed();
 
 // --- Clock --------------------------------------------------------------------
 uint64_t MonotonicMilliseconds();

@@ -1,17 +1,12 @@
 // The record file of --record and the --check switch.
 #include "platform/command_record.h"
 
-#include <cstdio>
-
+#include "platform/append_file.h"
 #include "platform/options.h"
 
 namespace {
 
-struct CommandRecord {
-  std::FILE* File = nullptr;  // open record file, or nullptr when none was asked for
-};
-
-CommandRecord Record;
+AppendFile Record;
 
 }  // namespace
 
@@ -19,21 +14,12 @@ bool CheckingCommandFiles() { return Options.Check; }
 
 bool RecordingCommands() { return Record.File != nullptr; }
 
-void RecordCommandLine(std::string_view line) {
-  if (Record.File == nullptr) return;
-  std::fwrite(line.data(), 1, line.size(), Record.File);
-  std::fputs("\r\n", Record.File);
-  std::fflush(Record.File);
+void RecordCommandLine(std::string_view line) { AppendFileWrite(Record, line, "\r\n"); }
+
+bool OpenCommandRecord(const std::string& path, std::string& error) {
+  return AppendFileOpen(Record, path, "record file", error);
 }
 
-bool OpenCommandRecord(const std::string& path) {
-  CloseCommandRecord();
-  Record.File = std::fopen(path.c_str(), "ab");
-  return Record.File != nullptr;
-}
+void CloseCommandRecord() { AppendFileClose(Record); }
 
-void CloseCommandRecord() {
-  if (Record.File == nullptr) return;
-  std::fclose(Record.File);
-  Record.File = nullptr;
-}
+bool CommandRecordFailed() { return Record.Failed; }

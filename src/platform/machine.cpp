@@ -93,6 +93,8 @@ void MachineExit() {
   CloseCommandRecord();
   TranscriptClose();
   WindowClose();
+  // A lost line of the record or the transcript fails the run as well.
+  if (CommandRecordFailed() || TranscriptFailed()) written = false;
   if (!written) Halt(1);
 }
 
@@ -165,10 +167,10 @@ void StartMachine(int argc, char** argv) {
     Options.Headless = true;
   }
   PassParams();
-  if (!Options.Transcript.empty() && !TranscriptOpen(Options.Transcript))
-    BadCommandLine("cannot open the transcript '" + Options.Transcript + "'");
-  if (!Options.Record.empty() && !OpenCommandRecord(Options.Record))
-    BadCommandLine("cannot open the record file '" + Options.Record + "'");
+  if (!Options.Transcript.empty() && !TranscriptOpen(Options.Transcript, error))
+    BadCommandLine("cannot open the transcript '" + Options.Transcript + "': " + error);
+  if (!Options.Record.empty() && !OpenCommandRecord(Options.Record, error))
+    BadCommandLine("cannot open the record file '" + Options.Record + "': " + error);
   if (!Options.Svg.empty() && !Options.Check) StartVectorCopy();
   SelectAdapter(Options.Adapter >= 0 ? Options.Adapter : VGA);
   SetHeapBudget(Options.HeapKiB * 1024u);
