@@ -4,6 +4,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/backend.h"
 #include "platform/dos_files_ops.h"
 
 namespace {
@@ -51,31 +53,60 @@ bool FollowLinks(const std::string& path, std::string& target, std::string& erro
   return false;
 }
 
-// Writes all bytes, through the file operations table.
+// How long a device or a FIFO may take nothing before the write gives up,
+// as a printer port's time-out.
+constexpr int InPlaceTimeOutMs = 10000;
+constexpr int WaitSliceMs = 100;  // a termination signal is seen within this
+
+// Waits until handle takes bytes again or the time-out has passed since it
+// last did; a termination signal ends the run here. False on the time-out.
+bool WaitTaken(int handle, uint64_t since) {
+  for (;;) {
+    CheckTerminationSignal();
+    const uint64_t now = MonotonicMilliseconds();
+    if (now - since >= uint64_t(InPlaceTimeOutMs)) return false;
+    struct pollfd wanted = {handle, POLLOUT, 0};
+    const int ready = ::poll(&wanted, 1, WaitSliceMs);
+    if (WindowActive()) WindowPump();
+    if (ready > 0) return true;
+  }
+}
+
+// Writes all bytes, through the file operations table. A handle opened
+// without waiting (a device, a FIFO) that takes nothing is waited for.
 bool WriteAll(int handle, const void* data, size_t size, std::string& error) {
   const char* bytes = static_cast<const char*>(data);
   size_t done = 0;
+  uint64_t lastTaken = MonotonicMilliseconds();
   while (done < size) {
     int64_t wrote = FileOps.Write(handle, bytes + done, size - done);
-    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote < 0 && errno == EINTR) {
+      CheckTerminationSignal();
+      continue;
+    }
+    if (wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (WaitTaken(handle, lastTaken)) continue;
+      error = "nothing was taken for " + std::to_string(InPlaceTimeOutMs / 1000) + " seconds";
+      return false;
+    }
     if (wrote <= 0) {
       error = Reason(wrote < 0 ? errno : EIO);
       return false;
     }
     done += size_t(wrote);
+    lastTaken = MonotonicMilliseconds();
   }
   return true;
 }
 
-// A device or a FIFO: opened without waiting for a reader, written as it is.
+// A device or a FIFO: opened and written without blocking, so that a reader
+// that stops reading meets the time-out and a signal ends the run.
 bool WriteInPlace(const std::string& target, const void* data, size_t size, std::string& error) {
   int handle = FileOps.Open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
   if (handle < 0) {
     error = Reason(errno);
     return false;
   }
-  int flags = fcntl(handle, F_GETFL);
-  if (flags >= 0) fcntl(handle, F_SETFL, flags & ~O_NONBLOCK);
   bool ok = WriteAll(handle, data, size, error);
   if (FileOps.Close(handle) != 0 && ok) {
     error = Reason(errno);

@@ -95,6 +95,8 @@ void MachineExit() {
   WindowClose();
   // A lost line of the record or the transcript fails the run as well.
   if (CommandRecordFailed() || TranscriptFailed()) written = false;
+  // A signal that came during the last writes ends the run as it asked.
+  CheckTerminationSignal();
   if (!written) Halt(1);
 }
 
