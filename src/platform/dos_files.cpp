@@ -490,6 +490,7 @@ int16_t CodeOfErrno(int error, int16_t otherwise) {
     case EROFS:
     case ETXTBSY: return IoAccessDenied;
     case EBADF: return IoInvalidHandle;
+    case EEXIST: return IoFileExists;
     default: return otherwise;
   }
 }
@@ -541,10 +542,11 @@ int16_t OpenHostPath(DosFile& file, const std::string& path, DosOpenMode mode, c
   // A name on a drive is first seen to stay beneath it, so that a link out
   // is neither created nor emptied, and the file opened is then proved to be
   // the one beneath (a link changed in between is refused).
-  if (place.OnDrive && !StaysBeneath(place.Root, place.Relative, mode == OpenCreate))
+  if (place.OnDrive && !StaysBeneath(place.Root, place.Relative, mode == OpenCreate || mode == OpenCreateNew))
     return errno == ENOENT ? IoFileNotFound : IoPathNotFound;
   int flags = mode == OpenRead ? O_RDONLY : O_RDWR;
   if (mode == OpenCreate) flags |= O_CREAT | O_TRUNC;
+  if (mode == OpenCreateNew) flags |= O_CREAT | O_EXCL;
   int handle = FileOps.Open(path.c_str(), flags | O_CLOEXEC, 0644);
   // A FIFO without a writer blocks the open; a signal that ends the run ends it there.
   while (handle < 0 && errno == EINTR) {
@@ -591,7 +593,7 @@ int16_t FileOpen(DosFile& file, std::string_view dosName, DosOpenMode mode) {
   if (FileIsOpen(file)) FileClose(file);
   std::string path;
   NamePlace place;
-  int16_t code = ResolveName(dosName, mode == OpenCreate, path, place);
+  int16_t code = ResolveName(dosName, mode == OpenCreate || mode == OpenCreateNew, path, place);
   if (code != IoOk) return code;
   return OpenHostPath(file, path, mode, place);
 }
@@ -673,6 +675,25 @@ int16_t FileClose(DosFile& file) {
   int handle = file.Handle;
   file.Handle = -1;
   return FileOps.Close(handle) == 0 ? IoOk : IoDiskWrite;
+}
+
+int16_t FileLock(DosFile& file) {
+  if (!FileIsOpen(file)) return IoFileNotOpen;
+  while (::flock(file.Handle, LOCK_EX) != 0) {
+    if (errno != EINTR) return IoAccessDenied;
+    CheckTerminationSignal();  // a run waiting for another still ends on a signal
+  }
+  return IoOk;
+}
+
+int16_t FileUnlock(DosFile& file) {
+  if (!FileIsOpen(file)) return IoFileNotOpen;
+  return ::flock(file.Handle, LOCK_UN) == 0 ? IoOk : IoAccessDenied;
+}
+
+int16_t FileSync(DosFile& file) {
+  if (!FileIsOpen(file)) return IoFileNotOpen;
+  return ::fsync(file.Handle) == 0 ? IoOk : IoDiskWrite;
 }
 
 // --- Text files -----------------------------------------------------------------

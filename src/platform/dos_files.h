@@ -21,6 +21,7 @@ constexpr int16_t IoTooManyFiles = 4;
 constexpr int16_t IoAccessDenied = 5;
 constexpr int16_t IoInvalidHandle = 6;
 constexpr int16_t IoNoMoreFiles = 18;
+constexpr int16_t IoFileExists = 80;
 constexpr int16_t IoDiskRead = 100;
 constexpr int16_t IoDiskWrite = 101;
 constexpr int16_t IoFileNotAssigned = 102;
@@ -32,6 +33,7 @@ enum DosOpenMode : uint8_t {
   OpenRead,       // existing file, reading only
   OpenReadWrite,  // existing file, reading and writing
   OpenCreate,     // new or emptied file, reading and writing
+  OpenCreateNew,  // a file made now, reading and writing; IoFileExists when one is there
 };
 
 // A byte file. Plain record; Handle is the host's, -1 while closed.
@@ -55,6 +57,12 @@ int16_t FileSize(DosFile& file, int32_t* size);
 int16_t FilePos(DosFile& file, int32_t* position);
 int16_t FileTruncate(DosFile& file);  // cuts the file at the current position
 int16_t FileClose(DosFile& file);
+// Waits until this program alone holds the file (a lock that other runs
+// saving into the same file wait for), and gives it up again.
+int16_t FileLock(DosFile& file);
+int16_t FileUnlock(DosFile& file);
+// Puts what was written on the disk; IoDiskWrite when it cannot.
+int16_t FileSync(DosFile& file);
 inline bool FileIsOpen(const DosFile& file) { return file.Handle >= 0; }
 
 // A text file read line by line: CR LF and LF end lines, Ctrl-Z ends the
