@@ -589,8 +589,16 @@ void WaitReadable(int handle) {
 
 }  // namespace
 
+namespace {
+
+// A name with a wildcard stands for many files: it is no name to write to.
+bool HasWildcard(std::string_view dosName) { return dosName.find_first_of("*?") != std::string_view::npos; }
+
+}  // namespace
+
 int16_t FileOpen(DosFile& file, std::string_view dosName, DosOpenMode mode) {
   if (FileIsOpen(file)) FileClose(file);
+  if (mode != OpenRead && HasWildcard(dosName)) return IoPathNotFound;
   std::string path;
   NamePlace place;
   int16_t code = ResolveName(dosName, mode == OpenCreate || mode == OpenCreateNew, path, place);
