@@ -538,6 +538,12 @@ int16_t ResolveDosName(std::string_view dosName, bool forCreate, std::string& ho
 
 namespace {
 
+bool IsDanglingLink(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && stat(path.c_str(), &st) != 0 &&
+         errno == ENOENT;
+}
+
 int16_t OpenHostPath(DosFile& file, const std::string& path, DosOpenMode mode, const NamePlace& place = {}) {
   // A name on a drive is first seen to stay beneath it, so that a link out
   // is neither created nor emptied, and the file opened is then proved to be
@@ -553,6 +559,10 @@ int16_t OpenHostPath(DosFile& file, const std::string& path, DosOpenMode mode, c
     CheckTerminationSignal();
     handle = FileOps.Open(path.c_str(), flags | O_CLOEXEC, 0644);
   }
+  // O_EXCL does not follow a link: a link to a missing file makes that file,
+  // without O_TRUNC, so that one made there meanwhile is not emptied.
+  if (handle < 0 && errno == EEXIST && mode == OpenCreateNew && IsDanglingLink(path))
+    handle = FileOps.Open(path.c_str(), (flags & ~O_EXCL) | O_CLOEXEC, 0644);
   if (handle < 0) return CodeOfErrno(errno, IoAccessDenied);
   if (place.OnDrive && !IsTheFileBeneath(handle, place.Root, place.Relative)) {
     FileOps.Close(handle);
