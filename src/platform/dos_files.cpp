@@ -607,7 +607,9 @@ bool HasWildcard(std::string_view dosName) { return dosName.find_first_of("*?") 
 }  // namespace
 
 int16_t FileOpen(DosFile& file, std::string_view dosName, DosOpenMode mode) {
-  if (FileIsOpen(file)) FileClose(file);
+  // An open file is closed first, as DOS's open does; what that close
+  // reports is the old file's, not this open's.
+  if (FileIsOpen(file)) (void)FileClose(file);
   if (mode != OpenRead && HasWildcard(dosName)) return IoPathNotFound;
   std::string path;
   NamePlace place;
@@ -704,9 +706,8 @@ int16_t FileLock(DosFile& file) {
   return IoOk;
 }
 
-int16_t FileUnlock(DosFile& file) {
-  if (!FileIsOpen(file)) return IoFileNotOpen;
-  return ::flock(file.Handle, LOCK_UN) == 0 ? IoOk : IoAccessDenied;
+void FileUnlock(DosFile& file) {
+  if (FileIsOpen(file)) ::flock(file.Handle, LOCK_UN);
 }
 
 int16_t FileSync(DosFile& file) {
@@ -787,7 +788,7 @@ void TextReadLn(DosTextFile& file, String255& line) {
 }
 
 void TextClose(DosTextFile& file) {
-  if (FileIsOpen(file.File)) FileClose(file.File);
+  if (FileIsOpen(file.File)) (void)FileClose(file.File);  // read only: its close loses nothing
   file.AtEnd = true;
   file.BufferPos = 0;
   file.BufferLength = 0;

@@ -69,7 +69,9 @@ TEST_P(DriveLinksTest, ReadsFollowOnlyLinksThatStayInside) {
       ASSERT_EQ(code, IoOk) << c.Name;
       EXPECT_EQ(ReadAll(file), c.Contents) << c.Name;
     }
-    if (FileIsOpen(file)) FileClose(file);
+    if (FileIsOpen(file)) {
+      EXPECT_EQ(FileClose(file), IoOk) << c.Name;
+    }
   }
 }
 
@@ -85,7 +87,7 @@ TEST_P(DriveLinksTest, NothingIsCreatedOrEmptiedOutside) {
   DosFile file;
   ASSERT_EQ(FileOpen(file, "C:SUB\\IN\\NEW.PIC", OpenCreate), IoOk);
   EXPECT_EQ(FileWrite(file, "P", 1), IoOk);
-  FileClose(file);
+  EXPECT_EQ(FileClose(file), IoOk);
   EXPECT_EQ(testkit::ReadFile(Base + "/root/MAPS/NEW.PIC"), "P");
 }
 

@@ -45,7 +45,7 @@ TEST_F(PictureCreateTest, AFileMadeByAnotherRunMeanwhileIsKept) {
   ScreenFileCommand();
   SaveScreenCommand();
   ASSERT_TRUE(Settings.ScreenFileOpen);
-  FileClose(Settings.ScreenFile);
+  ASSERT_EQ(FileClose(Settings.ScreenFile), IoOk);
   Settings.ScreenFileOpen = false;
   Other = OtherRun{testkit::ReadFile(Dir + "/FIRST.PIC"), false};
   ASSERT_FALSE(Other.Bytes.empty());
