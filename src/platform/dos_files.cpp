@@ -36,6 +36,7 @@
 #include "platform/backend.h"
 #include "platform/dos_files_ops.h"
 #include "platform/installed_data.h"
+#include "platform/keyboard_internal.h"
 #include "platform/options.h"
 #include "platform/runtime.h"
 
@@ -47,6 +48,20 @@ int64_t HostWrite(int handle, const void* buffer, size_t count) { return ::write
 int64_t HostSeek(int handle, int64_t offset, int whence) { return ::lseek(handle, off_t(offset), whence); }
 int HostTruncate(int handle, int64_t length) { return ::ftruncate(handle, off_t(length)); }
 int HostClose(int handle) { return ::close(handle); }
+void* HostOpenDirectory(const char* path) { return ::opendir(path); }
+const char* HostReadDirectory(void* directory) {
+  const struct dirent* entry = ::readdir(static_cast<DIR*>(directory));
+  return entry != nullptr ? entry->d_name : nullptr;
+}
+int HostCloseDirectory(void* directory) { return ::closedir(static_cast<DIR*>(directory)); }
+int HostStat(const char* path, struct stat* info) { return ::stat(path, info); }
+int HostLinkStat(const char* path, struct stat* info) { return ::lstat(path, info); }
+int HostHandleStat(int handle, struct stat* info) { return ::fstat(handle, info); }
+int HostPoll(struct pollfd* handles, size_t count, int timeoutMs) {
+  return ::poll(handles, nfds_t(count), timeoutMs);
+}
+int HostRename(const char* from, const char* to) { return ::rename(from, to); }
+int HostUnlink(const char* path) { return ::unlink(path); }
 
 struct WriteFault {
   int64_t Left = -1;  // bytes the disk still takes, -1 when no fault is planned
@@ -80,13 +95,13 @@ std::string JoinPath(const std::string& dir, std::string_view name) {
 // Host names in dir, sorted, without "." and "..".
 std::vector<std::string> DirectoryNames(const std::string& dir) {
   std::vector<std::string> names;
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  void* d = FileOps.OpenDirectory(dir.empty() ? "." : dir.c_str());
   if (!d) return names;
-  while (struct dirent* entry = readdir(d)) {
-    std::string name = entry->d_name;
+  while (const char* entry = FileOps.ReadDirectory(d)) {
+    std::string name = entry;
     if (name != "." && name != "..") names.push_back(name);
   }
-  closedir(d);
+  FileOps.CloseDirectory(d);
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -195,14 +210,16 @@ int64_t Nanoseconds(const struct timespec& t) { return int64_t(t.tv_sec) * 1'000
 
 // One pass over the host directory; no sorting is needed for the first of each.
 // sizeHint, the directory's own size in bytes, is about what its names take.
-void BuildIndex(const std::string& dir, off_t sizeHint, DirectoryIndex& index) {
+// False when the directory could not be read: the index is then empty.
+bool BuildIndex(const std::string& dir, off_t sizeHint, DirectoryIndex& index) {
   index.Names.clear();
   index.Names.reserve(size_t(std::clamp<off_t>(sizeHint, 4096, 64 << 20)));
   std::vector<uint32_t> plain, hidden;
   plain.reserve(size_t(std::clamp<off_t>(sizeHint / 24, 64, 1 << 22)));
-  if (DIR* d = opendir(dir.empty() ? "." : dir.c_str())) {
-    while (struct dirent* entry = readdir(d)) {
-      const std::string_view name = entry->d_name;
+  void* d = FileOps.OpenDirectory(dir.empty() ? "." : dir.c_str());
+  if (d != nullptr) {
+    while (const char* entry = FileOps.ReadDirectory(d)) {
+      const std::string_view name = entry;
       if (name == "." || name == "..") continue;
       const uint32_t offset = uint32_t(index.Names.size());
       index.Names.append(name);
@@ -210,16 +227,17 @@ void BuildIndex(const std::string& dir, off_t sizeHint, DirectoryIndex& index) {
       plain.push_back(offset);
       if (name[0] == '.' && name.size() > 1) hidden.push_back(offset);
     }
-    closedir(d);
+    FileOps.CloseDirectory(d);
   }
   Fill(index.Plain, index.Names, plain, false);
   Fill(index.Hidden, index.Names, hidden, true);
+  return d != nullptr;
 }
 
 // The index of dir, kept or read now into scratch.
 const DirectoryIndex& IndexOf(const std::string& dir, DirectoryIndex& scratch) {
   struct stat st;
-  const bool known = stat(dir.empty() ? "." : dir.c_str(), &st) == 0;
+  const bool known = FileOps.Stat(dir.empty() ? "." : dir.c_str(), &st) == 0;
   ++Lookups.Clock;
   // The slot to fill: this directory's stale one, else the one used longest ago.
   DirectoryIndex* slot = &Lookups.Kept[0];
@@ -240,10 +258,12 @@ const DirectoryIndex& IndexOf(const std::string& dir, DirectoryIndex& scratch) {
   const bool settled = known && Nanoseconds(now) - Nanoseconds(st.st_mtim) > Lookups.SettleNs &&
                        Nanoseconds(now) - Nanoseconds(st.st_ctim) > Lookups.SettleNs;
   DirectoryIndex& index = settled ? *slot : scratch;
-  BuildIndex(dir, known ? st.st_size : 0, index);
-  index.Dir = settled ? dir : std::string();
-  index.Used = settled ? Lookups.Clock : 0;
-  if (settled) {
+  // A directory that could not be read is read again next time: the
+  // failure may pass (a handle freed, a permission given back).
+  const bool kept = BuildIndex(dir, known ? st.st_size : 0, index) && settled;
+  index.Dir = kept ? dir : std::string();
+  index.Used = kept ? Lookups.Clock : 0;
+  if (kept) {
     index.Device = st.st_dev;
     index.Inode = st.st_ino;
     index.Modified = st.st_mtim;
@@ -256,7 +276,7 @@ const DirectoryIndex& IndexOf(const std::string& dir, DirectoryIndex& scratch) {
 bool HostEntryExists(const std::string& dir, std::string_view name) {
   if (name.find('\0') != std::string_view::npos) return false;  // no host name holds one
   struct stat st;
-  return lstat(JoinPath(dir, name).c_str(), &st) == 0;
+  return FileOps.LinkStat(JoinPath(dir, name).c_str(), &st) == 0;
 }
 
 // Finds the host entry of dir that component names; empty when none does.
@@ -271,7 +291,7 @@ std::string MatchComponent(const std::string& dir, std::string_view component) {
 
 bool IsHostDirectory(const std::string& path) {
   struct stat st;
-  return stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return FileOps.Stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // --- Names beneath a drive ------------------------------------------------------
@@ -392,7 +412,7 @@ bool IsTheFileBeneath(int handle, const std::string& root, std::string_view rela
   const int beneath = OpenBeneath(root, relative, O_PATH);
   if (beneath < 0) return false;
   struct stat opened, found;
-  const bool same = ::fstat(handle, &opened) == 0 && ::fstat(beneath, &found) == 0 &&
+  const bool same = FileOps.HandleStat(handle, &opened) == 0 && FileOps.HandleStat(beneath, &found) == 0 &&
                     opened.st_dev == found.st_dev && opened.st_ino == found.st_ino;
   ::close(beneath);
   return same;
@@ -497,7 +517,23 @@ int16_t CodeOfErrno(int error, int16_t otherwise) {
 
 }  // namespace
 
-const DosFileOps HostFileOps = {HostOpen, HostRead, HostWrite, HostSeek, HostTruncate, HostClose};
+const DosFileOps HostFileOps = {
+    .Open = HostOpen,
+    .Read = HostRead,
+    .Write = HostWrite,
+    .Seek = HostSeek,
+    .Truncate = HostTruncate,
+    .Close = HostClose,
+    .OpenDirectory = HostOpenDirectory,
+    .ReadDirectory = HostReadDirectory,
+    .CloseDirectory = HostCloseDirectory,
+    .Stat = HostStat,
+    .LinkStat = HostLinkStat,
+    .HandleStat = HostHandleStat,
+    .Poll = HostPoll,
+    .Rename = HostRename,
+    .Unlink = HostUnlink,
+};
 DosFileOps FileOps = HostFileOps;
 
 void SetDirectorySettleTime(int64_t milliseconds) {
@@ -540,8 +576,8 @@ namespace {
 
 bool IsDanglingLink(const std::string& path) {
   struct stat st;
-  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && stat(path.c_str(), &st) != 0 &&
-         errno == ENOENT;
+  return FileOps.LinkStat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
+         FileOps.Stat(path.c_str(), &st) != 0 && errno == ENOENT;
 }
 
 int16_t OpenHostPath(DosFile& file, const std::string& path, DosOpenMode mode, const NamePlace& place = {}) {
@@ -569,7 +605,7 @@ int16_t OpenHostPath(DosFile& file, const std::string& path, DosOpenMode mode, c
     return IoPathNotFound;
   }
   struct stat st;
-  if (fstat(handle, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (FileOps.HandleStat(handle, &st) != 0 || S_ISDIR(st.st_mode)) {
     FileOps.Close(handle);
     return IoAccessDenied;  // a directory is no file
   }
@@ -583,6 +619,10 @@ bool HasDirectoryPart(std::string_view dosName) {
   return false;
 }
 
+// The longest slice of a wait for a pipe; the display's gap between its
+// events when that is shorter.
+constexpr int SignalSliceMs = 200;
+
 // Before every read: a signal that ends the run is seen between the reads of
 // a file that never ends (/dev/zero), and a pipe that delivers nothing is
 // waited for in slices, so that the signal is seen even when it came just
@@ -591,9 +631,9 @@ void WaitReadable(int handle) {
   struct pollfd wanted = {handle, POLLIN, 0};
   for (;;) {
     CheckTerminationSignal();
-    int ready = ::poll(&wanted, 1, WindowActive() ? 20 : 200);
+    int ready = FileOps.Poll(&wanted, 1, std::min(SignalSliceMs, Display().EventGapMs));
     if (ready != 0 && !(ready < 0 && errno == EINTR)) return;
-    if (WindowActive()) WindowPump();
+    Display().Pump();
   }
 }
 
@@ -670,7 +710,7 @@ int16_t FileSeek(DosFile& file, int32_t position) {
 int16_t FileSize(DosFile& file, int32_t* size) {
   if (!FileIsOpen(file)) return IoFileNotOpen;
   struct stat st;
-  if (fstat(file.Handle, &st) != 0) return IoDiskRead;
+  if (FileOps.HandleStat(file.Handle, &st) != 0) return IoDiskRead;
   *size = st.st_size > INT32_MAX ? INT32_MAX : int32_t(st.st_size);
   return IoOk;
 }
@@ -946,7 +986,7 @@ int TakeSlot() {
 bool ListedBeneath(const NamePlace& place, const std::string& dir, const std::string& host) {
   if (!place.OnDrive) return true;
   struct stat st;
-  if (lstat(JoinPath(dir, host).c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+  if (FileOps.LinkStat(JoinPath(dir, host).c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
   return StaysBeneath(place.Root, JoinPath(place.Relative, host), false);
 }
 
@@ -960,7 +1000,7 @@ void CollectEntries(const std::string& dir, const NamePlace& place, std::string_
                              : OpenableLongName(dosName) && LongNameMatches(dosName, pattern);
     if (!matches || !ListedBeneath(place, dir, host)) continue;
     struct stat st;
-    if (stat(JoinPath(dir, host).c_str(), &st) != 0) continue;
+    if (FileOps.Stat(JoinPath(dir, host).c_str(), &st) != 0) continue;
     uint8_t entryAttr = 0;
     if (S_ISDIR(st.st_mode))
       entryAttr = faDirectory;

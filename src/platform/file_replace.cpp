@@ -9,11 +9,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
 #include "platform/backend.h"
+#include "platform/clock.h"
 #include "platform/dos_files_ops.h"
+#include "platform/keyboard_internal.h"
 
 namespace {
 
@@ -34,7 +37,7 @@ bool FollowLinks(const std::string& path, std::string& target, std::string& erro
   target = path;
   for (int hop = 0; hop <= MaxLinkHops; ++hop) {
     struct stat info {};
-    if (lstat(target.c_str(), &info) != 0) {
+    if (FileOps.LinkStat(target.c_str(), &info) != 0) {
       if (errno == ENOENT) return true;
       error = Reason(errno);
       return false;
@@ -66,8 +69,8 @@ bool WaitTaken(int handle, uint64_t since) {
     const uint64_t now = MonotonicMilliseconds();
     if (now - since >= uint64_t(InPlaceTimeOutMs)) return false;
     struct pollfd wanted = {handle, POLLOUT, 0};
-    const int ready = ::poll(&wanted, 1, WaitSliceMs);
-    if (WindowActive()) WindowPump();
+    const int ready = FileOps.Poll(&wanted, 1, std::min(WaitSliceMs, Display().EventGapMs));
+    Display().Pump();
     if (ready > 0) return true;
   }
 }
@@ -172,11 +175,11 @@ bool WriteThroughTemporary(const std::string& target, const struct stat* old, co
     error = Reason(errno);
     ok = false;
   }
-  if (ok && rename(temporary.c_str(), target.c_str()) != 0) {
+  if (ok && FileOps.Rename(temporary.c_str(), target.c_str()) != 0) {
     error = Reason(errno);
     ok = false;
   }
-  if (!ok) unlink(temporary.c_str());
+  if (!ok) FileOps.Unlink(temporary.c_str());
   if (ok) SyncDirectory(Directory(target));
   return ok;
 }
@@ -192,7 +195,7 @@ bool ReplaceFileContents(const std::string& path, const void* data, size_t size,
   std::string target;
   if (!FollowLinks(path, target, error)) return false;
   struct stat info {};
-  if (stat(target.c_str(), &info) != 0) {
+  if (FileOps.Stat(target.c_str(), &info) != 0) {
     if (errno != ENOENT) {
       error = Reason(errno);
       return false;

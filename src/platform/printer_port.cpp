@@ -12,12 +12,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/clock.h"
 #include "platform/dos_files.h"
+#include "platform/dos_files_ops.h"
+#include "platform/keyboard_internal.h"
 #include "platform/options.h"
 
 namespace {
@@ -41,8 +45,6 @@ PrinterPortsState Printers = {
 
 constexpr uint8_t StatusReady = PrinterNotBusy | PrinterSelected;
 constexpr uint8_t StatusFailed = PrinterTimeOut | PrinterIoError;
-// While the window is up it is kept alive this often during a wait.
-constexpr int WaitSliceMs = 20;
 
 void ReadFaultPlan() {
   if (Printers.FaultRead) return;
@@ -86,7 +88,8 @@ uint8_t EnsureOpen(uint16_t port) {
   std::string path = PortPath(port);
   int handle = -1;
   do {
-    handle = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+    handle =
+        FileOps.Open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
     if (handle < 0 && errno == EINTR) CheckTerminationSignal();
   } while (handle < 0 && errno == EINTR);
   if (handle < 0) {
@@ -100,7 +103,7 @@ uint8_t EnsureOpen(uint16_t port) {
 
 void ClosePort(uint16_t port) {
   PrinterPortState& state = Printers.Ports[port];
-  if (state.Handle >= 0) ::close(state.Handle);
+  if (state.Handle >= 0) FileOps.Close(state.Handle);
   state.Handle = -1;
   state.FailedStatus = 0;
 }
@@ -111,17 +114,16 @@ enum class WriteOutcome { Written, TimedOut, Failed };
 // ends the program and the window's events are seen while it waits.
 void WaitWritable(int handle, int milliseconds) {
   struct pollfd wanted = {handle, POLLOUT, 0};
-  int slice = WindowActive() && milliseconds > WaitSliceMs ? WaitSliceMs : milliseconds;
-  int ready = ::poll(&wanted, 1, slice);
+  int ready = FileOps.Poll(&wanted, 1, std::min(milliseconds, Display().EventGapMs));
   if (ready < 0 && errno == EINTR) CheckTerminationSignal();
-  if (WindowActive()) WindowPump();
+  Display().Pump();
 }
 
 // Writes one byte, waiting at most the port's time-out for room.
 WriteOutcome WriteWithin(int handle, uint8_t byte) {
   const uint64_t deadline = MonotonicMilliseconds() + uint64_t(Printers.TimeOutMs);
   for (;;) {
-    ssize_t put = ::write(handle, &byte, 1);
+    int64_t put = FileOps.Write(handle, &byte, 1);
     if (put == 1) return WriteOutcome::Written;
     if (put < 0 && errno == EINTR) {
       CheckTerminationSignal();

@@ -116,7 +116,7 @@ const char* RuntimeErrorText(int16_t code) { return RunErrorText(code); }
 void SetErrorEcho(bool on) { Runtime.EchoErrors = on; }
 
 void EchoErrorMessage(std::string_view text) {
-  if (!Runtime.EchoErrors || WindowActive()) return;
+  if (!Runtime.EchoErrors || Display().Watched) return;
   std::fprintf(stderr, "globrix: %.*s\n", int(text.size()), text.data());
   std::fflush(stderr);
 }

@@ -3,7 +3,6 @@
 #include "platform/transcript.h"
 
 #include "platform/append_file.h"
-#include "platform/backend.h"
 
 namespace {
 
