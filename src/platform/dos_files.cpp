@@ -391,7 +391,8 @@ int OpenBeneath(const std::string& root, std::string_view relative, int flags) {
     how.flags = uint64_t(flags | O_CLOEXEC);
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
     handle = int(::syscall(SYS_openat2, rootHandle, name.c_str(), &how, sizeof how));
-    if (handle < 0 && errno == ENOSYS) WalkByParts = true;
+    // A kernel without openat2, or a sandbox that refuses it (EPERM).
+    if (handle < 0 && (errno == ENOSYS || errno == EPERM)) WalkByParts = true;
   }
   if (WalkByParts) handle = OpenPartByPart(rootHandle, name, flags, 0);
   CloseKeepingErrno(rootHandle);
