@@ -30,6 +30,8 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,27 @@ struct WriteFault {
 };
 
 WriteFault Fault;
+
+// Why the last open that found its file was refused, or the last write
+// failed: for the copy of an error on standard error. Empty for none.
+struct FailureNote {
+  char Reason[96] = "";
+};
+
+FailureNote Failure;
+
+void NoteFailure(const char* reason) {
+  std::snprintf(Failure.Reason, sizeof Failure.Reason, "%s", reason);
+  // strerror's sentence case reads oddly inside a message.
+  if (Failure.Reason[0] >= 'A' && Failure.Reason[0] <= 'Z')
+    Failure.Reason[0] = char(Failure.Reason[0] - 'A' + 'a');
+}
+
+// A file that is there but cannot be opened; a missing one is no failure.
+void NoteOpenFailure(int error) {
+  if (error == ENOENT || error == ENOTDIR) return;
+  NoteFailure(std::strerror(error));
+}
 
 // Writes through the table, within the planned disk space.
 int64_t LimitedWrite(int handle, const void* buffer, size_t count) {
@@ -541,6 +564,10 @@ void SetDirectorySettleTime(int64_t milliseconds) {
   Lookups.SettleNs = milliseconds < 0 ? SettledNs : milliseconds * 1'000'000;
 }
 
+const char* FileFailureReason() { return Failure.Reason; }
+
+void ForgetFileFailure() { Failure.Reason[0] = '\0'; }
+
 void SetWriteFaultAfter(int64_t bytes) { Fault.Left = bytes < 0 ? -1 : bytes; }
 
 void SetBeneathByParts(bool byParts) { WalkByParts = byParts; }
@@ -600,7 +627,10 @@ int16_t OpenHostPath(DosFile& file, const std::string& path, DosOpenMode mode, c
   // without O_TRUNC, so that one made there meanwhile is not emptied.
   if (handle < 0 && errno == EEXIST && mode == OpenCreateNew && IsDanglingLink(path))
     handle = FileOps.Open(path.c_str(), (flags & ~O_EXCL) | O_CLOEXEC, 0644);
-  if (handle < 0) return CodeOfErrno(errno, IoAccessDenied);
+  if (handle < 0) {
+    NoteOpenFailure(errno);
+    return CodeOfErrno(errno, IoAccessDenied);
+  }
   if (place.OnDrive && !IsTheFileBeneath(handle, place.Root, place.Relative)) {
     FileOps.Close(handle);
     return IoPathNotFound;
@@ -608,8 +638,10 @@ int16_t OpenHostPath(DosFile& file, const std::string& path, DosOpenMode mode, c
   struct stat st;
   if (FileOps.HandleStat(handle, &st) != 0 || S_ISDIR(st.st_mode)) {
     FileOps.Close(handle);
+    NoteFailure("is a directory");
     return IoAccessDenied;  // a directory is no file
   }
+  Failure.Reason[0] = '\0';
   file.Handle = handle;
   return IoOk;
 }
@@ -696,7 +728,10 @@ int16_t FileWrite(DosFile& file, const void* buffer, int32_t count) {
       CheckTerminationSignal();
       continue;
     }
-    if (put <= 0) return (put < 0 && errno == EBADF) ? IoNotOpenForOutput : IoDiskWrite;
+    if (put <= 0) {
+      NoteFailure(put < 0 ? std::strerror(errno) : "nothing was written");
+      return (put < 0 && errno == EBADF) ? IoNotOpenForOutput : IoDiskWrite;
+    }
     total += int32_t(put);
   }
   return IoOk;

@@ -51,6 +51,14 @@ void FileUnlock(DosFile& file);
 [[nodiscard]] int16_t FileSync(DosFile& file);
 inline bool FileIsOpen(const DosFile& file) { return file.Handle >= 0; }
 
+// Why a file was refused, for the copy of an error on standard error: the
+// host's reason ("permission denied") when an open since the last one that
+// succeeded found its file and could not open it, or a write failed; empty
+// when the files looked for were simply not there.
+const char* FileFailureReason();
+// Forgets the reason, so that one command's failure is not given for the next.
+void ForgetFileFailure();
+
 // A text file read line by line: CR LF and LF end lines, Ctrl-Z ends the
 // file, and only the first 255 characters of a line are kept.
 struct DosTextFile {

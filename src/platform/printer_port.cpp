@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/backend.h"
@@ -38,10 +39,11 @@ struct PrinterPortsState {
   int64_t FailAfter;     // bytes still accepted before the fault; -1: no fault
   int16_t PendingError;  // IOResult of the last failed open or write
   int TimeOutMs;         // how long a byte may wait for a busy device or a full pipe
+  std::string Reason;    // why the last print or status call failed, for standard error
 };
 
 PrinterPortsState Printers = {
-    {{-1, 0, {}}, {-1, 0, {}}, {-1, 0, {}}, {-1, 0, {}}}, false, -1, IoOk, PrinterDefaultTimeOutMs};
+    {{-1, 0, {}}, {-1, 0, {}}, {-1, 0, {}}, {-1, 0, {}}}, false, -1, IoOk, PrinterDefaultTimeOutMs, {}};
 
 constexpr uint8_t StatusReady = PrinterNotBusy | PrinterSelected;
 constexpr uint8_t StatusFailed = PrinterTimeOut | PrinterIoError;
@@ -57,6 +59,13 @@ void ReadFaultPlan() {
 }
 
 bool Faulted() { return Printers.FailAfter == 0; }
+
+// The reason in lower case, after the path of the port it is about.
+void NoteReason(const std::string& path, const char* reason) {
+  Printers.Reason = path + ": " + reason;
+  char& first = Printers.Reason[path.size() + 2];
+  if (first >= 'A' && first <= 'Z') first = char(first - 'A' + 'a');
+}
 
 std::string PortPath(uint16_t port) {
   const PrinterPortState& state = Printers.Ports[port];
@@ -93,8 +102,13 @@ uint8_t EnsureOpen(uint16_t port) {
     if (handle < 0 && errno == EINTR) CheckTerminationSignal();
   } while (handle < 0 && errno == EINTR);
   if (handle < 0) {
-    if (errno == ENXIO) return PrinterTimeOut;
-    Printers.PendingError = CodeOfOpenError(errno);
+    const int error = errno;
+    if (error == ENXIO) {
+      NoteReason(path, "nothing reads from it");
+      return PrinterTimeOut;
+    }
+    NoteReason(path, std::strerror(error));
+    Printers.PendingError = CodeOfOpenError(error);
     return StatusFailed;
   }
   state.Handle = handle;
@@ -136,15 +150,24 @@ WriteOutcome WriteWithin(int handle, uint8_t byte) {
   }
 }
 
+void NoteOffLine(uint16_t port) { NoteReason(PortPath(port), "off-line (GLOBRIX_PRINTER_FAIL_AFTER)"); }
+
 uint8_t PrintByte(uint16_t port, uint8_t byte) {
   PrinterPortState& state = Printers.Ports[port];
-  if (Faulted()) return StatusFailed;
+  if (Faulted()) {
+    NoteOffLine(port);
+    return StatusFailed;
+  }
   uint8_t status = EnsureOpen(port);
   if (status != StatusReady) return status;
   switch (WriteWithin(state.Handle, byte)) {
     case WriteOutcome::Written: break;
-    case WriteOutcome::TimedOut: state.FailedStatus = PrinterTimeOut; return PrinterTimeOut;
+    case WriteOutcome::TimedOut:
+      NoteReason(PortPath(port), "took no byte within the time-out");
+      state.FailedStatus = PrinterTimeOut;
+      return PrinterTimeOut;
     case WriteOutcome::Failed:
+      NoteReason(PortPath(port), std::strerror(errno));
       // A broken pipe or a failed device is opened afresh when it is asked again.
       ClosePort(port);
       state.FailedStatus = PrinterIoError;
@@ -157,7 +180,10 @@ uint8_t PrintByte(uint16_t port, uint8_t byte) {
 
 uint8_t ReadStatus(uint16_t port) {
   PrinterPortState& state = Printers.Ports[port];
-  if (Faulted()) return StatusFailed;
+  if (Faulted()) {
+    NoteOffLine(port);
+    return StatusFailed;
+  }
   if (state.FailedStatus != 0) {
     // One report per failed byte; asking again tries the device afresh.
     uint8_t failed = state.FailedStatus;
@@ -171,7 +197,10 @@ uint8_t ReadStatus(uint16_t port) {
 
 uint8_t BiosPrinter(uint8_t function, uint8_t byte, uint16_t port) {
   ReadFaultPlan();
-  if (port >= PrinterPortCount) return StatusFailed;
+  if (port >= PrinterPortCount) {
+    Printers.Reason = "LPT" + std::to_string(port + 1) + ": no such printer port";
+    return StatusFailed;
+  }
   switch (function) {
     case PrinterPrintByte: return PrintByte(port, byte);
     case PrinterInitialise: Printers.Ports[port].FailedStatus = 0; return ReadStatus(port);
@@ -185,8 +214,12 @@ void PrinterSync(uint16_t port) {
   const int handle = Printers.Ports[port].Handle;
   struct stat st;
   if (handle < 0 || ::fstat(handle, &st) != 0 || !S_ISREG(st.st_mode)) return;
-  if (::fsync(handle) != 0) Printers.PendingError = IoDiskWrite;
+  if (::fsync(handle) == 0) return;
+  NoteReason(PortPath(port), std::strerror(errno));
+  Printers.PendingError = IoDiskWrite;
 }
+
+const char* PrinterFailureReason() { return Printers.Reason.c_str(); }
 
 int16_t PrinterIoResult() {
   int16_t code = Printers.PendingError;
@@ -216,4 +249,5 @@ void ResetPrinterPorts() {
   Printers.FailAfter = -1;
   Printers.PendingError = IoOk;
   Printers.TimeOutMs = PrinterDefaultTimeOutMs;
+  Printers.Reason.clear();
 }

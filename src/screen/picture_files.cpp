@@ -116,7 +116,9 @@ StripHeader UnpackStripHeader(const uint8_t bytes[StripHeaderBytes]) {
 namespace {
 
 void ReportFailedSave() {
-  ShowMessage("Some I/O error occurred - save may have gone awry!");
+  String255 reason = FileFailureReason();
+  ForgetFileFailure();
+  ShowFailureNotice("Some I/O error occurred - save may have gone awry!", reason.View());
   ReadWholeKey();
   ClearMessage();
 }
@@ -216,7 +218,7 @@ void OpenScreenFile(std::string_view name) {
     String255 text = "Cannot open file ";
     text.Append(name);
     text.Append(" for screen saves");
-    ShowError(text);
+    ShowFileError(text);
   } else if (created) {
     Settings.ScreenFileOpen = true;
   } else {

@@ -59,7 +59,8 @@ TEST(BlockedOutput, ASignalEndsAWriteIntoAFullFifo) {
   } cases[] = {{"--screenshot", SIGTERM}, {"--svg", SIGINT}, {"--screenshot", SIGHUP}};
   const std::string dir = MakeScribbleDir();
   for (const Case& c : cases) {
-    const std::string fifo = dir + "/out";
+    const std::string name = std::string(c.Option) == "--svg" ? "out.svg" : "out.png";
+    const std::string fifo = dir + "/" + name;
     unlink(fifo.c_str());
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     // Opened before the program writes, and never read.
@@ -68,7 +69,7 @@ TEST(BlockedOutput, ASignalEndsAWriteIntoAFullFifo) {
     ASSERT_GE(fcntl(reader, F_SETPIPE_SZ, PipeBytes), PipeBytes);
     bool full = false;
     testkit::RunResult run =
-        testkit::RunGlobrixAlongside({"--keys", "LTEST\\rD", c.Option, "out"}, dir, 60, [&](int pid) {
+        testkit::RunGlobrixAlongside({"--keys", "LTEST\\rD", c.Option, name}, dir, 60, [&](int pid) {
           full = WaitUntilFull(reader, pid);
           if (full) kill(pid, c.Signal);
         });
@@ -83,15 +84,16 @@ TEST(BlockedOutput, ASignalEndsAWriteIntoAFullFifo) {
 
 TEST(BlockedOutput, AReaderThatTakesNothingMeetsTheTimeOut) {
   const std::string dir = MakeScribbleDir();
-  ASSERT_EQ(mkfifo((dir + "/out").c_str(), 0600), 0);
-  const int reader = open((dir + "/out").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_EQ(mkfifo((dir + "/out.svg").c_str(), 0600), 0);
+  const int reader = open((dir + "/out.svg").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  testkit::RunResult run = testkit::RunGlobrix({"--keys", "LTEST\\rD", "--svg", "out"}, dir, 120);
+  testkit::RunResult run = testkit::RunGlobrix({"--keys", "LTEST\\rD", "--svg", "out.svg"}, dir, 120);
   close(reader);
   ASSERT_FALSE(run.TimedOut);
   EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_NE(run.Stderr.find("globrix: cannot write the SVG picture out: nothing was taken for 10 seconds"),
-            std::string::npos)
+  EXPECT_NE(
+      run.Stderr.find("globrix: cannot write the SVG picture out.svg: nothing was taken for 10 seconds"),
+      std::string::npos)
       << run.Stderr;
   EXPECT_EQ(run.Stdout, testkit::Farewell);
 }

@@ -69,23 +69,26 @@ TEST(DriveLinks, NoLinkLeadsOutOfADrive) {
     const char* NotMade;    // below base: a file the run must not make, or nullptr
     const char* Listed;     // a name the listing must show, or nullptr
     const char* NotListed;  // a name the listing must not show, or nullptr
+    int Exit;               // 1 when the run showed an error: nothing was found
   } cases[] = {
-      {"run through a link out", "XC:SUB\\LINK\\EVIL\r", nullptr, nullptr, "root/RAN.PIC", nullptr, nullptr},
+      {"run through a link out", "XC:SUB\\LINK\\EVIL\r", nullptr, nullptr, "root/RAN.PIC", nullptr, nullptr,
+       1},
       {"run through an absolute link", "XC:SUB\\ABS\\EVIL\r", nullptr, nullptr, "root/RAN.PIC", nullptr,
-       nullptr},
-      {"run through a link within", "XC:SUB\\IN\\EVIL\r", nullptr, "root/RAN.PIC", nullptr, nullptr, nullptr},
+       nullptr, 1},
+      {"run through a link within", "XC:SUB\\IN\\EVIL\r", nullptr, "root/RAN.PIC", nullptr, nullptr, nullptr,
+       0},
       {"save through a link out", "NC:SUB\\LINK\\P2\rS", nullptr, nullptr, "outside/inner/P2.PIC", nullptr,
-       nullptr},
+       nullptr, 1},
       {"save through a link within", "NC:SUB\\IN\\P2\rS", nullptr, "root/MAPS/P2.PIC", nullptr, nullptr,
-       nullptr},
+       nullptr, 0},
       {"save onto a dangling link out", "NC:SUB\\DANGLE\rS", nullptr, nullptr, "outside/inner/NEW.PIC",
-       nullptr, nullptr},
+       nullptr, nullptr, 1},
       {"save onto a dangling link within", "NC:SUB\\NEWIN\rS", nullptr, "root/MAPS/NEWIN.PIC", nullptr,
-       nullptr, nullptr},
+       nullptr, nullptr, 0},
       {"list up through a link out", "X?\rk\r", "CMD C:SUB\\LINK\\..\\..\\\r\n", nullptr, nullptr, nullptr,
-       "ABOVE.CMD"},
+       "ABOVE.CMD", 0},
       {"list up through a link within", "X?\rk\r", "CMD C:SUB\\IN\\..\\..\\\r\n", nullptr, nullptr,
-       "ROOTED.CMD", "ABOVE.CMD"},
+       "ROOTED.CMD", "ABOVE.CMD", 0},
   };
   for (const Case& c : cases) {
     const Layout l = MakeLayout();
@@ -93,7 +96,7 @@ TEST(DriveLinks, NoLinkLeadsOutOfADrive) {
     testkit::TranscriptRun run = testkit::RunWithTranscript(
         {"--drive", "C=" + l.Root, "--keys", Typed(c.Keys)}, l.Run, l.Base + "/t.txt");
     ASSERT_FALSE(run.Result.TimedOut) << c.What;
-    EXPECT_EQ(run.Result.ExitCode, 0) << c.What << "\n" << run.Result.Stderr;
+    EXPECT_EQ(run.Result.ExitCode, c.Exit) << c.What << "\n" << run.Result.Stderr;
     if (c.Made) {
       EXPECT_TRUE(testkit::FileExists(l.Base + "/" + c.Made)) << c.What;
     }

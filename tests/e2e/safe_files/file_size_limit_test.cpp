@@ -50,7 +50,10 @@ TEST(FileSizeLimit, APictureSavePastTheLimitLeavesTheEarlierScreensWhole) {
                                       {"--headless", "--keys", "NP\\rS{Idle}S{Idle}"}, dir);
   ASSERT_FALSE(run.TimedOut);
   EXPECT_NE(run.ExitCode, KilledByFileSizeSignal);
-  EXPECT_EQ(run.ExitCode, 0) << run.Stderr;
+  EXPECT_EQ(run.ExitCode, 1) << run.Stderr;
+  EXPECT_NE(run.Stderr.find("Some I/O error occurred - save may have gone awry! (file too large)"),
+            std::string::npos)
+      << run.Stderr;
   EXPECT_EQ(run.Stdout, testkit::Farewell);
   EXPECT_TRUE(testkit::ReadFile(dir + "/P.PIC") == oneScreen) << "the picture file is not one whole screen";
 }

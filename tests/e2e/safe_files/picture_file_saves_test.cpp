@@ -54,7 +54,8 @@ TEST(PictureFileSaves, ATornTailIsCutAndADamagedFileRefused) {
     testkit::WriteFile(dir + "/P.PIC", c.Before);
     testkit::TranscriptRun run = testkit::RunWithTranscript({"--keys", "NP\\rS"}, dir, dir + "/t.txt");
     ASSERT_FALSE(run.Result.TimedOut) << c.What;
-    EXPECT_EQ(run.Result.ExitCode, 0) << c.What << "\n" << run.Result.Stderr;
+    // A refused save is an error, which ends a headless run with exit code 1.
+    EXPECT_EQ(run.Result.ExitCode, c.Refused ? 1 : 0) << c.What << "\n" << run.Result.Stderr;
     const std::string after = testkit::ReadFile(dir + "/P.PIC");
     EXPECT_EQ(after.size(), c.After.size()) << c.What;
     EXPECT_TRUE(after == c.After) << c.What;

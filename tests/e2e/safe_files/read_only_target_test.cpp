@@ -40,10 +40,11 @@ TEST(ReadOnlyTarget, AFileTheUserMayNotWriteIsKept) {
   if (!FindNobody(who)) GTEST_SKIP() << "cannot run a program as nobody here";
   struct Case {
     const char* Option;
+    const char* Name;
     const char* Said;
   } cases[] = {
-      {"--screenshot", "globrix: cannot write the screenshot out: Permission denied\n"},
-      {"--svg", "globrix: cannot write the SVG picture out: Permission denied\n"},
+      {"--screenshot", "out.png", "globrix: cannot write the screenshot out.png: Permission denied\n"},
+      {"--svg", "out.svg", "globrix: cannot write the SVG picture out.svg: Permission denied\n"},
   };
   for (const Case& c : cases) {
     const std::string base = testkit::MakeTempDir("readonly");
@@ -51,27 +52,27 @@ TEST(ReadOnlyTarget, AFileTheUserMayNotWriteIsKept) {
     ASSERT_EQ(chmod(base.c_str(), 0755), 0);
     ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
     // nobody owns the directory and the file, and made the file read-only.
-    testkit::WriteFile(dir + "/out", "kept");
+    testkit::WriteFile(dir + "/" + c.Name, "kept");
     ASSERT_EQ(chown(dir.c_str(), who.Uid, who.Gid), 0);
-    ASSERT_EQ(chown((dir + "/out").c_str(), who.Uid, who.Gid), 0);
-    ASSERT_EQ(chmod((dir + "/out").c_str(), 0444), 0);
+    ASSERT_EQ(chown((dir + "/" + c.Name).c_str(), who.Uid, who.Gid), 0);
+    ASSERT_EQ(chmod((dir + "/" + c.Name).c_str(), 0444), 0);
     testkit::RunResult run =
         testkit::RunProgram(Setpriv,
                             {"--reuid=" + std::to_string(who.Uid), "--regid=" + std::to_string(who.Gid),
-                             "--clear-groups", GLOBRIX_BINARY, "--headless", c.Option, "out"},
+                             "--clear-groups", GLOBRIX_BINARY, "--headless", c.Option, c.Name},
                             dir);
     ASSERT_FALSE(run.TimedOut) << c.Option;
     EXPECT_EQ(run.ExitCode, 1) << c.Option << "\n" << run.Stderr;
     EXPECT_NE(run.Stderr.find(c.Said), std::string::npos) << run.Stderr;
-    EXPECT_EQ(testkit::ReadFile(dir + "/out"), "kept") << c.Option;
+    EXPECT_EQ(testkit::ReadFile(dir + "/" + c.Name), "kept") << c.Option;
     // A file the user may write is replaced as before.
-    ASSERT_EQ(chmod((dir + "/out").c_str(), 0644), 0);
+    ASSERT_EQ(chmod((dir + "/" + c.Name).c_str(), 0644), 0);
     run = testkit::RunProgram(Setpriv,
                               {"--reuid=" + std::to_string(who.Uid), "--regid=" + std::to_string(who.Gid),
-                               "--clear-groups", GLOBRIX_BINARY, "--headless", c.Option, "out"},
+                               "--clear-groups", GLOBRIX_BINARY, "--headless", c.Option, c.Name},
                               dir);
     EXPECT_EQ(run.ExitCode, 0) << c.Option << "\n" << run.Stderr;
-    EXPECT_TRUE(testkit::ReadFile(dir + "/out") != "kept") << c.Option << ": not replaced";
+    EXPECT_TRUE(testkit::ReadFile(dir + "/" + c.Name) != "kept") << c.Option << ": not replaced";
   }
 }
 

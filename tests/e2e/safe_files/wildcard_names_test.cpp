@@ -42,7 +42,7 @@ TEST(WildcardNames, NRefusesNamesWithWildcards) {
     testkit::TranscriptRun run =
         testkit::RunWithTranscript({"--keys", std::string("N") + c.Typed + "\\rS"}, dir, dir + "/t.txt");
     ASSERT_FALSE(run.Result.TimedOut) << c.Typed;
-    EXPECT_EQ(run.Result.ExitCode, 0) << c.Typed;
+    EXPECT_EQ(run.Result.ExitCode, c.Said ? 1 : 0) << c.Typed;
     const testkit::Lines messages = testkit::LinesOfKind(run.Transcript, "message");
     if (c.Said) {
       EXPECT_NE(std::find(messages.begin(), messages.end(), c.Said), messages.end()) << c.Typed;
