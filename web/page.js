@@ -29,9 +29,9 @@
   const query = new URLSearchParams(location.search);
   let startLines = null;    // the commands this page started with
   let recordFile = RecordFile;
+  let commandFile = null;   // the command file as the command line names it
   function commandLine() {
     const args = [];
-    let commandFile = null;
     for (const [name, value] of query) {
       if (name === 'cmd') commandFile = value;
       else if (name === 'commands') startLines = value.split(/\r?\n/).filter(l => l !== '');
@@ -152,8 +152,16 @@
 
   // --- Files GLOBRIX wrote -------------------------------------------------------
 
+  // The page reads what the program and its previews wrote whatever mode
+  // they gave it (the browser's file system keeps modes, without a umask).
   function blobUrl(path, type) {
-    return URL.createObjectURL(new Blob([FS.readFile(path)], { type: type }));
+    const was = FS.ignorePermissions;
+    FS.ignorePermissions = true;
+    try {
+      return URL.createObjectURL(new Blob([FS.readFile(path)], { type: type }));
+    } finally {
+      FS.ignorePermissions = was;
+    }
   }
 
   // Previews by the same code as globrix-pic2png and globrix-prn2png.
@@ -319,8 +327,11 @@
   function viewCommands() {
     let recorded = [];
     try { recorded = FS.readFile(recordFile, { encoding: 'utf8' }).split(/\r?\n/); } catch (e) { /* none yet */ }
-    const lines = (startLines || []).concat(recorded.filter(l => l !== '' && !l.startsWith(';') && l !== 'Q'));
-    return lines;
+    recorded = recorded.filter(l => l !== '' && !l.startsWith(';') && l !== 'Q');
+    // The recorder starts with the command file the page was given, which a
+    // link holds as its own lines.
+    if (commandFile !== null && recorded[0] === 'X ' + commandFile) recorded.shift();
+    return (startLines || []).concat(recorded);
   }
 
   function makeLink() {

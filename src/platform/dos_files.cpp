@@ -20,7 +20,13 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+// The browser's file system has no openat2: names are walked part by part.
+#if __has_include(<linux/openat2.h>)
 #include <linux/openat2.h>
+#define GLOBRIX_HAS_OPENAT2 1
+#else
+#define GLOBRIX_HAS_OPENAT2 0
+#endif
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -453,6 +459,8 @@ int OpenBeneath(const std::string& root, std::string_view relative, int flags) {
   if (rootHandle < 0) return -1;
   const std::string name = relative.empty() ? std::string(".") : std::string(relative);
   int handle = -1;
+  if (!GLOBRIX_HAS_OPENAT2) WalkByParts = true;
+#if GLOBRIX_HAS_OPENAT2
   if (!WalkByParts) {
     struct open_how how {};
     how.flags = uint64_t(flags | O_CLOEXEC);
@@ -461,6 +469,7 @@ int OpenBeneath(const std::string& root, std::string_view relative, int flags) {
     // A kernel without openat2, or a sandbox that refuses it (EPERM).
     if (handle < 0 && (errno == ENOSYS || errno == EPERM)) WalkByParts = true;
   }
+#endif
   if (WalkByParts) handle = OpenPartByPart(rootHandle, name, flags, 0);
   CloseKeepingErrno(rootHandle);
   return handle;

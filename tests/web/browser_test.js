@@ -657,8 +657,9 @@ check('a bigger map is fetched when a command opens it, with a progress line, an
   fs.mkdirSync(path.join(without, 'MAPS'));
   for (const name of fs.readdirSync(path.join(Data, 'MAPS')))
     if (name !== 'COASTL.MP3') fs.symlinkSync(path.join(Data, 'MAPS', name), path.join(without, 'MAPS', name));
-  execFileSync(Globrix, ['--headless', '--screenshot', 'shot.png', '--transcript', 'transcript.txt', '--keys', keys, 'WORLD.CMD'],
-               { cwd: without, stdio: ['ignore', 'ignore', 'pipe'], timeout: 60000 });
+  const missingRun = spawnSync(Globrix, ['--headless', '--screenshot', 'shot.png', '--transcript', 'transcript.txt', '--keys', keys, 'WORLD.CMD'],
+                              { cwd: without, stdio: ['ignore', 'ignore', 'pipe'], timeout: 60000 });
+  assert.equal(missingRun.status, 1, 'the native run without the coast ends after its error message');
 
   // The server cannot give the coast: the program does not find it.
   {
