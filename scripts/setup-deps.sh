@@ -13,6 +13,7 @@ PACKAGES=(
   gmt gmt-gshhg-low
   gdal-bin libgdal-dev
   clang libclang-rt-14-dev gcovr
+  stress-ng
   librsvg2-bin libxml2-utils
   emscripten nodejs chromium
 )
