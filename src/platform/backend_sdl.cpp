@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/file_replace.h"
 #include "platform/graph_internal.h"
 #include "platform/keyboard.h"
 #include "platform/options.h"
@@ -272,19 +273,20 @@ bool WriteSnapshot(const std::string& path) {
 }
 
 // Print Screen: the screen into GLOBRIXn.PNG in the current directory, n
-// the first number not taken. The program itself notices nothing.
+// the first number not taken. The picture is written whole under a name of
+// this process's own, then claimed the first free number in one step, so
+// that two windows in one directory never overwrite each other's snapshot.
+// The program itself notices nothing.
 void TakeSnapshot() {
-  std::string name;
-  for (int n = 1; n <= MaxSnapshotNumber && name.empty(); ++n) {
-    std::string candidate = "GLOBRIX" + std::to_string(n) + ".PNG";
-    if (access(candidate.c_str(), F_OK) != 0) name = candidate;
-  }
-  bool written = !name.empty() && WriteSnapshot(name);
-  if (!written) {
-    std::fprintf(stderr, "globrix: cannot write the snapshot %s\n",
-                 name.empty() ? "(every GLOBRIXn.PNG is taken)" : name.c_str());
-  }
-  SetTitle(written ? "wrote " + name : "cannot write " + (name.empty() ? "a snapshot" : name));
+  std::string temporary = ".GLOBRIX-" + std::to_string(getpid()) + ".PNG", name, error;
+  if (WriteSnapshot(temporary))
+    name = MoveToFreeName(
+        temporary, [](int n) { return "GLOBRIX" + std::to_string(n) + ".PNG"; }, MaxSnapshotNumber, error);
+  else
+    error = "it could not be written";
+  if (name.empty())
+    std::fprintf(stderr, "globrix: cannot write a snapshot GLOBRIXn.PNG: %s\n", error.c_str());
+  SetTitle(name.empty() ? "cannot write a snapshot" : "wrote " + name);
   Win.TitleUntilMs = MonotonicMilliseconds() + SnapshotTitleMs;
 }
 

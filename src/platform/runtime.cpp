@@ -12,6 +12,19 @@
 extern "C" void __gcov_dump();
 #endif
 
+// _Exit skips LeakSanitizer's look at the end too; a sanitizer build takes
+// it before leaving (it does nothing unless leak detection is on).
+#if defined(__SANITIZE_ADDRESS__)
+#define GLOBRIX_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GLOBRIX_LEAK_CHECK 1
+#endif
+#endif
+#ifdef GLOBRIX_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 constexpr int MaxParams = 64;
@@ -67,6 +80,9 @@ const char* RunErrorText(int16_t code) {
   std::fflush(stderr);
 #ifdef GLOBRIX_COVERAGE
   __gcov_dump();
+#endif
+#ifdef GLOBRIX_LEAK_CHECK
+  __lsan_do_leak_check();
 #endif
   std::_Exit(Runtime.ExitCode & 255);
 }

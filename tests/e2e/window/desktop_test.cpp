@@ -4,6 +4,7 @@
 // and Print Screen writing the screen as the next free GLOBRIXn.PNG. And a
 // display that shows nothing is no display: the run goes headless.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -302,15 +303,20 @@ int WrongTextCells(const testkit::Image& image, const std::vector<std::string>& 
 TEST_F(DesktopTest, PrintScreenWritesTheScreenAsTheNextFreePng) {
   WriteDrawing(Dir);
   testkit::WriteFile(Dir + "/GLOBRIX1.PNG", "taken");
+  // A link to nothing is a name taken too: the snapshot never goes through it.
+  ASSERT_EQ(symlink("ELSEWHERE.PNG", (Dir + "/GLOBRIX2.PNG").c_str()), 0);
   std::string window = StartShown({"--screenshot", "end.png", "T.CMD"});
   ASSERT_FALSE(window.empty());
   ASSERT_TRUE(WaitForTranscript(Prompt));
   XDo({"key", "Print"});
   testkit::Image snapshot;
-  xsession::WaitUntil([&] { return testkit::ReadPng(Dir + "/GLOBRIX2.PNG", snapshot); });
-  ASSERT_GT(snapshot.Width, 0) << "no GLOBRIX2.PNG";
-  EXPECT_EQ(Title(window), "GLOBRIX 2.0 - wrote GLOBRIX2.PNG");
+  xsession::WaitUntil([&] { return testkit::ReadPng(Dir + "/GLOBRIX3.PNG", snapshot); });
+  ASSERT_GT(snapshot.Width, 0) << "no GLOBRIX3.PNG";
+  std::string title;
+  xsession::WaitUntil([&] { return (title = Title(window)) == "GLOBRIX 2.0 - wrote GLOBRIX3.PNG"; });
+  EXPECT_EQ(title, "GLOBRIX 2.0 - wrote GLOBRIX3.PNG");
   EXPECT_EQ(testkit::ReadFile(Dir + "/GLOBRIX1.PNG"), "taken");
+  EXPECT_FALSE(testkit::FileExists(Dir + "/ELSEWHERE.PNG")) << "written through GLOBRIX2.PNG";
 
   // On a text screen it is the text screen that is written.
   XDo({"key", "m"});
@@ -318,7 +324,7 @@ TEST_F(DesktopTest, PrintScreenWritesTheScreenAsTheNextFreePng) {
   ASSERT_TRUE(WaitForTranscript(std::string("text: ") + testkit::PauseLine));
   XDo({"key", "Print"});
   testkit::Image text;
-  xsession::WaitUntil([&] { return testkit::ReadPng(Dir + "/GLOBRIX3.PNG", text); });
+  xsession::WaitUntil([&] { return testkit::ReadPng(Dir + "/GLOBRIX4.PNG", text); });
   ASSERT_EQ(text.Width, 640);
   ASSERT_EQ(text.Height, 400);
   std::vector<std::string> rows;
@@ -331,7 +337,6 @@ TEST_F(DesktopTest, PrintScreenWritesTheScreenAsTheNextFreePng) {
   XDo({"key", "Escape"});
 
   // The title comes back after a few seconds; the program noticed nothing.
-  std::string title;
   xsession::WaitUntil([&] { return (title = Title(window)) == "GLOBRIX 2.0"; });
   EXPECT_EQ(title, "GLOBRIX 2.0");
   ASSERT_TRUE(xsession::SendDeleteWindow(DisplayName, window));
@@ -341,7 +346,7 @@ TEST_F(DesktopTest, PrintScreenWritesTheScreenAsTheNextFreePng) {
   ASSERT_TRUE(testkit::ReadPng(Dir + "/end.png", end));
   EXPECT_EQ(snapshot.Width, end.Width);
   EXPECT_EQ(snapshot.Height, end.Height);
-  EXPECT_TRUE(snapshot.Pixels == end.Pixels) << "GLOBRIX2.PNG is not the screen";
+  EXPECT_TRUE(snapshot.Pixels == end.Pixels) << "GLOBRIX3.PNG is not the screen";
 }
 
 // A DISPLAY with no X server behind it, or a video driver that shows
