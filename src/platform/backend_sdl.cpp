@@ -4,6 +4,7 @@
 // screen; turns SDL key events into DOS key codes, the pointer into cursor
 // moves while the cursor wants it, and Print Screen into a PNG file.
 #include <SDL.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +36,8 @@ constexpr uint64_t ResizeSettleMs = 250;
 constexpr uint64_t SnapshotTitleMs = 4000;
 constexpr int MaxSnapshotNumber = 99999;
 constexpr const char* WindowTitle = "GLOBRIX 2.0";
+// A run whose display went away ends with this code.
+constexpr int DisplayLostExitCode = 1;
 
 struct WindowState {
   bool Active = false;               // the window is open
@@ -448,6 +451,31 @@ Uint32 KeyTick(Uint32, void*) {
   return 0;  // once; the next look at the window sets the next
 }
 
+// Xlib calls this when the connection to the X server breaks, and would end
+// the process with exit(1) once it returns. It never returns: the window is
+// forgotten without another word to the dead server, and the run ends as
+// when the window is closed, through the exit chain, which writes every
+// output asked for.
+int OnDisplayLost(struct _XDisplay*) {
+  Win = WindowState();
+  KeyTickPending.store(false);
+  std::fprintf(stderr, "globrix: the display went away; the run ends as when the window is closed\n");
+  Halt(DisplayLostExitCode);
+}
+
+// Puts OnDisplayLost in Xlib's place for a lost connection. Xlib is the one
+// SDL's X11 driver has loaded already; the program does not link it.
+void WatchForLostDisplay() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (xlib == nullptr) return;
+  using Handler = int (*)(struct _XDisplay*);
+  auto setHandler = reinterpret_cast<Handler (*)(Handler)>(dlsym(xlib, "XSetIOErrorHandler"));
+  if (setHandler != nullptr) setHandler(OnDisplayLost);
+  dlclose(xlib);
+}
+
 }  // namespace
 
 const char* ConfiguredDrivers() {
@@ -477,6 +505,7 @@ bool WindowOpen(int scale) {
     SDL_Quit();
     return false;
   }
+  WatchForLostDisplay();
   Win.Scale = scale;
   int width = TextColumns * TextCellWidth, height = TextRows * TextCellHeight;
   // Hidden until the first picture, so that it appears at that picture's size.

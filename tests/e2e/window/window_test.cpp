@@ -165,6 +165,46 @@ TEST_F(WindowTest, ClosingTheWindowDuringTheTitleEndsThroughTheExitChain) {
   EXPECT_EQ(transcript.back(), "stdout: Thanks for calling.");
 }
 
+// The X server dies under a running session: the run ends as when its
+// window is closed, through the exit chain, with every output asked for,
+// and says why on standard error.
+TEST_F(WindowTest, ALostDisplayEndsThroughTheExitChainWithEveryOutput) {
+  testkit::WriteFile(Dir + "/INNER.CMD", "G 10 10\r\nC 3\r\n");
+  testkit::RunResult headless = testkit::RunGlobrix({"--screenshot", "ref.png", "INNER.CMD"}, Dir);
+  ASSERT_EQ(headless.ExitCode, 0) << headless.Stderr;
+  std::string window = StartShown({"--screenshot", "end.png", "--svg", "end.svg", "--record", "REC.CMD"});
+  ASSERT_FALSE(window.empty());
+  XDo({"key", "x"});
+  ASSERT_TRUE(WaitForTranscript("message: Enter name of command file"));
+  XDo({"type", "--delay", "30", "inner"});
+  XDo({"key", "Return"});
+  // The record has the line once the command file has run.
+  ASSERT_TRUE(xsession::WaitUntil([&] { return testkit::ReadFile(Dir + "/REC.CMD") == "X inner\r\n"; }))
+      << testkit::ReadFile(Dir + "/REC.CMD");
+  kill(-Server, SIGKILL);
+  xsession::WaitFor(Server, xsession::HungSeconds);
+  Server = -1;
+  int code = WaitForGlobrix();
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(testkit::ReadFile(Dir + "/err.txt"),
+            "globrix: the display went away; the run ends as when the window is closed\n");
+  EXPECT_EQ(testkit::ReadFile(Dir + "/out.txt"), testkit::Farewell);
+  EXPECT_EQ(Transcript().back(), "stdout: Thanks for calling.");
+  EXPECT_EQ(testkit::ReadFile(Dir + "/REC.CMD"), "X inner\r\n");
+  testkit::Image ref, end;
+  ASSERT_TRUE(testkit::ReadPng(Dir + "/ref.png", ref));
+  ASSERT_TRUE(testkit::ReadPng(Dir + "/end.png", end)) << "no screenshot";
+  ASSERT_EQ(end.Width, ref.Width);
+  ASSERT_EQ(end.Height, ref.Height);
+  // Below the message lines, the picture is the command file's.
+  int wrong = 0;
+  for (int y = 20; y < ref.Height; ++y)
+    for (int x = 0; x < ref.Width; ++x) wrong += end.At(x, y) != ref.At(x, y);
+  EXPECT_EQ(wrong, 0);
+  std::string svg = testkit::ReadFile(Dir + "/end.svg");
+  EXPECT_NE(svg.find("</svg>"), std::string::npos) << "no whole SVG picture";
+}
+
 TEST_F(WindowTest, ClosingTheWindowOnATextScreenEndsThroughTheExitChain) {
   std::string window = StartShown();
   ASSERT_FALSE(window.empty());
@@ -183,7 +223,7 @@ TEST_F(WindowTest, ATypedLineWithShiftedCharactersReachesTheCommand) {
   XDo({"type", "--delay", "30", "a!B#9:z?~%"});
   XDo({"key", "Return"});
   ASSERT_TRUE(WaitForTranscript("message: Command file A!B#9:Z?~%.CMD not found"))
-      << testkit::ReadFile(Dir + "/t.txt");
+      << testkit::ReadFile(Dir + "/REC.CMD");
   XDo({"key", "Escape"});  // the error waits for a key
   XDo({"key", "Escape"});  // Esc quits; the question takes Esc as yes
   XDo({"key", "Escape"});
