@@ -15,6 +15,17 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define GLOBRIX_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GLOBRIX_LEAK_CHECK 1
+#endif
+#endif
+#ifdef GLOBRIX_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "platform/backend.h"
 #include "platform/file_replace.h"
 #include "platform/graph_internal.h"
@@ -451,6 +462,17 @@ Uint32 KeyTick(Uint32, void*) {
   return 0;  // once; the next look at the window sets the next
 }
 
+// What SDL and the libraries it loads keep for good while they set up,
+// run and take down the window (D-Bus, Xlib, the GL drivers) is theirs,
+// not a leak of this program: a sanitizer build's leak check leaves out
+// what is allocated inside the window's calls.
+struct LibraryAllocations {
+#ifdef GLOBRIX_LEAK_CHECK
+  LibraryAllocations() { __lsan_disable(); }
+  ~LibraryAllocations() { __lsan_enable(); }
+#endif
+};
+
 // Xlib calls this when the connection to the X server breaks, and would end
 // the process with exit(1) once it returns. It never returns: the window is
 // forgotten without another word to the dead server, and the run ends as
@@ -494,6 +516,7 @@ bool InvisibleDriver() {
 }
 
 bool WindowOpen(int scale) {
+  [[maybe_unused]] LibraryAllocations theirs;
   // The machine handles SIGINT and SIGTERM itself, so that the exit chain runs.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -528,6 +551,7 @@ bool WindowOpen(int scale) {
 }
 
 void WindowClose() {
+  [[maybe_unused]] LibraryAllocations theirs;
   if (Win.Widened) SDL_DestroyTexture(Win.Widened);
   if (Win.Texture) SDL_DestroyTexture(Win.Texture);
   if (Win.Renderer) SDL_DestroyRenderer(Win.Renderer);
@@ -541,6 +565,7 @@ bool WindowActive() { return Win.Active; }
 
 void WindowPump() {
   if (!Win.Active) return;
+  [[maybe_unused]] LibraryAllocations theirs;
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
@@ -559,6 +584,7 @@ void WindowPump() {
 
 void WindowPresent() {
   if (!Win.Active) return;
+  [[maybe_unused]] LibraryAllocations theirs;
   RestoreTitle();
   FramebufferView view = GraphFramebuffer();
   bool graphics = view.GraphicsOn && view.Pixels != nullptr && view.Width > 0 && view.Height > 0;
