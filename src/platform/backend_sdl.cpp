@@ -26,6 +26,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include "globrix_version.h"
 #include "platform/backend.h"
 #include "platform/file_replace.h"
 #include "platform/graph_internal.h"
@@ -46,7 +47,7 @@ constexpr uint64_t ResizeSettleMs = 250;
 // The title bar names a snapshot's file this long.
 constexpr uint64_t SnapshotTitleMs = 4000;
 constexpr int MaxSnapshotNumber = 99999;
-constexpr const char* WindowTitle = "GLOBRIX 2.0";
+constexpr const char* WindowTitle = GlobrixTitle;
 // A run whose display went away ends with this code.
 constexpr int DisplayLostExitCode = 1;
 
