@@ -29,7 +29,9 @@ fi
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOBRIX_WERROR=ON >/dev/null
 cmake --build "$BUILD" -j"$JOBS" >/dev/null
 
-SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/globrix-repeat-XXXXXX")
+# Not named globrix-*: a clean-up of leftover test directories must not
+# take this one from under the runs.
+SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/repeat-tests-XXXXXX")
 STRESS=""
 finish() {
   if [[ -n "$STRESS" ]]; then
