@@ -368,7 +368,7 @@ TEST(DeadDisplay, ADeadDisplayRunsHeadless) {
     // No keys: in a window nobody sees, the program would wait for ever.
     pid_t pid = xsession::Spawn({GLOBRIX_BINARY, "--screenshot", "s.png"}, c.Display, dir, dir + "/out.txt",
                                 dir + "/err.txt");
-    int code = xsession::WaitFor(pid, 20);
+    int code = xsession::WaitFor(pid, xsession::HungSeconds);
     unsetenv("SDL_VIDEODRIVER");
     EXPECT_EQ(code, 0) << name << (code == -1 ? ": it hung" : "");
     std::string err = testkit::ReadFile(dir + "/err.txt");
