@@ -6,12 +6,13 @@
 # The tests build in directories of their own (build-test, build-sanitize),
 # so that build/ stays the user's, as the README's Installing commands make it.
 # Every stage runs even when one before it failed; the end names each that
-# failed. GLOBRIX_SKIP_SANITIZE=1 and GLOBRIX_SKIP_WEB=1 leave those out.
+# failed. GLOBRIX_SKIP_SANITIZE=1 and GLOBRIX_SKIP_WEB=1 leave those out;
+# GLOBRIX_JOBS sets how many builds and tests run at once (default: the cores).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup-deps.sh || exit 1
-JOBS=$(nproc)
+JOBS=${GLOBRIX_JOBS:-$(nproc)}
 
 # The tests' scratch files go into a directory of this run, which they must
 # leave empty; a failed test's files stay there for a look.

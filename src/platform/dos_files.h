@@ -14,7 +14,6 @@
 #include "platform/file_results.h"
 #include "platform/pstring.h"
 
-
 enum DosOpenMode : uint8_t {
   OpenRead,       // existing file, reading only
   OpenReadWrite,  // existing file, reading and writing
