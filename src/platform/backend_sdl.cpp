@@ -15,22 +15,12 @@
 #include <string>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define GLOBRIX_LEAK_CHECK 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define GLOBRIX_LEAK_CHECK 1
-#endif
-#endif
-#ifdef GLOBRIX_LEAK_CHECK
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include "globrix_version.h"
 #include "platform/backend.h"
 #include "platform/file_replace.h"
 #include "platform/graph_internal.h"
 #include "platform/keyboard.h"
+#include "platform/leak_check.h"
 #include "platform/options.h"
 #include "platform/runtime.h"
 #include "platform/text_screen.h"
@@ -463,17 +453,6 @@ Uint32 KeyTick(Uint32, void*) {
   return 0;  // once; the next look at the window sets the next
 }
 
-// What SDL and the libraries it loads keep for good while they set up,
-// run and take down the window (D-Bus, Xlib, the GL drivers) is theirs,
-// not a leak of this program: a sanitizer build's leak check leaves out
-// what is allocated inside the window's calls.
-struct LibraryAllocations {
-#ifdef GLOBRIX_LEAK_CHECK
-  LibraryAllocations() { __lsan_disable(); }
-  ~LibraryAllocations() { __lsan_enable(); }
-#endif
-};
-
 // Xlib calls this when the connection to the X server breaks, and would end
 // the process with exit(1) once it returns. It never returns: the window is
 // forgotten without another word to the dead server, and the run ends as
@@ -516,6 +495,9 @@ bool InvisibleDriver() {
   return driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
 }
 
+// What SDL and the libraries it loads keep for good while they set up, run
+// and take down the window (D-Bus, Xlib, the GL drivers) is theirs, not a
+// leak of this program: the window's calls leave it out of the leak check.
 bool WindowOpen(int scale) {
   [[maybe_unused]] LibraryAllocations theirs;
   // The machine handles SIGINT and SIGTERM itself, so that the exit chain runs.

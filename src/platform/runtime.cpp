@@ -6,24 +6,12 @@
 
 #include "platform/backend.h"
 #include "platform/file_results.h"
+#include "platform/leak_check.h"
 #include "platform/runtime_internal.h"
 
 #ifdef GLOBRIX_COVERAGE
 // _Exit skips the handlers that write the coverage counts out.
 extern "C" void __gcov_dump();
-#endif
-
-// _Exit skips LeakSanitizer's look at the end too; a sanitizer build takes
-// it before leaving (it does nothing unless leak detection is on).
-#if defined(__SANITIZE_ADDRESS__)
-#define GLOBRIX_LEAK_CHECK 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define GLOBRIX_LEAK_CHECK 1
-#endif
-#endif
-#ifdef GLOBRIX_LEAK_CHECK
-#include <sanitizer/lsan_interface.h>
 #endif
 
 namespace {
@@ -83,9 +71,7 @@ const char* RunErrorText(int16_t code) {
 #ifdef GLOBRIX_COVERAGE
   __gcov_dump();
 #endif
-#ifdef GLOBRIX_LEAK_CHECK
-  __lsan_do_leak_check();
-#endif
+  CheckForLeaks();
   std::_Exit(Runtime.ExitCode & 255);
 }
 

@@ -1,0 +1,31 @@
+// LeakSanitizer's hooks in a sanitizer build, and nothing in any other.
+#pragma once
+
+#if defined(__SANITIZE_ADDRESS__)
+#define GLOBRIX_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GLOBRIX_LEAK_CHECK 1
+#endif
+#endif
+#ifdef GLOBRIX_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
+// Looks for leaks now and ends the process with a report when there are
+// any; the program leaves through _Exit, which skips the look at exit. It
+// does nothing unless leak detection is on (ASAN_OPTIONS=detect_leaks=1).
+inline void CheckForLeaks() {
+#ifdef GLOBRIX_LEAK_CHECK
+  __lsan_do_leak_check();
+#endif
+}
+
+// While one of these lives, what this thread allocates is never counted as
+// a leak: for the blocks that libraries keep for good.
+struct LibraryAllocations {
+#ifdef GLOBRIX_LEAK_CHECK
+  LibraryAllocations() { __lsan_disable(); }
+  ~LibraryAllocations() { __lsan_enable(); }
+#endif
+};
