@@ -14,7 +14,7 @@ PACKAGES=(
   gdal-bin libgdal-dev
   clang libclang-rt-14-dev gcovr
   stress-ng
-  librsvg2-bin libxml2-utils
+  librsvg2-bin libxml2-utils strace
   emscripten nodejs chromium
 )
 # --bench adds what the benchmarks need: the full-resolution coastlines.

@@ -17,13 +17,17 @@
 
 #include "globrix_version.h"
 #include "platform/backend.h"
+#include "platform/clock.h"
 #include "platform/file_replace.h"
 #include "platform/graph_internal.h"
 #include "platform/keyboard.h"
+#include "platform/keyboard_internal.h"
 #include "platform/leak_check.h"
 #include "platform/options.h"
 #include "platform/runtime.h"
+#include "platform/sdl_library.h"
 #include "platform/text_screen.h"
+#include "platform/text_screen_internal.h"
 
 namespace {
 
@@ -478,8 +482,6 @@ void WatchForLostDisplay() {
   dlclose(xlib);
 }
 
-}  // namespace
-
 const char* ConfiguredDrivers() {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -495,11 +497,14 @@ bool InvisibleDriver() {
   return driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
 }
 
+void WindowClose();
+
 // What SDL and the libraries it loads keep for good while they set up, run
 // and take down the window (D-Bus, Xlib, the GL drivers) is theirs, not a
 // leak of this program: the window's calls leave it out of the leak check.
 bool WindowOpen(int scale) {
   [[maybe_unused]] LibraryAllocations theirs;
+  if (!LoadSdlLibrary()) return false;
   // The machine handles SIGINT and SIGTERM itself, so that the exit chain runs.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -543,8 +548,6 @@ void WindowClose() {
   KeyTickPending.store(false);  // SDL_Quit took any timer with it
   Win = WindowState();
 }
-
-bool WindowActive() { return Win.Active; }
 
 void WindowPump() {
   if (!Win.Active) return;
@@ -616,3 +619,30 @@ bool WindowRaiseKeyCheckAfter(int milliseconds) {
   KeyTickPending.store(false);
   return false;  // no timer to be had: KeyPressed spaces its looks itself
 }
+
+// A window can be tried at all only on a configured desktop.
+bool DesktopConfigured() {
+  auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+  };
+  return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+}  // namespace
+
+const DisplayBackend WindowDisplay = {
+    .Name = "window",
+    .Configured = DesktopConfigured,
+    .Open = WindowOpen,
+    .Close = WindowClose,
+    .Pump = WindowPump,
+    .Present = WindowPresent,
+    .Wait = WindowWait,
+    .RaiseKeyCheckAfter = WindowRaiseKeyCheckAfter,
+    .Delay = DelayShowingDisplay,
+    .KeyWhenNoneQueued = WaitForTypedKey,
+    .LookForKeys = LookForTypedKeys,
+    .EventGapMs = 20,  // the window is kept alive this often during a wait
+    .Watched = true,
+};

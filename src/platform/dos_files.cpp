@@ -27,12 +27,15 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/dos_files_ops.h"
 #include "platform/installed_data.h"
+#include "platform/keyboard_internal.h"
 #include "platform/options.h"
 #include "platform/runtime.h"
 
@@ -44,12 +47,47 @@ int64_t HostWrite(int handle, const void* buffer, size_t count) { return ::write
 int64_t HostSeek(int handle, int64_t offset, int whence) { return ::lseek(handle, off_t(offset), whence); }
 int HostTruncate(int handle, int64_t length) { return ::ftruncate(handle, off_t(length)); }
 int HostClose(int handle) { return ::close(handle); }
+void* HostOpenDirectory(const char* path) { return ::opendir(path); }
+const char* HostReadDirectory(void* directory) {
+  const struct dirent* entry = ::readdir(static_cast<DIR*>(directory));
+  return entry != nullptr ? entry->d_name : nullptr;
+}
+int HostCloseDirectory(void* directory) { return ::closedir(static_cast<DIR*>(directory)); }
+int HostStat(const char* path, struct stat* info) { return ::stat(path, info); }
+int HostLinkStat(const char* path, struct stat* info) { return ::lstat(path, info); }
+int HostHandleStat(int handle, struct stat* info) { return ::fstat(handle, info); }
+int HostPoll(struct pollfd* handles, size_t count, int timeoutMs) {
+  return ::poll(handles, nfds_t(count), timeoutMs);
+}
+int HostRename(const char* from, const char* to) { return ::rename(from, to); }
+int HostUnlink(const char* path) { return ::unlink(path); }
 
 struct WriteFault {
   int64_t Left = -1;  // bytes the disk still takes, -1 when no fault is planned
 };
 
 WriteFault Fault;
+
+// Why the last open that found its file was refused, or the last write
+// failed: for the copy of an error on standard error. Empty for none.
+struct FailureNote {
+  char Reason[96] = "";
+};
+
+FailureNote Failure;
+
+void NoteFailure(const char* reason) {
+  std::snprintf(Failure.Reason, sizeof Failure.Reason, "%s", reason);
+  // strerror's sentence case reads oddly inside a message.
+  if (Failure.Reason[0] >= 'A' && Failure.Reason[0] <= 'Z')
+    Failure.Reason[0] = char(Failure.Reason[0] - 'A' + 'a');
+}
+
+// A file that is there but cannot be opened; a missing one is no failure.
+void NoteOpenFailure(int error) {
+  if (error == ENOENT || error == ENOTDIR) return;
+  NoteFailure(std::strerror(error));
+}
 
 // Writes through the table, within the planned disk space.
 int64_t LimitedWrite(int handle, const void* buffer, size_t count) {
@@ -77,13 +115,13 @@ std::string JoinPath(const std::string& dir, std::string_view name) {
 // Host names in dir, sorted, without "." and "..".
 std::vector<std::string> DirectoryNames(const std::string& dir) {
   std::vector<std::string> names;
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  void* d = FileOps.OpenDirectory(dir.empty() ? "." : dir.c_str());
   if (!d) return names;
-  while (struct dirent* entry = readdir(d)) {
-    std::string name = entry->d_name;
+  while (const char* entry = FileOps.ReadDirectory(d)) {
+    std::string name = entry;
     if (name != "." && name != "..") names.push_back(name);
   }
-  closedir(d);
+  FileOps.CloseDirectory(d);
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -101,6 +139,7 @@ std::string_view DosPart(std::string_view hostName) {
 // crowded directory costs no allocation per name.
 struct NameTable {
   std::vector<uint32_t> Slots;  // 1 + offset in Names of the first name of a key; 0 free
+  std::vector<bool> Shared;     // the slot's key has more than one name
   uint32_t Mask = 0;            // Slots.size() - 1
 };
 
@@ -111,6 +150,7 @@ struct DirectoryIndex {
   struct timespec Modified = {};
   struct timespec Changed = {};
   uint64_t Used = 0;  // for replacing the oldest; 0 while unused
+  uint64_t Held = 0;  // the hold in which it was last found unchanged (HoldDirectoryNames)
   std::string Names;  // every host name, each ended by a NUL
   NameTable Plain;    // keyed by the whole name
   NameTable Hidden;   // keyed by the DOS part of ".name"
@@ -125,6 +165,8 @@ struct LookupState {
   DirectoryIndex Kept[KeptDirectories];  // indexes of unchanged directories
   uint64_t Clock = 0;                    // counts lookups
   int64_t SettleNs = SettledNs;          // how long a directory must stand unchanged
+  uint64_t Hold = 0;                     // the current hold, 0 when none
+  uint64_t Holds = 0;                    // counts holds
 };
 
 LookupState Lookups;
@@ -160,6 +202,7 @@ void Insert(NameTable& table, const std::string& names, uint32_t offset, bool hi
     const std::string_view held = NameAt(names, slot - 1);
     if (SameUpper(KeyOf(held, hidden), key)) {
       if (name < held) slot = offset + 1;  // the first in name order stays
+      table.Shared[i] = true;
       return;
     }
   }
@@ -169,18 +212,25 @@ void Fill(NameTable& table, const std::string& names, const std::vector<uint32_t
   uint32_t size = 16;
   while (size < 2 * offsets.size()) size *= 2;
   table.Slots.assign(size, 0);
+  table.Shared.assign(size, false);
   table.Mask = size - 1;
   for (uint32_t offset : offsets) Insert(table, names, offset, hidden);
 }
 
-// The first name in name order whose key equals component, ignoring case.
-std::string Find(const NameTable& table, const std::string& names, std::string_view component, bool hidden) {
+// The first name in name order whose key equals component, ignoring case;
+// shared tells whether other names have that key too.
+std::string Find(const NameTable& table, const std::string& names, std::string_view component, bool hidden,
+                 bool* shared = nullptr) {
+  if (shared) *shared = false;
   if (table.Slots.empty()) return std::string();
   for (uint32_t i = UpperHash(component) & table.Mask;; i = (i + 1) & table.Mask) {
     const uint32_t slot = table.Slots[i];
     if (slot == 0) return std::string();
     const std::string_view held = NameAt(names, slot - 1);
-    if (SameUpper(KeyOf(held, hidden), component)) return std::string(held);
+    if (SameUpper(KeyOf(held, hidden), component)) {
+      if (shared) *shared = table.Shared[i];
+      return std::string(held);
+    }
   }
 }
 
@@ -192,14 +242,16 @@ int64_t Nanoseconds(const struct timespec& t) { return int64_t(t.tv_sec) * 1'000
 
 // One pass over the host directory; no sorting is needed for the first of each.
 // sizeHint, the directory's own size in bytes, is about what its names take.
-void BuildIndex(const std::string& dir, off_t sizeHint, DirectoryIndex& index) {
+// False when the directory could not be read: the index is then empty.
+bool BuildIndex(const std::string& dir, off_t sizeHint, DirectoryIndex& index) {
   index.Names.clear();
   index.Names.reserve(size_t(std::clamp<off_t>(sizeHint, 4096, 64 << 20)));
   std::vector<uint32_t> plain, hidden;
   plain.reserve(size_t(std::clamp<off_t>(sizeHint / 24, 64, 1 << 22)));
-  if (DIR* d = opendir(dir.empty() ? "." : dir.c_str())) {
-    while (struct dirent* entry = readdir(d)) {
-      const std::string_view name = entry->d_name;
+  void* d = FileOps.OpenDirectory(dir.empty() ? "." : dir.c_str());
+  if (d != nullptr) {
+    while (const char* entry = FileOps.ReadDirectory(d)) {
+      const std::string_view name = entry;
       if (name == "." || name == "..") continue;
       const uint32_t offset = uint32_t(index.Names.size());
       index.Names.append(name);
@@ -207,40 +259,67 @@ void BuildIndex(const std::string& dir, off_t sizeHint, DirectoryIndex& index) {
       plain.push_back(offset);
       if (name[0] == '.' && name.size() > 1) hidden.push_back(offset);
     }
-    closedir(d);
+    FileOps.CloseDirectory(d);
   }
   Fill(index.Plain, index.Names, plain, false);
   Fill(index.Hidden, index.Names, hidden, true);
+  return d != nullptr;
 }
 
-// The index of dir, kept or read now into scratch.
-const DirectoryIndex& IndexOf(const std::string& dir, DirectoryIndex& scratch) {
-  struct stat st;
-  const bool known = stat(dir.empty() ? "." : dir.c_str(), &st) == 0;
+// What a look at a directory found, for deciding whether its kept names hold.
+struct DirectoryLook {
+  bool Known = false;  // the directory could be looked at
+  struct stat Status = {};
+};
+
+// The kept index of dir while it holds: found unchanged during the current
+// hold (no look at the host), or unchanged now (one look, into look).
+DirectoryIndex* KeptIndexOf(const std::string& dir, DirectoryLook& look) {
   ++Lookups.Clock;
-  // The slot to fill: this directory's stale one, else the one used longest ago.
+  if (Lookups.Hold != 0)
+    for (DirectoryIndex& kept : Lookups.Kept)
+      if (kept.Used != 0 && kept.Held == Lookups.Hold && kept.Dir == dir) {
+        kept.Used = Lookups.Clock;
+        return &kept;
+      }
+  const struct stat& st = look.Status;
+  look.Known = FileOps.Stat(dir.empty() ? "." : dir.c_str(), &look.Status) == 0;
+  for (DirectoryIndex& kept : Lookups.Kept) {
+    if (kept.Used == 0 || kept.Dir != dir) continue;
+    if (look.Known && kept.Device == st.st_dev && kept.Inode == st.st_ino &&
+        SameTime(kept.Modified, st.st_mtim) && SameTime(kept.Changed, st.st_ctim)) {
+      kept.Used = Lookups.Clock;
+      kept.Held = Lookups.Hold;
+      return &kept;
+    }
+  }
+  return nullptr;
+}
+
+// Reads dir's names into its stale slot or the one used longest ago, or into
+// scratch while the directory has not settled; look is what KeptIndexOf found.
+const DirectoryIndex& ReadIndex(const std::string& dir, const DirectoryLook& look, DirectoryIndex& scratch) {
+  const struct stat& st = look.Status;
   DirectoryIndex* slot = &Lookups.Kept[0];
   for (DirectoryIndex& kept : Lookups.Kept) {
-    if (kept.Used == 0 || kept.Dir != dir) {
-      if (slot->Dir != dir && kept.Used < slot->Used) slot = &kept;
-      continue;
+    if (kept.Used != 0 && kept.Dir == dir) {
+      slot = &kept;
+      break;
     }
-    if (known && kept.Device == st.st_dev && kept.Inode == st.st_ino && SameTime(kept.Modified, st.st_mtim) &&
-        SameTime(kept.Changed, st.st_ctim)) {
-      kept.Used = Lookups.Clock;
-      return kept;
-    }
-    slot = &kept;
+    if (kept.Used < slot->Used) slot = &kept;
   }
   struct timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
-  const bool settled = known && Nanoseconds(now) - Nanoseconds(st.st_mtim) > Lookups.SettleNs &&
+  const bool settled = look.Known && Nanoseconds(now) - Nanoseconds(st.st_mtim) > Lookups.SettleNs &&
                        Nanoseconds(now) - Nanoseconds(st.st_ctim) > Lookups.SettleNs;
   DirectoryIndex& index = settled ? *slot : scratch;
-  BuildIndex(dir, known ? st.st_size : 0, index);
-  index.Dir = settled ? dir : std::string();
-  index.Used = settled ? Lookups.Clock : 0;
-  if (settled) {
+  // A directory that could not be read is read again next time: the
+  // failure may pass (a handle freed, a permission given back).
+  const bool kept = BuildIndex(dir, look.Known ? st.st_size : 0, index) && settled;
+  index.Dir = kept ? dir : std::string();
+  index.Used = kept ? Lookups.Clock : 0;
+  index.Held = kept ? Lookups.Hold : 0;
+  if (kept) {
     index.Device = st.st_dev;
     index.Inode = st.st_ino;
     index.Modified = st.st_mtim;
@@ -253,22 +332,30 @@ const DirectoryIndex& IndexOf(const std::string& dir, DirectoryIndex& scratch) {
 bool HostEntryExists(const std::string& dir, std::string_view name) {
   if (name.find('\0') != std::string_view::npos) return false;  // no host name holds one
   struct stat st;
-  return lstat(JoinPath(dir, name).c_str(), &st) == 0;
+  return FileOps.LinkStat(JoinPath(dir, name).c_str(), &st) == 0;
 }
 
 // Finds the host entry of dir that component names; empty when none does.
+// An entry of exactly that name comes first. A kept index answers alone (it
+// holds every name) unless it has several names of that key: only then is
+// the exact name looked for on the host.
 std::string MatchComponent(const std::string& dir, std::string_view component) {
-  if (HostEntryExists(dir, component)) return std::string(component);
+  DirectoryLook look;
+  const DirectoryIndex* kept = KeptIndexOf(dir, look);
+  if (kept == nullptr && HostEntryExists(dir, component)) return std::string(component);
   DirectoryIndex scratch;
-  const DirectoryIndex& index = IndexOf(dir, scratch);
-  std::string found = Find(index.Plain, index.Names, component, false);
-  if (found.empty()) found = Find(index.Hidden, index.Names, component, true);
+  const DirectoryIndex& index = kept ? *kept : ReadIndex(dir, look, scratch);
+  bool shared = false;
+  std::string found = Find(index.Plain, index.Names, component, false, &shared);
+  if (found.empty()) found = Find(index.Hidden, index.Names, component, true, &shared);
+  if (kept != nullptr && shared && found != component && HostEntryExists(dir, component))
+    return std::string(component);
   return found;
 }
 
 bool IsHostDirectory(const std::string& path) {
   struct stat st;
-  return stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return FileOps.Stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // Splits off a drive prefix and finds where the path starts on the host.
@@ -339,12 +426,35 @@ int16_t CodeOfErrno(int error, int16_t otherwise) {
 
 }  // namespace
 
-const DosFileOps HostFileOps = {HostOpen, HostRead, HostWrite, HostSeek, HostTruncate, HostClose};
+const DosFileOps HostFileOps = {
+    .Open = HostOpen,
+    .Read = HostRead,
+    .Write = HostWrite,
+    .Seek = HostSeek,
+    .Truncate = HostTruncate,
+    .Close = HostClose,
+    .OpenDirectory = HostOpenDirectory,
+    .ReadDirectory = HostReadDirectory,
+    .CloseDirectory = HostCloseDirectory,
+    .Stat = HostStat,
+    .LinkStat = HostLinkStat,
+    .HandleStat = HostHandleStat,
+    .Poll = HostPoll,
+    .Rename = HostRename,
+    .Unlink = HostUnlink,
+};
 DosFileOps FileOps = HostFileOps;
+
+void HoldDirectoryNames() { Lookups.Hold = ++Lookups.Holds; }
+void ReleaseDirectoryNames() { Lookups.Hold = 0; }
 
 void SetDirectorySettleTime(int64_t milliseconds) {
   Lookups.SettleNs = milliseconds < 0 ? SettledNs : milliseconds * 1'000'000;
 }
+
+const char* FileFailureReason() { return Failure.Reason; }
+
+void ForgetFileFailure() { Failure.Reason[0] = '\0'; }
 
 void SetWriteFaultAfter(int64_t bytes) { Fault.Left = bytes < 0 ? -1 : bytes; }
 
@@ -376,13 +486,20 @@ int16_t OpenHostPath(DosFile& file, const std::string& path, DosOpenMode mode) {
     CheckTerminationSignal();
     handle = FileOps.Open(path.c_str(), flags | O_CLOEXEC, 0644);
   }
-  if (handle < 0) return CodeOfErrno(errno, IoAccessDenied);
+  if (handle < 0) {
+    NoteOpenFailure(errno);
+    return CodeOfErrno(errno, IoAccessDenied);
+  }
   struct stat st;
-  if (fstat(handle, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (FileOps.HandleStat(handle, &st) != 0 || S_ISDIR(st.st_mode)) {
     FileOps.Close(handle);
+    NoteFailure("is a directory");
     return IoAccessDenied;  // a directory is no file
   }
+  Failure.Reason[0] = '\0';
   file.Handle = handle;
+  file.Regular = S_ISREG(st.st_mode);
+  file.AtEnd = false;
   return IoOk;
 }
 
@@ -392,6 +509,10 @@ bool HasDirectoryPart(std::string_view dosName) {
   return false;
 }
 
+// The longest slice of a wait for a pipe; the display's gap between its
+// events when that is shorter.
+constexpr int SignalSliceMs = 200;
+
 // Before every read: a signal that ends the run is seen between the reads of
 // a file that never ends (/dev/zero), and a pipe that delivers nothing is
 // waited for in slices, so that the signal is seen even when it came just
@@ -400,9 +521,9 @@ void WaitReadable(int handle) {
   struct pollfd wanted = {handle, POLLIN, 0};
   for (;;) {
     CheckTerminationSignal();
-    int ready = ::poll(&wanted, 1, WindowActive() ? 20 : 200);
+    int ready = FileOps.Poll(&wanted, 1, std::min(SignalSliceMs, Display().EventGapMs));
     if (ready != 0 && !(ready < 0 && errno == EINTR)) return;
-    if (WindowActive()) WindowPump();
+    Display().Pump();
   }
 }
 
@@ -432,15 +553,22 @@ int16_t FileRead(DosFile& file, void* buffer, int32_t count, int32_t* bytesRead)
   if (!FileIsOpen(file)) return IoFileNotOpen;
   if (count <= 0) return IoOk;
   int32_t total = 0;
-  while (total < count) {
-    WaitReadable(file.Handle);
-    int64_t got = FileOps.Read(file.Handle, static_cast<char*>(buffer) + total, size_t(count - total));
+  while (total < count && !file.AtEnd) {
+    // A regular file needs no wait: the signal check alone.
+    if (file.Regular)
+      CheckTerminationSignal();
+    else
+      WaitReadable(file.Handle);
+    const size_t wanted = size_t(count - total);
+    int64_t got = FileOps.Read(file.Handle, static_cast<char*>(buffer) + total, wanted);
     if (got < 0) {
       if (errno == EINTR) continue;
       return errno == EBADF ? IoNotOpenForInput : IoDiskRead;
     }
     if (got == 0) break;
     total += int32_t(got);
+    // Short from a regular file: its end, where another read would only say so.
+    if (file.Regular && size_t(got) < wanted) file.AtEnd = true;
   }
   if (bytesRead) *bytesRead = total;
   return IoOk;
@@ -448,6 +576,7 @@ int16_t FileRead(DosFile& file, void* buffer, int32_t count, int32_t* bytesRead)
 
 int16_t FileWrite(DosFile& file, const void* buffer, int32_t count) {
   if (!FileIsOpen(file)) return IoFileNotOpen;
+  file.AtEnd = false;
   int32_t total = 0;
   while (total < count) {
     int64_t put = LimitedWrite(file.Handle, static_cast<const char*>(buffer) + total, size_t(count - total));
@@ -455,7 +584,10 @@ int16_t FileWrite(DosFile& file, const void* buffer, int32_t count) {
       CheckTerminationSignal();
       continue;
     }
-    if (put <= 0) return (put < 0 && errno == EBADF) ? IoNotOpenForOutput : IoDiskWrite;
+    if (put <= 0) {
+      NoteFailure(put < 0 ? std::strerror(errno) : "nothing was written");
+      return (put < 0 && errno == EBADF) ? IoNotOpenForOutput : IoDiskWrite;
+    }
     total += int32_t(put);
   }
   return IoOk;
@@ -463,6 +595,7 @@ int16_t FileWrite(DosFile& file, const void* buffer, int32_t count) {
 
 int16_t FileSeek(DosFile& file, int32_t position) {
   if (!FileIsOpen(file)) return IoFileNotOpen;
+  file.AtEnd = false;
   if (position < 0 || FileOps.Seek(file.Handle, position, SEEK_SET) < 0) return IoDiskRead;
   return IoOk;
 }
@@ -470,7 +603,7 @@ int16_t FileSeek(DosFile& file, int32_t position) {
 int16_t FileSize(DosFile& file, int32_t* size) {
   if (!FileIsOpen(file)) return IoFileNotOpen;
   struct stat st;
-  if (fstat(file.Handle, &st) != 0) return IoDiskRead;
+  if (FileOps.HandleStat(file.Handle, &st) != 0) return IoDiskRead;
   *size = st.st_size > INT32_MAX ? INT32_MAX : int32_t(st.st_size);
   return IoOk;
 }
@@ -485,6 +618,7 @@ int16_t FilePos(DosFile& file, int32_t* position) {
 
 int16_t FileTruncate(DosFile& file) {
   if (!FileIsOpen(file)) return IoFileNotOpen;
+  file.AtEnd = false;
   int64_t at = FileOps.Seek(file.Handle, 0, SEEK_CUR);
   if (at < 0 || FileOps.Truncate(file.Handle, at) != 0) return IoDiskWrite;
   return IoOk;
@@ -493,7 +627,7 @@ int16_t FileTruncate(DosFile& file) {
 int16_t FileClose(DosFile& file) {
   if (!FileIsOpen(file)) return IoFileNotOpen;
   int handle = file.Handle;
-  file.Handle = -1;
+  file = DosFile();
   return FileOps.Close(handle) == 0 ? IoOk : IoDiskWrite;
 }
 
@@ -734,7 +868,7 @@ void CollectEntries(const std::string& dir, std::string_view pattern, uint8_t at
                              : OpenableLongName(dosName) && LongNameMatches(dosName, pattern);
     if (!matches) continue;
     struct stat st;
-    if (stat(JoinPath(dir, host).c_str(), &st) != 0) continue;
+    if (FileOps.Stat(JoinPath(dir, host).c_str(), &st) != 0) continue;
     uint8_t entryAttr = 0;
     if (S_ISDIR(st.st_mode))
       entryAttr = faDirectory;

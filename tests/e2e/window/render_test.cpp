@@ -9,10 +9,12 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/clock.h"
 #include "platform/graph.h"
 #include "platform/graph_internal.h"
 #include "platform/options.h"
 #include "platform/text_screen.h"
+#include "platform/text_screen_internal.h"
 #include "x_session.h"
 
 namespace {
@@ -28,12 +30,12 @@ class WindowPicture : public xsession::XTest {
     setenv("DISPLAY", DisplayName.c_str(), 1);
     // Square pixels: each screen pixel, a font's too, is one whole block.
     Options.SquarePixels = true;
-    ASSERT_TRUE(WindowOpen(Scale));
+    ASSERT_TRUE(StartDisplay(WindowDisplay, Scale));
     Opened = true;
   }
   void TearDown() override {
     if (Graphics) CloseGraph();
-    if (Opened) WindowClose();
+    if (Opened) StopDisplay();
     Options = MachineOptions();
     XTest::TearDown();
   }
@@ -44,7 +46,7 @@ class WindowPicture : public xsession::XTest {
   // start of the cursor's lit phase and stays as it is while the screenshot
   // is taken.
   void ShowAndLocate(const std::function<int()>& wrong) {
-    WindowPresent();
+    Display().Present();
     Id = FindWindow();
     ASSERT_FALSE(Id.empty());
     std::string shell = XDo({"getwindowgeometry", "--shell", Id});
@@ -54,8 +56,8 @@ class WindowPicture : public xsession::XTest {
     Height = Field(shell, "HEIGHT");
     xsession::WaitUntil([&] {
       while (MonotonicMilliseconds() % (2 * TextCursorBlinkMs) > 20) xsession::Pause(1);
-      WindowPump();
-      WindowPresent();
+      Display().Pump();
+      Display().Present();
       return Screenshot(Shot) && Shot.Width >= X + Width && Shot.Height >= Y + Height && wrong() == 0;
     });
     ASSERT_GT(Shot.Width, 0);

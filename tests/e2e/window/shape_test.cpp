@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/clock.h"
 #include "platform/graph.h"
 #include "platform/graph_internal.h"
 #include "platform/options.h"
@@ -41,7 +42,7 @@ class WindowShape : public xsession::XTest {
 
   void Close() {
     if (Graphics) CloseGraph();
-    if (Opened) WindowClose();
+    if (Opened) StopDisplay();
     Graphics = Opened = false;
   }
 
@@ -52,7 +53,7 @@ class WindowShape : public xsession::XTest {
     Close();
     Options.SquarePixels = square;
     SelectAdapter(driver);
-    ASSERT_TRUE(WindowOpen(scale));
+    ASSERT_TRUE(StartDisplay(WindowDisplay, scale));
     Opened = true;
     int16_t detect = Detect, mode = 0;
     InitGraph(detect, mode, "");
@@ -81,8 +82,8 @@ class WindowShape : public xsession::XTest {
   // Takes the window's events and shows the picture, as a program waiting
   // for a key does.
   static void Present() {
-    WindowPump();
-    WindowPresent();
+    Display().Pump();
+    Display().Present();
   }
 
   // Where the window lies and what the X screen shows, once the window
