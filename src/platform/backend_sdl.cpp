@@ -505,6 +505,7 @@ void WindowClose();
 bool WindowOpen(int scale) {
   [[maybe_unused]] LibraryAllocations theirs;
   if (!LoadSdlLibrary()) return false;
+  LeakCheckUnsafe() = true;
   // The machine handles SIGINT and SIGTERM itself, so that the exit chain runs.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");

@@ -12,12 +12,21 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+// Set once SDL is loaded: LeakSanitizer's look at the threads then crashes
+// on the dynamic thread-local storage of the library loaded at run time
+// (gcc 12's sanitizers with glibc 2.36), so such a run is not looked at.
+inline bool& LeakCheckUnsafe() {
+  static bool unsafe = false;
+  return unsafe;
+}
+
 // Looks for leaks now and ends the process with a report when there are
 // any; the program leaves through _Exit, which skips the look at exit. It
-// does nothing unless leak detection is on (ASAN_OPTIONS=detect_leaks=1).
+// does nothing unless leak detection is on (ASAN_OPTIONS=detect_leaks=1),
+// and nothing after a window was tried (LeakCheckUnsafe).
 inline void CheckForLeaks() {
 #ifdef GLOBRIX_LEAK_CHECK
-  __lsan_do_leak_check();
+  if (!LeakCheckUnsafe()) __lsan_do_leak_check();
 #endif
 }
 
