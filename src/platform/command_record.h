@@ -7,6 +7,10 @@
 
 // --check was given: the parameters are command files to check.
 bool CheckingCommandFiles();
+// The command-file lines of -e/--command, in order: count, then line i
+// from 0 (empty beyond the count).
+int CommandLineLines();
+std::string_view CommandLineLine(int index);
 // --record was given and its file is open.
 bool RecordingCommands();
 // Appends one line, ended by CR LF, to the record file and flushes it, so a
@@ -19,6 +23,9 @@ void HoldRecordedLines();
 // the record file; otherwise they are dropped.
 void ReleaseHeldLines(bool keep);
 
-// For the machine: opens the record file for appending; false when it cannot.
-bool OpenCommandRecord(const std::string& path);
+// For the machine: opens the record file for appending; false when it
+// cannot (a FIFO that nothing reads is refused at once), with the reason.
+bool OpenCommandRecord(const std::string& path, std::string& error);
 void CloseCommandRecord();
+// A write or the close of the record file failed (said on standard error once).
+bool CommandRecordFailed();

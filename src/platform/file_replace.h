@@ -25,3 +25,8 @@ bool ReplaceFileContents(const std::string& path, const void* data, size_t size,
 // never replaced: that name is passed over. temporary is gone afterwards.
 std::string MoveToFreeName(const std::string& temporary, const std::function<std::string(int)>& name,
                            int last, std::string& error);
+
+// A write past the file-size limit (ulimit -f) fails with EFBIG, as a full
+// disk does, instead of killing the program: every program calls this first,
+// so that its clean-up after a failed write runs.
+void IgnoreFileSizeSignal();

@@ -14,12 +14,14 @@
 #include "platform/backend.h"
 #include "platform/command_record.h"
 #include "platform/dos_files_ops.h"
+#include "platform/file_replace.h"
 #include "platform/graph.h"
 #include "platform/graph_internal.h"
 #include "platform/graph_vector.h"
 #include "platform/heap.h"
 #include "platform/keyboard_internal.h"
 #include "platform/options.h"
+#include "platform/picture_fit.h"
 #include "platform/printer_port.h"
 #include "platform/runtime.h"
 #include "platform/runtime_internal.h"
@@ -61,7 +63,18 @@ bool WriteScreenshot() {
   uint32_t rgb[16];
   GraphColours(rgb);
   std::string error;
-  if (WritePngIndexed(Options.Screenshot, view.Pixels, view.Width, view.Height, rgb, 16, &error)) return true;
+  if (Options.ScreenshotWidth > 0) {
+    std::vector<uint32_t> screen(size_t(view.Width) * size_t(view.Height));
+    for (size_t i = 0; i < screen.size(); ++i) screen[i] = rgb[view.Pixels[i] & 15];
+    std::vector<uint32_t> shown =
+        ScaleLikeWindow(screen.data(), view.Width, view.Height, Options.SquarePixels, Options.ScreenshotWidth,
+                        Options.ScreenshotHeight);
+    if (WritePngRgb(Options.Screenshot, shown.data(), Options.ScreenshotWidth, Options.ScreenshotHeight,
+                    &error))
+      return true;
+  } else if (WritePngIndexed(Options.Screenshot, view.Pixels, view.Width, view.Height, rgb, 16, &error)) {
+    return true;
+  }
   std::fprintf(stderr, "globrix: cannot write the screenshot %s: %s\n", Options.Screenshot.c_str(),
                error.c_str());
   return false;
@@ -96,6 +109,10 @@ void MachineExit() {
   CloseCommandRecord();
   TranscriptClose();
   StopDisplay();
+  // A lost line of the record or the transcript fails the run as well.
+  if (CommandRecordFailed() || TranscriptFailed()) written = false;
+  // A signal that came during the last writes ends the run as it asked.
+  CheckTerminationSignal();
   if (!written) Halt(1);
 }
 
@@ -149,6 +166,7 @@ void OpenDisplay() {
 }  // namespace
 
 void StartMachine(int argc, char** argv) {
+  IgnoreFileSizeSignal();
   std::string error;
   if (!ParseMachineOptions(argc, argv, Options, error)) BadCommandLine(error);
   if (Options.ShowHelp) {
@@ -162,15 +180,16 @@ void StartMachine(int argc, char** argv) {
   ApplyFaultPlans();
   SetProgramName(argc > 0 ? argv[0] : "globrix");
   if (Options.Check) {
-    if (Options.Params.empty()) BadCommandLine("--check needs the command files to check");
+    if (Options.Params.empty() && Options.Commands.empty())
+      BadCommandLine("--check needs the command files or -e lines to check");
     if (!Options.Record.empty()) BadCommandLine("--check and --record do not go together");
     Options.Headless = true;
   }
   PassParams();
-  if (!Options.Transcript.empty() && !TranscriptOpen(Options.Transcript))
-    BadCommandLine("cannot open the transcript '" + Options.Transcript + "'");
-  if (!Options.Record.empty() && !OpenCommandRecord(Options.Record))
-    BadCommandLine("cannot open the record file '" + Options.Record + "'");
+  if (!Options.Transcript.empty() && !TranscriptOpen(Options.Transcript, error))
+    BadCommandLine("cannot open the transcript '" + Options.Transcript + "': " + error);
+  if (!Options.Record.empty() && !OpenCommandRecord(Options.Record, error))
+    BadCommandLine("cannot open the record file '" + Options.Record + "': " + error);
   if (!Options.Svg.empty() && !Options.Check) StartVectorCopy();
   SelectAdapter(Options.Adapter >= 0 ? Options.Adapter : VGA);
   SetHeapBudget(Options.HeapKiB * 1024u);

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_replace.h"
 #include "printer_to_png.h"
 #include "tool_options.h"
 
 int main(int argc, char** argv) {
+  IgnoreFileSizeSignal();
   const char* usage =
-      "usage: globrix-prn2png FILE.PRN OUT.png\n"
+      "Usage: globrix-prn2png FILE.PRN OUT.png\n"
       "Renders an 8-pin bit-image printer stream as a page preview.\n";
   int code = ParseToolOptions(argc, argv, "globrix-prn2png", usage);
   if (code >= 0) return code;
