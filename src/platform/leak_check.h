@@ -10,6 +10,10 @@
 #endif
 #ifdef GLOBRIX_LEAK_CHECK
 #include <sanitizer/lsan_interface.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #endif
 
 // Set once SDL is loaded: LeakSanitizer's look at the threads then crashes
@@ -23,10 +27,20 @@ inline bool& LeakCheckUnsafe() {
 // Looks for leaks now and ends the process with a report when there are
 // any; the program leaves through _Exit, which skips the look at exit. It
 // does nothing unless leak detection is on (ASAN_OPTIONS=detect_leaks=1),
-// and nothing after a window was tried (LeakCheckUnsafe).
+// nothing after a window was tried (LeakCheckUnsafe), and nothing under a
+// tracer.
 inline void CheckForLeaks() {
 #ifdef GLOBRIX_LEAK_CHECK
-  if (!LeakCheckUnsafe()) __lsan_do_leak_check();
+  // Under a tracer (strace counting calls), LeakSanitizer cannot stop the
+  // threads and ends the run with an error of its own.
+  bool traced = false;
+  if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, status) != nullptr)
+      if (std::strncmp(line, "TracerPid:", 10) == 0) traced = std::strtol(line + 10, nullptr, 10) != 0;
+    std::fclose(status);
+  }
+  if (!LeakCheckUnsafe() && !traced) __lsan_do_leak_check();
 #endif
 }
 
