@@ -286,6 +286,8 @@ void PrintSummary(const ToolOptions& options, const GeoData& data, const EncodeS
     std::printf("  %ld splits where lines cross the antimeridian\n", data.AntimeridianSplits);
   if (data.OutsideWindow > 0) std::printf("  dropped: %ld lines outside the window\n", data.OutsideWindow);
   if (data.ShortLines > 0) std::printf("  dropped: %ld lines of a single point\n", data.ShortLines);
+  if (data.UnreadableRecords > 0)
+    std::printf("  dropped: %ld records without a geometry that can be read\n", data.UnreadableRecords);
   if (s.RoundedAway > 0)
     std::printf("  dropped: %ld lines shorter than two points after rounding\n", s.RoundedAway);
   std::printf("  bounds: west %.4f, south %.4f, east %.4f, north %.4f%s\n", s.West, s.South, s.East, s.North,

@@ -25,6 +25,7 @@ struct GeoData {
   long AntimeridianSplits = 0;  // steps of more than 180 degrees split at the edge
   long OutsideWindow = 0;       // lines with no point inside the window
   long ShortLines = 0;          // lines (or pieces of them) of a single point, dropped
+  long UnreadableRecords = 0;   // records or features without a geometry that can be read
 };
 
 enum class MapFormat { Mp3, Mp0, Mp1 };
@@ -66,8 +67,11 @@ bool ReadOgrData(const std::string& path, const std::string& layer, GeoData& dat
 // .txt .gmt .xy .dat, and GDAL/OGR for everything else.
 bool ReadInput(const std::string& path, InputKind kind, const std::string& layer, GeoData& data,
                std::string& error);
-// True when this build can read through GDAL/OGR.
+// True when this build can read through GDAL/OGR (its reader module loads).
 bool OgrAvailable();
+// Where the GDAL reader module is, instead of beside the program or in the
+// installed module directory (for programs other than the converter).
+void SetOgrModulePath(const std::string& path);
 
 // A step of more than 180 degrees of longitude between two points of a line
 // goes the short way round, across the antimeridian: the line is split
