@@ -201,6 +201,6 @@ bool ReadOgrDirect(const std::string& path, const std::string& layerName, GeoDat
 }
 
 extern "C" bool globrix_mapconv_read_ogr(const OgrModuleCall* call) {
-  if (call == nullptr || call->Version != OgrModuleVersion) return false;
+  if (call == nullptr || call->Version != OgrModuleVersion || call->DataSize != sizeof(GeoData)) return false;
   return ReadOgrDirect(*call->Path, *call->Layer, *call->Data, *call->Error, call->Progress);
 }

@@ -107,7 +107,7 @@ bool ReadOgrData(const std::string& path, const std::string& layer, GeoData& dat
     return false;
   }
   error.clear();
-  OgrModuleCall call{OgrModuleVersion, &path, &layer, &data, &error, NoteProgress};
+  OgrModuleCall call{OgrModuleVersion, sizeof(GeoData), &path, &layer, &data, &error, NoteProgress};
   if (entry(&call)) return true;
   if (error.empty()) error = path + ": " + OgrModuleFile + " is from another build of globrix-mapconv";
   return false;

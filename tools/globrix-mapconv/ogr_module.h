@@ -4,17 +4,20 @@
 // libraries; converter and module come from one build.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "mapconv.h"
 
-// Bumped whenever OgrModuleCall or GeoData changes.
+// Bumped whenever OgrModuleCall or GeoData changes; a change of GeoData's
+// size is caught without it.
 constexpr int OgrModuleVersion = 1;
 constexpr const char* OgrModuleFile = "globrix-mapconv-ogr.so";
 constexpr const char* OgrModuleEntry = "globrix_mapconv_read_ogr";
 
 struct OgrModuleCall {
-  int Version;  // OgrModuleVersion of the caller
+  int Version;      // OgrModuleVersion of the caller
+  size_t DataSize;  // sizeof(GeoData) of the caller, which must match the module's
   const std::string* Path;
   const std::string* Layer;  // empty: every layer
   GeoData* Data;

@@ -166,6 +166,18 @@ void ExpectNoSegmentAcrossTheMap(const GeoData& data, const std::string& where) 
       EXPECT_LE(std::fabs(line.Points[i].Lon - line.Points[i - 1].Lon), 180.0) << where << ": segment " << i;
 }
 
+void ExpectLines(const GeoData& data, const std::vector<std::vector<GeoPoint>>& expected,
+                 const std::string& name) {
+  ASSERT_EQ(data.Lines.size(), expected.size()) << name;
+  for (size_t l = 0; l < expected.size(); l++) {
+    ASSERT_EQ(data.Lines[l].Points.size(), expected[l].size()) << name << ", line " << l;
+    for (size_t i = 0; i < expected[l].size(); i++) {
+      EXPECT_DOUBLE_EQ(data.Lines[l].Points[i].Lon, expected[l][i].Lon) << name << " " << l << "/" << i;
+      EXPECT_NEAR(data.Lines[l].Points[i].Lat, expected[l][i].Lat, 1e-6) << name << " " << l << "/" << i;
+    }
+  }
+}
+
 TEST_F(MapconvTest, LinesAcrossTheAntimeridianAreSplitOnBothEdges) {
   using Points = std::vector<GeoPoint>;
   struct Case {
@@ -203,14 +215,69 @@ TEST_F(MapconvTest, LinesAcrossTheAntimeridianAreSplitOnBothEdges) {
     SplitAtAntimeridian(data);
     ExpectNoSegmentAcrossTheMap(data, c.Name);
     EXPECT_EQ(data.AntimeridianSplits, c.Splits) << c.Name;
-    ASSERT_EQ(data.Lines.size(), c.Out.size()) << c.Name;
-    for (size_t l = 0; l < c.Out.size(); l++) {
-      ASSERT_EQ(data.Lines[l].Points.size(), c.Out[l].size()) << c.Name << ", line " << l;
-      for (size_t i = 0; i < c.Out[l].size(); i++) {
-        EXPECT_DOUBLE_EQ(data.Lines[l].Points[i].Lon, c.Out[l][i].Lon) << c.Name << " " << l << "/" << i;
-        EXPECT_NEAR(data.Lines[l].Points[i].Lat, c.Out[l][i].Lat, 1e-6) << c.Name << " " << l << "/" << i;
+    ExpectLines(data, c.Out, c.Name);
+    // A seam at -180 is the antimeridian itself: the same lines.
+    GeoData shifted = DataOf({Line(c.In)});
+    ShiftLongitudes(shifted, -180);
+    ExpectLines(shifted, c.Out, std::string(c.Name) + " (shifted to -180)");
+  }
+}
+
+TEST_F(MapconvTest, ShiftedLongitudesLieFromTheSeamOnAndLinesSplitThere) {
+  using Points = std::vector<GeoPoint>;
+  struct Case {
+    const char* Name;
+    double West;
+    Points In;
+    std::vector<Points> Out;
+    long Splits;
+  } cases[] = {
+      {"across 180, no seam there",
+       0,
+       {{170, 0}, {179, 1}, {-170, 10}},
+       {{{170, 0}, {179, 1}, {190, 10}}},
+       0},
+      {"across the seam at 0", 0, {{-10, 0}, {10, 10}}, {{{350, 0}, {360, 5}}, {{0, 5}, {10, 10}}}, 1},
+      {"westwards across the seam",
+       20,
+       {{30, -10}, {10, -20}},
+       {{{30, -10}, {20, -15}}, {{380, -15}, {370, -20}}},
+       1},
+      // A border along the seam stays with the lines it joins.
+      {"along the seam",
+       0,
+       {{-1, 0}, {0, 0}, {0, 10}, {-1, 10}},
+       {{{359, 0}, {360, 0}, {360, 10}, {359, 10}}},
+       0},
+      {"starting along the seam", 0, {{0, 0}, {0, 10}, {1, 10}}, {{{0, 0}, {0, 10}, {1, 10}}}, 0},
+      // A ring round the pole, as Antarctica's, is cut once at the seam.
+      {"round the pole",
+       0,
+       {{-180, -80}, {-90, -80}, {0, -80}, {90, -80}, {180, -80}},
+       {{{180, -80}, {270, -80}, {360, -80}}, {{0, -80}, {90, -80}, {180, -80}}},
+       1},
+      {"data from 0 to 360 brought to -180",
+       -180,
+       {{170, 0}, {190, 2}},
+       {{{170, 0}, {180, 1}}, {{-180, 1}, {-170, 2}}},
+       1},
+      {"a single point", 0, {{-10, 5}}, {{{350, 5}}}, 0},
+      {"Pacific seam", 100, {{90, 0}, {110, 0}}, {{{450, 0}, {460, 0}}, {{100, 0}, {110, 0}}}, 1},
+  };
+  for (const Case& c : cases) {
+    GeoData data = DataOf({Line(c.In)});
+    ShiftLongitudes(data, c.West);
+    EXPECT_EQ(data.SeamSplits, c.Splits) << c.Name;
+    EXPECT_EQ(data.AntimeridianSplits, 0) << c.Name;
+    ExpectLines(data, c.Out, c.Name);
+    for (const GeoLine& line : data.Lines)
+      for (size_t i = 0; i < line.Points.size(); i++) {
+        EXPECT_GE(line.Points[i].Lon, c.West) << c.Name;
+        EXPECT_LE(line.Points[i].Lon, c.West + 360) << c.Name;
+        if (i > 0) {
+          EXPECT_LE(std::fabs(line.Points[i].Lon - line.Points[i - 1].Lon), 180.0) << c.Name;
+        }
       }
-    }
   }
 }
 
