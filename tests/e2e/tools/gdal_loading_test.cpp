@@ -69,4 +69,26 @@ TEST(GdalLoading, TheConverterLoadsGdalOnlyForInputsThatNeedIt) {
   EXPECT_FALSE(testkit::ReadFile(dir + "/TEXT.MP3").empty());
 }
 
+// Without its GDAL module beside it or in the installed place, the converter
+// still converts GMT text, and says why it cannot read anything else.
+TEST(GdalLoading, WithoutItsModuleTheConverterStillReadsGmtText) {
+  std::string dir = testkit::MakeTempDir("gdal-missing");
+  testkit::RunResult copied = testkit::RunProgram(
+      "/bin/sh", {"-c", "mkdir bin && cp '" + testkit::ToolPath("globrix-mapconv") + "' bin/"}, dir, 60);
+  ASSERT_EQ(copied.ExitCode, 0) << copied.Stderr;
+  testkit::WriteFile(dir + "/in.txt", "> a\n10 20\n11 21\n");
+  testkit::WriteFile(dir + "/in.geojson", R"({"type":"LineString","coordinates":[[10,20],[11,21]]})");
+  testkit::RunResult text =
+      testkit::RunProgram(dir + "/bin/globrix-mapconv", {"in.txt", "-o", "T.MP3"}, dir, 60);
+  EXPECT_EQ(text.ExitCode, 0) << text.Stderr;
+  EXPECT_NE(text.Stdout.find("T.MP3: 1 lines, 2 points written"), std::string::npos) << text.Stdout;
+  testkit::RunResult json =
+      testkit::RunProgram(dir + "/bin/globrix-mapconv", {"in.geojson", "-o", "J.MP3"}, dir, 60);
+  EXPECT_EQ(json.ExitCode, 1);
+  EXPECT_NE(json.Stderr.find("globrix-mapconv: in.geojson: cannot load the GDAL reader ("), std::string::npos)
+      << json.Stderr;
+  EXPECT_NE(json.Stderr.find("globrix-mapconv-ogr.so"), std::string::npos) << json.Stderr;
+  EXPECT_FALSE(testkit::FileExists(dir + "/J.MP3"));
+}
+
 }  // namespace
