@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "globrix_version.h"
+
 // Returns -1 when the tool goes on with its operands argv[optind..argc-1],
 // otherwise the exit code: 0 after --help (usage on stdout) or --version,
 // 2 after an unknown option (a message and a hint on stderr).
@@ -26,7 +28,7 @@ inline int ParseToolOptions(int argc, char** argv, const char* tool, const char*
       return 0;
     }
     if (letter == 'V') {
-      std::printf("%s 2.0\n", tool);
+      std::printf("%s %s\n", tool, GlobrixVersion);
       return 0;
     }
     // An unknown long option leaves optopt 0; a short one is optopt.

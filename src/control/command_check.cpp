@@ -5,15 +5,11 @@
 
 #include <cstdio>
 
-#include "control/command_files.h"
 #include "platform/pstring.h"
 #include "platform/text_screen.h"
 #include "screen/console.h"
 
 namespace {
-
-// Command files, a list file below them and the configuration file.
-constexpr int MaxPlaces = MaxCommandFileDepth + 2;
 
 struct LinePlace {
   String255 File;  // name as the interpreter has it
@@ -21,16 +17,16 @@ struct LinePlace {
 };
 
 struct CheckState {
-  LinePlace Places[MaxPlaces];  // places 0 .. Depth-1 are open
-  int Depth;                    // files being read (may pass MaxPlaces; those are not named)
-  int Problems;                 // lines reported
+  LinePlace Places[MaxLinePlaces];  // places 0 .. Depth-1 are open
+  int Depth;                        // files being read (may pass MaxLinePlaces; those are not named)
+  int Problems;                     // lines reported
 };
 
 CheckState Check;
 
 void Report(std::string_view text) {
   String255 line;
-  if (Check.Depth > 0 && Check.Depth <= MaxPlaces) {
+  if (Check.Depth > 0 && Check.Depth <= MaxLinePlaces) {
     const LinePlace& place = Check.Places[Check.Depth - 1];
     char number[16];
     std::snprintf(number, sizeof number, ":%d: ", place.Line);
@@ -47,12 +43,12 @@ void Report(std::string_view text) {
 }  // namespace
 
 void EnterLineFile(std::string_view name) {
-  if (Check.Depth < MaxPlaces) Check.Places[Check.Depth] = {String255(name), 0};
+  if (Check.Depth < MaxLinePlaces) Check.Places[Check.Depth] = {String255(name), 0};
   ++Check.Depth;
 }
 
 void CountLine() {
-  if (Check.Depth > 0 && Check.Depth <= MaxPlaces) ++Check.Places[Check.Depth - 1].Line;
+  if (Check.Depth > 0 && Check.Depth <= MaxLinePlaces) ++Check.Places[Check.Depth - 1].Line;
 }
 
 void LeaveLineFile() {

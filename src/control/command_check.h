@@ -11,6 +11,11 @@ void EnterLineFile(std::string_view name);
 void CountLine();  // the next line of the innermost file is read
 void LeaveLineFile();
 
+// Files whose places are kept: every command file that may run inside
+// another, a list file below them and the configuration file. Deeper ones
+// are counted but not named.
+constexpr int MaxLinePlaces = 18;
+
 // Sends errors to the report from now on.
 void StartCheckReport();
 // Problems reported so far.

@@ -5,7 +5,6 @@
 
 #include "control/arguments.h"
 #include "control/command_check.h"
-#include "control/commands.h"
 #include "control/settings.h"
 #include "control/status_help.h"
 #include "platform/dos_files.h"
@@ -26,6 +25,9 @@ struct CommandFileState {
 };
 
 CommandFileState CommandFiles;
+
+static_assert(MaxCommandFileDepth + 2 <= MaxLinePlaces,
+              "a check names the place in every file that can be open");
 
 void ListCommandFiles() {
   EnterTextScreen();
@@ -68,7 +70,7 @@ void ShowCommandFileError(const String255& name, const char* tail) {
 }
 
 // Runs an open file line by line; a confirmed stop ends this file only.
-void RunLevel(CommandFileLevel& level, const String255& name) {
+void RunLevel(CommandFileLevel& level, const String255& name, void (*dispatch)()) {
   level.WasInteractive = Settings.Interactive;
   Settings.Interactive = false;
   Settings.Interrupted = false;
@@ -76,7 +78,7 @@ void RunLevel(CommandFileLevel& level, const String255& name) {
   while (!TextEof(level.File) && !Settings.Interrupted) {
     TextReadLn(level.File, Settings.CommandBuffer);
     CountLine();
-    DispatchCommand();
+    dispatch();
     Settings.Interrupted = CheckQuitKey();
   }
   TextClose(level.File);
@@ -88,7 +90,7 @@ void RunLevel(CommandFileLevel& level, const String255& name) {
 
 int CommandFileDepth() { return CommandFiles.Depth; }
 
-void RunCommandFile() {
+void RunCommandFile(void (*dispatch)()) {
   String255 name = AskCommandFileName();
   if (name.Empty()) return;
   // Any "." counts, even in a directory part: ..\DEMO stays as it is.
@@ -104,6 +106,6 @@ void RunCommandFile() {
     return;
   }
   ++CommandFiles.Depth;
-  RunLevel(level, name);
+  RunLevel(level, name, dispatch);
   --CommandFiles.Depth;
 }

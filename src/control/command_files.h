@@ -8,7 +8,8 @@
 constexpr int MaxCommandFileDepth = 16;
 
 // The X command: asks for a name ("?" lists the command files), completes
-// and finds it (current directory, then CommandDir) and runs it.
-void RunCommandFile();
+// and finds it (current directory, then CommandDir) and runs each of its
+// lines through dispatch, the interpreter whose X brings it here.
+void RunCommandFile(void (*dispatch)());
 // Command files running at the moment, 0 when none.
 int CommandFileDepth();

@@ -89,7 +89,7 @@ void DispatchCommand() {
     case 'P': ProjectionCommand(); break;
     case 'S': SaveScreenCommand(); break;
     case 'W': WhereCommand(); break;
-    case 'X': RunCommandFile(); break;
+    case 'X': RunCommandFile(DispatchCommand); break;
     case 'Z': WindowCommand(); break;
     default: ShowError("ERROR: unknown command"); break;
   }

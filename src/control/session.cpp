@@ -30,16 +30,6 @@ namespace {
 // it is put back first so that the machine's own handlers still run.
 ExitHandler PreviousExitHandler = nullptr;
 
-// The first group of defaults: the configuration file may override these.
-void SetConfigurableDefaults() {
-  Settings.PrinterPort = 1;
-  Settings.AspectFactor = 1.0f;
-  Settings.GridColour = -99;
-  Settings.BorderColour = 99;
-  Settings.BackgroundColour = 0;
-  Settings.Overprintings = 1;
-}
-
 // |colour| at most MaxColour, keeping the sign that selects the line style.
 int16_t ClampSignedColour(int16_t colour) {
   int magnitude = colour < 0 ? -int(colour) : int(colour);
@@ -140,6 +130,19 @@ void MainLoop() {
 
 }  // namespace
 
+void SetConfigurableDefaults() {
+  Settings.PrinterPort = 1;
+  Settings.AspectFactor = 1.0f;
+  Settings.GridColour = -99;
+  Settings.BorderColour = 99;
+  Settings.BackgroundColour = 0;
+  Settings.Overprintings = 1;
+  Settings.CommandDir.Clear();
+  Settings.ListDir.Clear();
+  Settings.PictureDir.Clear();
+  Settings.MapDirCount = 0;
+}
+
 void InitialiseSession() {
   SetShortageHook(OnMemoryShortage);
   Settings.MemoryShort = false;
@@ -204,7 +207,7 @@ void OnProgramExit() {
   SetExitProc(PreviousExitHandler);
   if (Settings.ScreenFileOpen) {
     // The program is ending; a failed close has nowhere left to be reported.
-    FileClose(Settings.ScreenFile);
+    (void)FileClose(Settings.ScreenFile);
     Settings.ScreenFileOpen = false;
   }
   DescribeView();

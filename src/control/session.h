@@ -6,7 +6,12 @@
 // The whole program after the machine has started: start-up, title, initial
 // frame, command-line command file, main loop. Returns when the user quits.
 void RunGlobrix();
-// Steps 3 to 13 of the start-up.
+// The start-up once the machine runs: the graphics screen, the
+// configuration file over the defaults, the fast trig table, the colours
+// and the session's first settings.
 void InitialiseSession();
+// What the configuration file may change, as it is before the file is read:
+// printer port, aspect factor, colours, overprintings, and no directories.
+void SetConfigurableDefaults();
 ShortageAnswer OnMemoryShortage(uint32_t size);
 void OnProgramExit();

@@ -3,8 +3,10 @@
 // so that the configuration file can override only the first group.
 #include "control/settings.h"
 
+#include "globrix_version.h"
+
 ViewerSettings Settings;
 
-const char* const TitleText = "GLOBRIX 2.0";
+const char* const TitleText = GlobrixTitle;
 // Shown under the title and in the farewell; exactly 58 characters.
 const char* const CreditLine = "World maps in six projections, on screen, file and printer";

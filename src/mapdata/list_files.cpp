@@ -32,7 +32,7 @@ String255 CheckedList;
 bool CanOpen(std::string_view name) {
   DosFile probe;
   if (FileOpen(probe, name, OpenRead) != IoOk) return false;
-  FileClose(probe);
+  (void)FileClose(probe);  // opened for reading only: its close loses nothing
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include "mapdata/plain_decimal.h"
 #include "platform/dos_files.h"
 #include "platform/runtime.h"
+#include "platform/words.h"
 #include "projection/mercator.h"
 #include "projection/orthographic.h"
 #include "projection/projection_state.h"
@@ -27,7 +28,7 @@ constexpr double Hundredth = 0.01;
 bool CanOpen(std::string_view name) {
   DosFile probe;
   if (FileOpen(probe, name, OpenRead) != IoOk) return false;
-  FileClose(probe);
+  (void)FileClose(probe);  // opened for reading only: its close loses nothing
   return true;
 }
 
@@ -389,8 +390,8 @@ void CloseMapFile() {
 }
 
 void DecodeCompactRecord(const uint8_t* record, MapPoint& point) {
-  int16_t a = int16_t(uint16_t(record[0] | (record[1] << 8)));
-  int16_t b = int16_t(uint16_t(record[2] | (record[3] << 8)));
+  int16_t a = int16_t(LittleWord(record));
+  int16_t b = int16_t(LittleWord(record + 2));
   point.Lon = float(a * Hundredth);
   if (b >= LineStartMarker) {
     point.StartsLine = 1;

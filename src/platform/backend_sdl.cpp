@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "globrix_version.h"
 #include "platform/backend.h"
 #include "platform/graph_internal.h"
 #include "platform/keyboard.h"
@@ -33,7 +34,7 @@ constexpr uint64_t ResizeSettleMs = 250;
 // The title bar names a snapshot's file this long.
 constexpr uint64_t SnapshotTitleMs = 4000;
 constexpr int MaxSnapshotNumber = 99999;
-constexpr const char* WindowTitle = "GLOBRIX 2.0";
+constexpr const char* WindowTitle = GlobrixTitle;
 
 struct WindowState {
   bool Active = false;               // the window is open

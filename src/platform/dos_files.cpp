@@ -409,7 +409,9 @@ void WaitReadable(int handle) {
 }  // namespace
 
 int16_t FileOpen(DosFile& file, std::string_view dosName, DosOpenMode mode) {
-  if (FileIsOpen(file)) FileClose(file);
+  // An open file is closed first, as DOS's open does; what that close
+  // reports is the old file's, not this open's.
+  if (FileIsOpen(file)) (void)FileClose(file);
   std::string path;
   int16_t code = ResolveDosName(dosName, mode == OpenCreate, path);
   if (code != IoOk) return code;
@@ -568,7 +570,7 @@ void TextReadLn(DosTextFile& file, String255& line) {
 }
 
 void TextClose(DosTextFile& file) {
-  if (FileIsOpen(file.File)) FileClose(file.File);
+  if (FileIsOpen(file.File)) (void)FileClose(file.File);  // read only: its close loses nothing
   file.AtEnd = true;
   file.BufferPos = 0;
   file.BufferLength = 0;

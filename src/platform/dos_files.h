@@ -11,22 +11,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/file_results.h"
 #include "platform/pstring.h"
 
-// IOResult and DosError codes.
-constexpr int16_t IoOk = 0;
-constexpr int16_t IoFileNotFound = 2;
-constexpr int16_t IoPathNotFound = 3;
-constexpr int16_t IoTooManyFiles = 4;
-constexpr int16_t IoAccessDenied = 5;
-constexpr int16_t IoInvalidHandle = 6;
-constexpr int16_t IoNoMoreFiles = 18;
-constexpr int16_t IoDiskRead = 100;
-constexpr int16_t IoDiskWrite = 101;
-constexpr int16_t IoFileNotAssigned = 102;
-constexpr int16_t IoFileNotOpen = 103;
-constexpr int16_t IoNotOpenForInput = 104;
-constexpr int16_t IoNotOpenForOutput = 105;
 
 enum DosOpenMode : uint8_t {
   OpenRead,       // existing file, reading only
@@ -39,22 +26,22 @@ struct DosFile {
   int Handle = -1;  // host file handle, or -1 when closed
 };
 
-int16_t FileOpen(DosFile& file, std::string_view dosName, DosOpenMode mode);
+[[nodiscard]] int16_t FileOpen(DosFile& file, std::string_view dosName, DosOpenMode mode);
 // Opens name for reading as the current directory has it, or else (when the
 // current directory has no such file) the copy in the installed data
 // directory: for the files the program brings along, the help file and the
 // fast trig table. A name with a directory or a drive has no installed copy.
-int16_t FileOpenOrInstalled(DosFile& file, std::string_view dosName);
+[[nodiscard]] int16_t FileOpenOrInstalled(DosFile& file, std::string_view dosName);
 // Reads up to count bytes into buffer; *bytesRead gets how many arrived
 // (fewer at the end of the file). Returns IoDiskRead on a failed read.
-int16_t FileRead(DosFile& file, void* buffer, int32_t count, int32_t* bytesRead);
+[[nodiscard]] int16_t FileRead(DosFile& file, void* buffer, int32_t count, int32_t* bytesRead);
 // Writes all count bytes or fails with IoDiskWrite (a short write is a failure).
-int16_t FileWrite(DosFile& file, const void* buffer, int32_t count);
-int16_t FileSeek(DosFile& file, int32_t position);
-int16_t FileSize(DosFile& file, int32_t* size);
-int16_t FilePos(DosFile& file, int32_t* position);
-int16_t FileTruncate(DosFile& file);  // cuts the file at the current position
-int16_t FileClose(DosFile& file);
+[[nodiscard]] int16_t FileWrite(DosFile& file, const void* buffer, int32_t count);
+[[nodiscard]] int16_t FileSeek(DosFile& file, int32_t position);
+[[nodiscard]] int16_t FileSize(DosFile& file, int32_t* size);
+[[nodiscard]] int16_t FilePos(DosFile& file, int32_t* position);
+[[nodiscard]] int16_t FileTruncate(DosFile& file);  // cuts the file at the current position
+[[nodiscard]] int16_t FileClose(DosFile& file);
 inline bool FileIsOpen(const DosFile& file) { return file.Handle >= 0; }
 
 // A text file read line by line: CR LF and LF end lines, Ctrl-Z ends the
@@ -67,9 +54,9 @@ struct DosTextFile {
   bool AtEnd;            // end of file or Ctrl-Z reached
 };
 
-int16_t TextOpen(DosTextFile& file, std::string_view dosName);
+[[nodiscard]] int16_t TextOpen(DosTextFile& file, std::string_view dosName);
 // TextOpen through FileOpenOrInstalled.
-int16_t TextOpenOrInstalled(DosTextFile& file, std::string_view dosName);
+[[nodiscard]] int16_t TextOpenOrInstalled(DosTextFile& file, std::string_view dosName);
 // True at the end of the data (no further line can be read).
 bool TextEof(DosTextFile& file);
 // Reads the next line into line; an empty line at the end of the data when
@@ -96,6 +83,6 @@ struct SearchRec {
 // Pattern: a DOS name whose last component may hold "*" and "?". Finds the
 // entries whose attributes are all within attr (ordinary files always match).
 // Returns 0 when one was found, IoNoMoreFiles, or IoPathNotFound.
-int16_t FindFirst(std::string_view pattern, uint8_t attr, SearchRec& rec);
-int16_t FindNext(SearchRec& rec);
+[[nodiscard]] int16_t FindFirst(std::string_view pattern, uint8_t attr, SearchRec& rec);
+[[nodiscard]] int16_t FindNext(SearchRec& rec);
 void FindClose(SearchRec& rec);  // gives the search slot back; FindNext's end does too

@@ -37,4 +37,4 @@ void SetDirectorySettleTime(int64_t milliseconds);
 
 // The host path of a DOS name (see dos_files.cpp); forCreate lets the last
 // component be missing. Returns an IOResult code.
-int16_t ResolveDosName(std::string_view dosName, bool forCreate, std::string& hostPath);
+[[nodiscard]] int16_t ResolveDosName(std::string_view dosName, bool forCreate, std::string& hostPath);

@@ -13,6 +13,7 @@
 #include "platform/graph_internal.h"
 #include "platform/graph_vector.h"
 #include "platform/text_screen.h"
+#include "platform/words.h"
 
 namespace {
 
@@ -421,8 +422,6 @@ void UnpackRow(const uint8_t* row, int64_t lo, int64_t hi, int planeBytes, int c
   }
 }
 
-uint16_t ReadWord(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-
 }  // namespace
 
 // ---- Start, modes, shut-down ----
@@ -784,10 +783,8 @@ void GetImage(int x1, int y1, int x2, int y2, void* block) {
   int colours = CurrentColours();
   int rowBytes = RowBytes(colours, width);
   uint8_t* out = static_cast<uint8_t*>(block);
-  out[0] = uint8_t((width - 1) & 0xFF);
-  out[1] = uint8_t((width - 1) >> 8);
-  out[2] = uint8_t((height - 1) & 0xFF);
-  out[3] = uint8_t((height - 1) >> 8);
+  PutLittleWord(out, uint16_t(width - 1));
+  PutLittleWord(out + 2, uint16_t(height - 1));
   out += 4;
   uint8_t row[65536];
   int64_t ax0 = int64_t(Graph.ViewLeft) + left;
@@ -814,14 +811,14 @@ void PutImage(int x, int y, const void* block, int op) {
     return;
   }
   const uint8_t* in = static_cast<const uint8_t*>(block);
-  int width = ReadWord(in) + 1, height = ReadWord(in + 2) + 1;
+  int width = LittleWord(in) + 1, height = LittleWord(in + 2) + 1;
   int colours = CurrentColours();
   int rowBytes = RowBytes(colours, width);
   int planeBytes = rowBytes / 4;
   in += 4;
   const ClipBox& c = Graph.Clip;
   int64_t ax0 = int64_t(Graph.ViewLeft) + x, ay0 = int64_t(Graph.ViewTop) + y;
-  if (VectorCopyOn) VectorPut(block, ax0, ay0, op);
+  if (VectorCopyOn && op == NormalPut) VectorPut(block, ax0, ay0);
   int64_t iLo = std::max<int64_t>(0, c.Left - ax0), iHi = std::min<int64_t>(width - 1, c.Right - ax0);
   int64_t rLo = std::max<int64_t>(0, c.Top - ay0), rHi = std::min<int64_t>(height - 1, c.Bottom - ay0);
   if (iLo > iHi) return;
@@ -854,7 +851,7 @@ void PutImage(int x, int y, const void* block, int op) {
 bool DecodeImageBlock(const uint8_t* block, size_t length, int colours, uint8_t* pixels, size_t maxPixels,
                       int& width, int& height) {
   if (block == nullptr || length < 4 || (colours != 16 && colours != 4 && colours != 2)) return false;
-  int w = ReadWord(block) + 1, h = ReadWord(block + 2) + 1;
+  int w = LittleWord(block) + 1, h = LittleWord(block + 2) + 1;
   size_t rowBytes = size_t(RowBytes(colours, w));
   if (4 + rowBytes * size_t(h) > length || size_t(w) * size_t(h) > maxPixels) return false;
   for (int r = 0; r < h; ++r)
@@ -889,6 +886,13 @@ void DefaultModeColours(int16_t driver, int16_t mode, uint32_t rgb[16]) {
 }
 
 // ---- The vector copy ----
+
+bool VectorCopyOn = false;
+
+void StartVectorCopy() {
+  VectorCopyOn = true;
+  VectorClear();
+}
 
 void HandFineEnds(double x1, double y1, double x2, double y2) {
   if (!VectorCopyOn) return;

@@ -50,6 +50,10 @@ void DefaultModeColours(int16_t driver, int16_t mode, uint32_t rgb[16]);
 const uint8_t* Font8x8();
 const uint8_t* Font8x16();
 
+// Keeps the vector copy of the screen (--svg) from now on: every drawing
+// call also goes to platform/graph_vector.h.
+void StartVectorCopy();
+
 // PNG output: pixels are colour numbers mapped through rgb. The file is
 // replaced whole (ReplaceFileContents), so a failure keeps the old one.
 // Returns false when it could not be written, with the reason in error.

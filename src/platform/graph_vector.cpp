@@ -14,10 +14,7 @@
 #include <vector>
 
 #include "platform/file_replace.h"
-#include "platform/graph.h"
 #include "platform/graph_internal.h"
-
-bool VectorCopyOn = false;
 
 namespace {
 
@@ -182,11 +179,6 @@ void AddRestore(const std::vector<VectorItem>& list, size_t count, VectorBox box
 
 }  // namespace
 
-void StartVectorCopy() {
-  VectorCopyOn = true;
-  VectorClear();
-}
-
 void VectorClear() {
   if (Vector.Full) return;
   Vector.Stored -= std::min(Vector.Stored, Vector.Previous.size() * sizeof(VectorItem));
@@ -260,8 +252,8 @@ void VectorCapture(const void* block, VectorBox rect) {
   Vector.Captures[block] = {Vector.Generation, Vector.Items.size(), rect};
 }
 
-void VectorPut(const void* block, int64_t x, int64_t y, int op) {
-  if (op != NormalPut || Vector.Full) return;
+void VectorPut(const void* block, int64_t x, int64_t y) {
+  if (Vector.Full) return;
   auto found = Vector.Captures.find(block);
   if (found == Vector.Captures.end()) return;
   const CaptureMark mark = found->second;

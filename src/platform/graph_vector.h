@@ -7,16 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "platform/graph.h"
-
 struct VectorBox {
   int Left, Top, Right, Bottom;  // absolute, inclusive
 };
 
-// VectorCopyOn (platform/graph.h) is true once StartVectorCopy ran; every
-// hook below is called only then.
+// VectorCopyOn (platform/graph.h) is true once StartVectorCopy
+// (platform/graph_internal.h) ran; every hook below is called only then.
 
-void StartVectorCopy();
 // The whole screen was cleared: what was drawn before is gone.
 void VectorClear();
 void VectorLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint8_t colour, VectorBox clip);
@@ -26,8 +23,9 @@ void VectorFill(VectorBox box, uint8_t colour);
 void VectorText(int64_t x, int64_t y, std::string_view text, int size, uint8_t colour, VectorBox clip);
 // GetImage of the absolute rectangle into block.
 void VectorCapture(const void* block, VectorBox rect);
-// PutImage of block with its top left at the absolute (x, y).
-void VectorPut(const void* block, int64_t x, int64_t y, int op);
+// PutImage (a copy, NormalPut) of block with its top left at the absolute
+// (x, y); the other operations are moving marks and stay out.
+void VectorPut(const void* block, int64_t x, int64_t y);
 // End points in pixels before rounding for the next VectorLine.
 void VectorFineEnds(double x1, double y1, double x2, double y2);
 // The next line draws nothing: its fine ends are dropped.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "globrix_version.h"
 #include "platform/backend.h"
 #include "platform/command_record.h"
 #include "platform/dos_files_ops.h"
@@ -152,7 +153,7 @@ void StartMachine(int argc, char** argv) {
     std::exit(0);
   }
   if (Options.ShowVersion) {
-    std::puts("GLOBRIX 2.0");
+    std::puts(GlobrixTitle);
     std::exit(0);
   }
   ApplyFaultPlans();

@@ -5,6 +5,7 @@
 #include <getopt.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -271,33 +272,44 @@ bool ApplyVersion(std::string_view, MachineOptions& options, std::string&) {
 
 // --- The table ------------------------------------------------------------------
 
-// One option of the machine. A new option is one row here and its handler
-// (and its line in the usage text).
+// One option of the machine. A new option is one row here and its handler.
 struct OptionRow {
-  const char* Name;  // long name without the leading "--"
-  char Short;        // short name ('h' for -h), 0 for none
-  bool TakesValue;   // --name VALUE or --name=VALUE
+  const char* Name;   // long name without the leading "--"
+  char Short;         // short name ('h' for -h), 0 for none
+  const char* Value;  // what the usage calls its value (--name VALUE or --name=VALUE), nullptr for none
   bool (*Apply)(std::string_view value, MachineOptions& options, std::string& error);
+  const char* Help;  // its lines in the usage text, "\n" between them
 };
 
 constexpr OptionRow OptionTable[] = {
-    {"headless", 0, false, ApplyHeadless},
-    {"keys", 0, true, ApplyKeys},
-    {"keys-file", 0, true, ApplyKeysFile},
-    {"adapter", 0, true, ApplyAdapter},
-    {"screenshot", 0, true, ApplyScreenshot},
-    {"transcript", 0, true, ApplyTranscript},
-    {"record", 0, true, ApplyRecord},
-    {"svg", 0, true, ApplySvg},
-    {"check", 0, false, ApplyCheck},
-    {"drive", 0, true, ApplyDrive},
-    {"printer", 0, true, ApplyPrinter},
-    {"heap", 0, true, ApplyHeap},
-    {"scale", 0, true, ApplyScale},
-    {"aspect", 0, true, ApplyAspect},
-    {"fullscreen", 0, false, ApplyFullscreen},
-    {"help", 'h', false, ApplyHelp},
-    {"version", 'V', false, ApplyVersion},
+    {"headless", 0, nullptr, ApplyHeadless, "no window; keys come only from --keys/--keys-file"},
+    {"keys", 0, "TEXT", ApplyKeys,
+     "keys typed before any real key: \\e Esc, \\r Enter,\n"
+     "\\b Backspace, \\\\ backslash, \\xNN any code, {Up} {Down}\n"
+     "{Left} {Right} {C-Up} {C-Down} {C-Left} {C-Right};\n"
+     "{Idle} holds the rest back until the program waits\n"
+     "for a key (else keys count as typed ahead)"},
+    {"keys-file", 0, "FILE", ApplyKeysFile, "the same text read from a file"},
+    {"adapter", 0, "NAME", ApplyAdapter, "vga (default), ega, cga, herc, att, pc3270"},
+    {"screenshot", 0, "FILE", ApplyScreenshot, "write the graphics screen as PNG when the program ends"},
+    {"transcript", 0, "FILE", ApplyTranscript, "append a line per message, text screen line and output line"},
+    {"record", 0, "FILE", ApplyRecord, "append every command given at the prompt to command file FILE"},
+    {"svg", 0, "FILE", ApplySvg, "write the graphics screen as SVG when the program ends"},
+    {"check", 0, nullptr, ApplyCheck,
+     "check the command files given, without drawing (no window);\n"
+     "problems as FILE:LINE: MESSAGE, exit code 1 when any"},
+    {"drive", 0, "X=DIR", ApplyDrive, "let drive letter X: mean host directory DIR"},
+    {"printer", 0, "N=PATH", ApplyPrinter, "where printer port N (1..4) writes (default LPTN.PRN)"},
+    {"heap", 0, "KIB", ApplyHeap, "heap budget in KiB (default 600)"},
+    {"scale", 0, "N", ApplyScale,
+     "window size: N times the screen's width, 1 to 8\n"
+     "(default 2 when that fits the desktop)"},
+    {"aspect", 0, "SHAPE", ApplyAspect,
+     "monitor (default: the 4:3 picture of the adapter's\n"
+     "monitor) or square (square pixels)"},
+    {"fullscreen", 0, nullptr, ApplyFullscreen, "start full screen (Alt+Enter or F11 toggles)"},
+    {"help", 'h', nullptr, ApplyHelp, "show this text"},
+    {"version", 'V', nullptr, ApplyVersion, "show the version"},
 };
 
 constexpr int OptionCount = int(sizeof OptionTable / sizeof OptionTable[0]);
@@ -328,10 +340,11 @@ GetoptTable MakeGetoptTable() {
   GetoptTable table;
   for (int i = 0; i < OptionCount; ++i) {
     const OptionRow& row = OptionTable[i];
-    table.Longs.push_back({row.Name, row.TakesValue ? required_argument : no_argument, nullptr, CodeOf(i)});
+    table.Longs.push_back(
+        {row.Name, row.Value != nullptr ? required_argument : no_argument, nullptr, CodeOf(i)});
     if (row.Short != 0) {
       table.Shorts += row.Short;
-      if (row.TakesValue) table.Shorts += ':';
+      if (row.Value != nullptr) table.Shorts += ':';
     }
   }
   table.Longs.push_back({nullptr, 0, nullptr, 0});
@@ -413,39 +426,49 @@ bool ParseMachineOptions(int argc, char** argv, MachineOptions& options, std::st
   return true;
 }
 
-const char* MachineUsage() {
-  return "Usage: globrix [OPTIONS] [COMMANDFILE]\n"
-         "       globrix --check [OPTIONS] COMMANDFILE...\n"
-         "Interactive world-map viewer. COMMANDFILE is run before the first key is read.\n"
-         "\n"
-         "Options:\n"
-         "  --headless           no window; keys come only from --keys/--keys-file\n"
-         "  --keys TEXT          keys typed before any real key: \\e Esc, \\r Enter,\n"
-         "                       \\b Backspace, \\\\ backslash, \\xNN any code, {Up} {Down}\n"
-         "                       {Left} {Right} {C-Up} {C-Down} {C-Left} {C-Right};\n"
-         "                       {Idle} holds the rest back until the program waits\n"
-         "                       for a key (else keys count as typed ahead)\n"
-         "  --keys-file FILE     the same text read from a file\n"
-         "  --adapter NAME       vga (default), ega, cga, herc, att, pc3270\n"
-         "  --screenshot FILE    write the graphics screen as PNG when the program ends\n"
-         "  --transcript FILE    append a line per message, text screen line and output line\n"
-         "  --record FILE        append every command given at the prompt to command file FILE\n"
-         "  --svg FILE           write the graphics screen as SVG when the program ends\n"
-         "  --check              check the command files given, without drawing (no window);\n"
-         "                       problems as FILE:LINE: MESSAGE, exit code 1 when any\n"
-         "  --drive X=DIR        let drive letter X: mean host directory DIR\n"
-         "  --printer N=PATH     where printer port N (1..4) writes (default LPTN.PRN)\n"
-         "  --heap KIB           heap budget in KiB (default 600)\n"
-         "  --scale N            window size: N times the screen's width, 1 to 8\n"
-         "                       (default 2 when that fits the desktop)\n"
-         "  --aspect SHAPE       monitor (default: the 4:3 picture of the adapter's\n"
-         "                       monitor) or square (square pixels)\n"
-         "  --fullscreen         start full screen (Alt+Enter or F11 toggles)\n"
-         "  -h, --help           show this text\n"
-         "  -V, --version        show the version\n"
+namespace {
+
+// Where the help of every option starts in the usage text.
+constexpr size_t UsageHelpColumn = 23;
+
+// The usage lines of one option: its names, then its help lines, each
+// starting in the help column.
+std::string UsageOf(const OptionRow& row) {
+  std::string names = "  ";
+  if (row.Short != 0) names += std::string("-") + row.Short + ", ";
+  names += OptionName(row);
+  if (row.Value != nullptr) names += std::string(" ") + row.Value;
+  std::string lines;
+  std::string_view help = row.Help;
+  for (bool first = true; first || !help.empty(); first = false) {
+    const size_t end = std::min(help.find('\n'), help.size());
+    std::string head = first ? names : "";
+    head.resize(std::max(UsageHelpColumn, head.size() + 1), ' ');
+    lines += head + std::string(help.substr(0, end)) + "\n";
+    help.remove_prefix(std::min(end + 1, help.size()));
+  }
+  return lines;
+}
+
+std::string MakeUsage() {
+  std::string usage =
+      "Usage: globrix [OPTIONS] [COMMANDFILE]\n"
+      "       globrix --check [OPTIONS] COMMANDFILE...\n"
+      "Interactive world-map viewer. COMMANDFILE is run before the first key is read.\n"
+      "\n"
+      "Options:\n";
+  for (const OptionRow& row : OptionTable) usage += UsageOf(row);
+  return usage +
          "\n"
          "Options may stand before or after COMMANDFILE and may be written --opt=value;\n"
          "'--' ends them. Only one command file is run.\n";
+}
+
+}  // namespace
+
+const char* MachineUsage() {
+  static const std::string usage = MakeUsage();
+  return usage.c_str();
 }
 
 const char* DrivePath(char letter) {

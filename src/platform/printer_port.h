@@ -34,7 +34,7 @@ uint8_t BiosPrinter(uint8_t function, uint8_t byte, uint16_t port);
 // The runtime's pending input/output error of the printer ports: the IOResult
 // code of the last host open or write that failed, 0 for none. Reading
 // clears it.
-int16_t PrinterIoResult();
+[[nodiscard]] int16_t PrinterIoResult();
 
 // --- For the machine and the tests -----------------------------------------
 // Every port stops accepting bytes once bytes more bytes have been printed

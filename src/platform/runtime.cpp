@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/backend.h"
+#include "platform/file_results.h"
 #include "platform/runtime_internal.h"
 
 #ifdef GLOBRIX_COVERAGE
@@ -30,19 +31,20 @@ RuntimeState Runtime;
 
 const char* RunErrorText(int16_t code) {
   switch (code) {
-    case 2: return "file not found";
-    case 3: return "path not found";
-    case 4: return "too many open files";
-    case 5: return "file access denied";
-    case 6: return "invalid file handle";
-    case 12: return "invalid file access code";
-    case 100: return "disk read error";
-    case 101: return "disk write error";
-    case 102: return "file not assigned";
-    case 103: return "file not open";
-    case 104: return "file not open for input";
-    case 105: return "file not open for output";
-    case 106: return "invalid numeric format";
+    case IoFileNotFound: return "file not found";
+    case IoPathNotFound: return "path not found";
+    case IoTooManyFiles: return "too many open files";
+    case IoAccessDenied: return "file access denied";
+    case IoInvalidHandle: return "invalid file handle";
+    case IoInvalidAccessCode: return "invalid file access code";
+    case IoDiskRead: return "disk read error";
+    case IoDiskWrite: return "disk write error";
+    case IoFileNotAssigned: return "file not assigned";
+    case IoFileNotOpen: return "file not open";
+    case IoNotOpenForInput: return "file not open for input";
+    case IoNotOpenForOutput: return "file not open for output";
+    case IoInvalidNumericFormat: return "invalid numeric format";
+    // The language runtime's own errors.
     case 200: return "division by zero";
     case 201: return "range check error";
     case 203: return "heap overflow error";

@@ -8,7 +8,7 @@
 #include <numbers>
 
 #include "projection/fast_trig.h"
-#include "projection/projection.h"
+#include "projection/projection_state.h"
 #include "projection/single.h"
 
 // The cone degenerates at the equator (n is 0 and F infinite; within a

@@ -13,6 +13,7 @@
 #include "platform/keyboard.h"
 #include "platform/pstring.h"
 #include "platform/runtime.h"
+#include "platform/words.h"
 #include "screen/console.h"
 #include "screen/screen_state.h"
 
@@ -29,13 +30,6 @@ struct SaveState {
 
 SaveState Save;
 
-void PutWord(uint8_t* at, uint16_t value) {
-  at[0] = uint8_t(value & 0xFF);
-  at[1] = uint8_t(value >> 8);
-}
-
-uint16_t GetWord(const uint8_t* at) { return uint16_t(at[0] | at[1] << 8); }
-
 void WriteBytes(DosFile& file, const void* bytes, int32_t count) {
   if (Save.Failed) return;
   if (FileWrite(file, bytes, count) != IoOk) Save.Failed = true;
@@ -45,8 +39,8 @@ void WriteBytes(DosFile& file, const void* bytes, int32_t count) {
 // row through the small work area; it is the same block GetImage gives.
 void WriteRows(DosFile& file, int left, int right) {
   uint8_t sizes[4];
-  PutWord(sizes, uint16_t(right - left));
-  PutWord(sizes + 2, uint16_t(Screen.MaxY));
+  PutLittleWord(sizes, uint16_t(right - left));
+  PutLittleWord(sizes + 2, uint16_t(Screen.MaxY));
   WriteBytes(file, sizes, 4);
   for (int y = 0; y <= Screen.MaxY && !Save.Failed; ++y) {
     uint16_t size = ImageSize(left, y, right, y);
@@ -100,22 +94,22 @@ bool HasChar(std::string_view text, char c) { return text.find(c) != std::string
 void PackStripHeader(const StripHeader& header, uint8_t bytes[StripHeaderBytes]) {
   bytes[0] = header.Tag;
   bytes[1] = header.StripsFollowing;
-  PutWord(bytes + 2, uint16_t(header.Driver));
-  PutWord(bytes + 4, uint16_t(header.Mode));
-  PutWord(bytes + 6, header.ImageBytes);
-  PutWord(bytes + 8, uint16_t(header.Left));
-  PutWord(bytes + 10, uint16_t(header.Top));
+  PutLittleWord(bytes + 2, uint16_t(header.Driver));
+  PutLittleWord(bytes + 4, uint16_t(header.Mode));
+  PutLittleWord(bytes + 6, header.ImageBytes);
+  PutLittleWord(bytes + 8, uint16_t(header.Left));
+  PutLittleWord(bytes + 10, uint16_t(header.Top));
 }
 
 StripHeader UnpackStripHeader(const uint8_t bytes[StripHeaderBytes]) {
   StripHeader header;
   header.Tag = bytes[0];
   header.StripsFollowing = bytes[1];
-  header.Driver = int16_t(GetWord(bytes + 2));
-  header.Mode = int16_t(GetWord(bytes + 4));
-  header.ImageBytes = GetWord(bytes + 6);
-  header.Left = int16_t(GetWord(bytes + 8));
-  header.Top = int16_t(GetWord(bytes + 10));
+  header.Driver = int16_t(LittleWord(bytes + 2));
+  header.Mode = int16_t(LittleWord(bytes + 4));
+  header.ImageBytes = LittleWord(bytes + 6);
+  header.Left = int16_t(LittleWord(bytes + 8));
+  header.Top = int16_t(LittleWord(bytes + 10));
   return header;
 }
 

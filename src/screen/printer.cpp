@@ -8,6 +8,7 @@
 #include "platform/graph.h"
 #include "platform/keyboard.h"
 #include "platform/printer_port.h"
+#include "platform/words.h"
 #include "screen/console.h"
 #include "screen/screen_state.h"
 
@@ -86,7 +87,7 @@ void Hardcopy(uint8_t printerNumber, uint8_t passes) {
   if (columns > MaxPrintColumns) columns = MaxPrintColumns;
   if (columns < 1 || rows < 1) return;
   SetViewPort(0, 0, Screen.MaxX, Screen.MaxY, true);
-  PrinterIoResult();  // an error of an earlier printout is not this one's
+  (void)PrinterIoResult();  // reading clears it: an earlier printout's error is not this one's
 
   Job.PrintingOn = PrinterReady();
   if (!Job.PrintingOn) return;
@@ -95,8 +96,7 @@ void Hardcopy(uint8_t printerNumber, uint8_t passes) {
   Job.LineBuffer[0] = 0x1B;
   Job.LineBuffer[1] = '*';
   Job.LineBuffer[2] = 6;
-  Job.LineBuffer[3] = uint8_t(columns & 0xFF);
-  Job.LineBuffer[4] = uint8_t(columns >> 8);
+  PutLittleWord(&Job.LineBuffer[3], uint16_t(columns));
   Job.LineLength = uint16_t(columns + 5);
   for (int band = 0; band < rows / 8; ++band) PrintBand(8, band);
   if (rows % 8 != 0) PrintBand(uint8_t(rows % 8), rows / 8);

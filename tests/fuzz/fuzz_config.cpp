@@ -1,6 +1,7 @@
 // The configuration reader on arbitrary GLOBRIX.CNF bytes, then the colour
 // limits and the aspect factor of the start-up applied to what it read.
 #include "control/configuration.h"
+#include "control/session.h"
 #include "control/settings.h"
 #include "fuzz_kit.h"
 #include "platform/graph.h"
@@ -10,13 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzkit::StartScreen(VGA);
   fuzzkit::ScratchDirectory scratch;
   Settings.Interactive = false;
-  Settings.MapDirCount = 0;
-  Settings.CommandDir.Clear();
-  Settings.ListDir.Clear();
-  Settings.PictureDir.Clear();
-  Settings.PrinterPort = 1;
-  Settings.AspectFactor = 1.0f;
-  Settings.Overprintings = 1;
+  SetConfigurableDefaults();
   fuzzkit::WriteScratchFile(ConfigFileName, data, size);
   ReadConfiguration();
   fuzzkit::Require(Settings.MapDirCount <= MaxMapDirs, "too many map directories");

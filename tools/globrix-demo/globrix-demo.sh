@@ -34,7 +34,7 @@ for arg in "$@"; do
     case $arg in
       --headless) HEADLESS=1; continue ;;
       -h | --help) usage; exit 0 ;;
-      -V | --version) echo "$NAME 2.0"; exit 0 ;;
+      -V | --version) echo "$NAME @GLOBRIX_VERSION@"; exit 0 ;;
       --) ENDED=1; continue ;;
       -?*) fail_usage "unknown option ${arg%%=*}" ;;
     esac

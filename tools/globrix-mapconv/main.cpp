@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "globrix_version.h"
 #include "mapconv.h"
 
 namespace {
@@ -163,7 +164,7 @@ int TakeOption(int letter, const std::string& v, ToolOptions& options) {
   double number = 0;
   switch (letter) {
     case 'h': std::fputs(UsageText, stdout); return 0;
-    case 'V': std::printf("%s 2.0\n", ToolName); return 0;
+    case 'V': std::printf("%s %s\n", ToolName, GlobrixVersion); return 0;
     case 'q': options.Quiet = true; return -1;
     case 'f':
       if (!ParseFormat(v, options.Format)) return UsageError("--format takes MP3, MP0 or MP1");

@@ -10,6 +10,7 @@
 
 #include "mapconv.h"
 #include "mapdata/map_types.h"
+#include "platform/words.h"
 #include "projection/mercator.h"
 #include "projection/orthographic.h"
 #include "projection/projection_state.h"
@@ -30,9 +31,9 @@ void PutFloat(std::string& bytes, float value) {
 }
 
 void PutInt16(std::string& bytes, int value) {
-  auto raw = static_cast<uint16_t>(static_cast<int16_t>(value));
-  PutByte(bytes, raw & 0xFFu);
-  PutByte(bytes, unsigned(raw) >> 8);
+  uint8_t raw[2];
+  PutLittleWord(raw, static_cast<uint16_t>(static_cast<int16_t>(value)));
+  bytes.append(reinterpret_cast<const char*>(raw), 2);
 }
 
 bool NoLines(const GeoData& data, std::string& error) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/graph_internal.h"
+#include "platform/words.h"
 
 namespace {
 
@@ -25,8 +26,6 @@ struct PictureReader {
   size_t Pos;                 // next unread byte
   std::string Error;          // what is wrong with the record at Pos
 };
-
-uint16_t Word(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -81,9 +80,9 @@ bool ReadScreen(PictureReader& reader, Screen& screen) {
     }
     const uint8_t* h = reader.Data.data() + start;
     int tag = h[0], strips = h[1];
-    int16_t driver = int16_t(Word(h + 2)), mode = int16_t(Word(h + 4));
-    size_t imageBytes = Word(h + 6);
-    int left = int16_t(Word(h + 8)), top = int16_t(Word(h + 10));
+    int16_t driver = int16_t(LittleWord(h + 2)), mode = int16_t(LittleWord(h + 4));
+    size_t imageBytes = LittleWord(h + 6);
+    int left = int16_t(LittleWord(h + 8)), top = int16_t(LittleWord(h + 10));
     if (tag != 2) {
       reader.Error = At(start) + "bad tag " + std::to_string(tag);
       return false;
@@ -116,7 +115,7 @@ bool ReadScreen(PictureReader& reader, Screen& screen) {
       return false;
     }
     const uint8_t* block = h + HeaderBytes;
-    int width = Word(block) + 1, height = Word(block + 2) + 1;
+    int width = LittleWord(block) + 1, height = LittleWord(block + 2) + 1;
     size_t rowBytes = RowBytes(screen.Colours, width);
     if (height != screen.Height || left + width > screen.Width ||
         4 + rowBytes * size_t(height) != imageBytes) {

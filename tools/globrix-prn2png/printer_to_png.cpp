@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/graph_internal.h"
+#include "platform/words.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ bool Render(const std::vector<uint8_t>& data, Page& page) {
           return false;
         }
         if (!need(2)) return true;
-        size_t columns = size_t(data[pos] | data[pos + 1] << 8);
+        size_t columns = LittleWord(&data[pos]);
         pos += 2;
         const size_t present = std::min(columns, n - pos);
         int step = UnitsPerInchAcross / ModeDensity[mode];

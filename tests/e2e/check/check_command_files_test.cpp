@@ -90,7 +90,6 @@ class CheckTest : public ::testing::Test {
     Dir = testkit::MakeTempDir("check");
     ASSERT_FALSE(Dir.empty());
   }
-  void TearDown() override { std::system(("rm -rf '" + Dir + "'").c_str()); }
   std::string Dir;
 };
 

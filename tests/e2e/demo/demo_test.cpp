@@ -92,7 +92,6 @@ class DemoTest : public ::testing::Test {
     ASSERT_FALSE(Dir.empty());
     testkit::WriteFile(Dir + "/coast.txt", FixtureText);
   }
-  void TearDown() override { std::system(("rm -rf '" + Dir + "'").c_str()); }
   std::string Dir;
 };
 

@@ -32,7 +32,6 @@ class InstallTest : public ::testing::Test {
         "/usr/bin/env", {"cmake", "--install", GLOBRIX_BUILD_DIR, "--prefix", Prefix}, Root, 120);
     ASSERT_EQ(r.ExitCode, 0) << r.Stdout << r.Stderr;
   }
-  static void TearDownTestSuite() { std::system(("rm -rf '" + Root + "'").c_str()); }
 
   // A new empty directory for one run.
   static std::string EmptyDir(const std::string& name) {

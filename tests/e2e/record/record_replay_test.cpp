@@ -89,7 +89,6 @@ class RecordTest : public ::testing::Test {
       ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
     }
   }
-  void TearDown() override { std::system(("rm -rf '" + Dir + "'").c_str()); }
   std::string Dir;
 };
 

@@ -139,7 +139,6 @@ class SvgTest : public ::testing::Test {
                             &err))
             << err;
   }
-  void TearDown() override { std::system(("rm -rf '" + Dir + "'").c_str()); }
   std::string Dir;
   std::vector<std::string> Views;
 };

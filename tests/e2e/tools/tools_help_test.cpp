@@ -53,7 +53,6 @@ TEST(ToolsHelp, HelpAndWrongCalls) {
   EXPECT_EQ(bogus.ExitCode, 2);
   EXPECT_FALSE(testkit::FileExists(dir + "/--bogus"));
   EXPECT_FALSE(testkit::FileExists(dir + "/TRIG3.BIN"));
-  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST(ToolsHelp, OptionsAreTakenInEveryGnuForm) {
@@ -92,7 +91,6 @@ TEST(ToolsHelp, OptionsAreTakenInEveryGnuForm) {
       testkit::RunProgram(testkit::ToolPath("globrix-trigtable"), {"--", "-table.bin"}, dir, 20);
   EXPECT_EQ(table.ExitCode, 0) << table.Stderr;
   EXPECT_EQ(testkit::ReadFile(dir + "/-table.bin").size(), 2u * 9001u * 4u);
-  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 // A table that cannot be written leaves the old file as it was; a written
@@ -115,7 +113,6 @@ TEST(ToolsHelp, TrigTableKeepsTheOldFileWhenTheWriteFails) {
   size_t entries = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++entries;
   EXPECT_EQ(entries, 1u);  // no temporary left
-  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 }  // namespace

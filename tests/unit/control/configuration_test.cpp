@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "control/configuration.h"
+#include "control/session.h"
 #include "control/settings.h"
 #include "unit/control/config_fixture.h"
 
@@ -16,20 +17,7 @@ class ConfigurationTest : public ConfigTest {
  protected:
   void SetUp() override {
     ConfigTest::SetUp();
-    Defaults();
-  }
-  // The start-up's configurable defaults.
-  static void Defaults() {
-    Settings.PrinterPort = 1;
-    Settings.AspectFactor = 1.0f;
-    Settings.GridColour = -99;
-    Settings.BorderColour = 99;
-    Settings.BackgroundColour = 0;
-    Settings.Overprintings = 1;
-    Settings.CommandDir.Clear();
-    Settings.ListDir.Clear();
-    Settings.PictureDir.Clear();
-    Settings.MapDirCount = 0;
+    SetConfigurableDefaults();
   }
   void TearDown() override {
     // Back to the detected mode, its measures and its default palette.
@@ -130,7 +118,7 @@ TEST_F(ConfigurationTest, LinesAndTheirEffects) {
   int row = 0;
   for (const auto& c : LineCases) {
     SCOPED_TRACE("row " + std::to_string(row++) + ": " + c.Lines[0]);
-    Defaults();
+    SetConfigurableDefaults();
     NewTranscript();
     Read(c.Lines);
     EXPECT_EQ(Field(c.FieldName), c.Value);

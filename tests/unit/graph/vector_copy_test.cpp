@@ -46,7 +46,6 @@ TEST(GraphVectorCopy, StopsAtItsLimitAndWritesWhatItHolds) {
   Line(0, 0, 639, 479);
   EXPECT_TRUE(Written(dir + "/c.svg") == first);
   VectorCopyOn = false;  // the other tests draw without the copy
-  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 }  // namespace

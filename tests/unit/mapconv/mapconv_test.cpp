@@ -54,9 +54,7 @@ class MapconvTest : public testkit::VgaScreenTest<> {
     ASSERT_EQ(chdir(Dir.c_str()), 0);
   }
   void TearDown() override {
-    if (chdir("/") != 0) std::perror("chdir");
-    std::string command = "rm -rf '" + Dir + "'";
-    if (std::system(command.c_str()) != 0) std::perror("rm");
+    if (chdir("/") != 0) std::perror("chdir");  // the test kit removes Dir
   }
 
   // Encodes data, writes NAME with the format's extension and reads it back
@@ -505,7 +503,6 @@ TEST_F(MapconvTest, DamagedOrEmptyInputLeavesTheOldMapUntouched) {
     EXPECT_EQ(testkit::ReadFile(dir + "/OUT.MP3"), "old map") << c.Input;
     std::vector<std::string> files = FilesIn(dir);
     EXPECT_EQ(files.size(), c.Input == "missing.shp" ? 1u : 2u) << c.Input;  // no leftovers
-    std::system(("rm -rf '" + dir + "'").c_str());
   }
 }
 
@@ -621,7 +618,6 @@ TEST_F(MapconvTest, TheOutputIsNeverOneOfTheInputs) {
     EXPECT_EQ(testkit::ReadFile(dir + "/list.txt"), list) << c.Name;
     EXPECT_EQ(testkit::ReadFile(dir + "/OUT.LST"), list) << c.Name;
     EXPECT_EQ(FilesIn(dir), before) << c.Name << ": nothing made or removed";
-    std::system(("rm -rf '" + dir + "'").c_str());
   }
 }
 

@@ -48,9 +48,7 @@ class MapdataTest : public testkit::VgaScreenTest<> {
 
   void TearDown() override {
     TranscriptClose();
-    if (chdir("/") != 0) std::perror("chdir");
-    std::string command = "rm -rf '" + Dir + "'";
-    if (std::system(command.c_str()) != 0) std::perror("rm");
+    if (chdir("/") != 0) std::perror("chdir");  // the test kit removes Dir
   }
 
   static void ClearScreen() {

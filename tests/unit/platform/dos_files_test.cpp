@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -117,7 +118,8 @@ TEST_F(DosFilesTest, KeptDirectoryNamesFollowTheDirectory) {
   }
   // The same path made anew is another directory.
   ASSERT_EQ(chdir(Dir.c_str()), 0);
-  ASSERT_EQ(std::system(("rm -rf '" + d + "' && mkdir '" + d + "'").c_str()), 0);
+  std::filesystem::remove_all(d);
+  ASSERT_TRUE(std::filesystem::create_directory(d));
   testkit::WriteFile(d + "/Other.Mp1", "o");
   ASSERT_EQ(chdir(d.c_str()), 0);
   EXPECT_EQ(hostOf("COAST.MP1"), "(none)");
@@ -151,7 +153,7 @@ TEST_F(DosFilesTest, ByteFilesWriteSeekTruncateAndReportErrors) {
   EXPECT_EQ(FileOpen(f, "C:\\MISSING.MP3", OpenRead), IoFileNotFound);
   ASSERT_EQ(FileOpen(f, "C:\\WORLD.MP3", OpenRead), IoOk);
   EXPECT_NE(FileWrite(f, "x", 1), IoOk);  // opened for reading only
-  FileClose(f);
+  EXPECT_EQ(FileClose(f), IoOk);
 }
 
 TEST_F(DosFilesTest, AFullDiskFailsTheWriteThatPassesTheLimit) {
@@ -161,7 +163,7 @@ TEST_F(DosFilesTest, AFullDiskFailsTheWriteThatPassesTheLimit) {
   EXPECT_EQ(FileWrite(f, "12345678", 8), IoOk);
   EXPECT_EQ(FileWrite(f, "12345678", 8), IoDiskWrite);
   EXPECT_EQ(FileWrite(f, "1", 1), IoDiskWrite);
-  FileClose(f);
+  EXPECT_EQ(FileClose(f), IoOk);
   EXPECT_EQ(testkit::ReadFile(Dir + "/FULL.PIC").size(), 10u);
 }
 
@@ -319,7 +321,7 @@ TEST_F(DosFilesTest, FindFirstMatchesWildcardsAndAttributesInNameOrder) {
   // A hidden file is found by its DOS name, too.
   DosFile f;
   EXPECT_EQ(FileOpen(f, "SUB\\SECRET.CMD", OpenRead), IoOk);
-  FileClose(f);
+  EXPECT_EQ(FileClose(f), IoOk);
 }
 
 }  // namespace

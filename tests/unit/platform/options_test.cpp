@@ -1,6 +1,7 @@
 // The machine's command line: the key script's escapes and the options.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -228,3 +229,41 @@ TEST(Options, ParsesRecordSvgAndCheck) {
     EXPECT_FALSE(Parse(words, bad, error)) << words[0];
   }
 }
+
+namespace {
+
+// The usage text is made from the option table: every option it names is
+// one the parser knows, taking a value exactly when the usage shows one,
+// and every help line starts in the same column.
+TEST(Options, TheUsageShowsEachOptionAsItIsParsed) {
+  const std::string usage = MachineUsage();
+  std::vector<std::string> names;
+  size_t helpColumn = 0;
+  for (size_t at = 0; at < usage.size();) {
+    const size_t end = usage.find('\n', at);
+    const std::string line = usage.substr(at, end - at);
+    at = end + 1;
+    if (line.rfind("  -", 0) != 0) continue;
+    const size_t longName = line.find("--");
+    const size_t nameEnd = line.find(' ', longName);
+    const std::string name = line.substr(longName, nameEnd - longName);
+    const bool showsValue = line[nameEnd + 1] != ' ';
+    const size_t help = line.find_first_not_of(' ', line.find("  ", nameEnd));
+    if (helpColumn == 0) helpColumn = help;
+    EXPECT_EQ(help, helpColumn) << line;
+    names.push_back(name);
+    MachineOptions options;
+    std::string error;
+    if (showsValue) {
+      EXPECT_FALSE(Parse({name}, options, error)) << line;
+      EXPECT_EQ(error, "option '" + name + "' needs a value") << line;
+    } else {
+      EXPECT_FALSE(Parse({name + "=x"}, options, error)) << line;
+      EXPECT_EQ(error, "option '" + name + "' takes no value") << line;
+    }
+  }
+  for (const char* known : {"--headless", "--keys", "--check", "--fullscreen", "--help", "--version"})
+    EXPECT_NE(std::find(names.begin(), names.end(), known), names.end()) << known;
+}
+
+}  // namespace

@@ -53,7 +53,7 @@ class PrinterPortTest : public ::testing::Test {
 };
 
 TEST_F(PrinterPortTest, AFifoWithoutReaderIsATimeOutAtOnce) {
-  PrinterIoResult();
+  (void)PrinterIoResult();  // reading clears what an earlier test left
   for (uint8_t function : {PrinterStatus, PrinterInitialise, PrinterPrintByte})
     EXPECT_EQ(BiosPrinter(function, 'x', 0), PrinterTimeOut) << int(function);
   EXPECT_EQ(PrinterIoResult(), IoOk) << "a printer that does not answer is no runtime error";

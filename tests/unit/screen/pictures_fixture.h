@@ -44,7 +44,7 @@ class PicturesTest : public ::testing::Test {
     ASSERT_TRUE(TranscriptOpen(TranscriptPath));
   }
   void TearDown() override {
-    if (Settings.ScreenFileOpen) FileClose(Settings.ScreenFile);
+    if (Settings.ScreenFileOpen) (void)FileClose(Settings.ScreenFile);  // a test that failed left it open
     Settings.ScreenFileOpen = false;
     TranscriptClose();
     StopGraphics();

@@ -43,8 +43,8 @@ std::vector<std::string> Messages(const std::vector<std::string>& lines) {
   return messages;
 }
 
-TEST(Spine, QuitAtOnceSaysFarewell) {
-  SessionRun run = RunWith("spine-quit", {"--keys", "Qy"});
+TEST(StartupAndQuit, QuitAtOnceSaysFarewell) {
+  SessionRun run = RunWith("startup-quit", {"--keys", "Qy"});
   ASSERT_FALSE(run.Result.TimedOut);
   EXPECT_EQ(run.Result.ExitCode, 0);
   EXPECT_TRUE(EndsWith(run.Result.Stdout, Farewell)) << run.Result.Stdout;
@@ -53,7 +53,7 @@ TEST(Spine, QuitAtOnceSaysFarewell) {
   EXPECT_EQ(CountLine(run.Transcript, "stdout: Thanks for calling."), 1);
 }
 
-TEST(Spine, KeyScripts) {
+TEST(StartupAndQuit, KeyScripts) {
   struct Case {
     const char* Keys;
     std::vector<std::string> Messages;
@@ -72,7 +72,7 @@ TEST(Spine, KeyScripts) {
       {"\\x03\\x03", {Prompt, Question}},  // and so does Ctrl-C
   };
   for (const Case& c : cases) {
-    SessionRun run = RunWith("spine-keys", {"--keys", c.Keys});
+    SessionRun run = RunWith("startup-keys", {"--keys", c.Keys});
     ASSERT_FALSE(run.Result.TimedOut) << c.Keys;
     EXPECT_EQ(run.Result.ExitCode, 0) << c.Keys;
     EXPECT_EQ(Messages(run.Transcript), c.Messages) << c.Keys;
@@ -80,8 +80,8 @@ TEST(Spine, KeyScripts) {
   }
 }
 
-TEST(Spine, RunWithoutKeysEndsByItself) {
-  SessionRun run = RunWith("spine-nokeys", {});
+TEST(StartupAndQuit, RunWithoutKeysEndsByItself) {
+  SessionRun run = RunWith("startup-nokeys", {});
   ASSERT_FALSE(run.Result.TimedOut);
   EXPECT_EQ(run.Result.ExitCode, 0);
   EXPECT_EQ(Messages(run.Transcript), (std::vector<std::string>{Prompt, Question}));
@@ -102,8 +102,8 @@ std::vector<uint8_t> RenderText(int x, int y, int size, const std::string& text)
   return pixels;
 }
 
-TEST(Spine, TitleScreenStaysUnderTheFrame) {
-  SessionRun run = RunWith("spine-title", {"--keys", "Qy", "--screenshot", "title.png"});
+TEST(StartupAndQuit, TitleScreenStaysUnderTheFrame) {
+  SessionRun run = RunWith("startup-title", {"--keys", "Qy", "--screenshot", "title.png"});
   ASSERT_EQ(run.Result.ExitCode, 0);
   testkit::Image shot;
   ASSERT_TRUE(testkit::ReadPng(run.Dir + "/title.png", shot));
@@ -150,9 +150,9 @@ TEST(Spine, TitleScreenStaysUnderTheFrame) {
   EXPECT_LT(extra, titlePixels / 4);
 }
 
-TEST(Spine, StripShortageIsReportedAndTheRunGoesOn) {
+TEST(StartupAndQuit, StripShortageIsReportedAndTheRunGoesOn) {
   // 60 KiB: the small images and one picture strip of three.
-  SessionRun run = RunWith("spine-strips", {"--heap", "60", "--keys", "xQy"});
+  SessionRun run = RunWith("startup-strips", {"--heap", "60", "--keys", "xQy"});
   ASSERT_FALSE(run.Result.TimedOut);
   EXPECT_EQ(run.Result.ExitCode, 0);
   const std::vector<std::string> report = {
@@ -167,53 +167,12 @@ TEST(Spine, StripShortageIsReportedAndTheRunGoesOn) {
   EXPECT_EQ(run.Result.Stdout, Farewell);
 }
 
-TEST(Spine, RefusedImageEndsWithExitCodeOne) {
-  SessionRun run = RunWith("spine-images", {"--heap", "1", "--keys", "Qy"});
+TEST(StartupAndQuit, RefusedImageEndsWithExitCodeOne) {
+  SessionRun run = RunWith("startup-images", {"--heap", "1", "--keys", "Qy"});
   ASSERT_FALSE(run.Result.TimedOut);
   EXPECT_EQ(run.Result.ExitCode, 1);
   EXPECT_EQ(run.Result.Stdout, std::string("Not enough memory to run Globrix properly\n") + Farewell);
   EXPECT_TRUE(Messages(run.Transcript).empty()) << "no prompt was shown";
-}
-
-TEST(Spine, CommandLineFileRunsBeforeTheFirstKey) {
-  struct Case {
-    const char* Name;     // as given on the command line
-    const char* Content;  // of RUN.CMD
-    std::vector<std::string> Messages;
-  } cases[] = {
-      // q in a file quits without a question and without reading a key.
-      {"RUN.CMD", "q\r\n", {}},
-      {"run", "Q\r\n", {}},
-      // Without a quit the interactive loop follows, with Interactive back on
-      // (the used-up script then reads Esc, and Esc answers the question).
-      {"RUN", "; nothing but a comment\r\n", {Prompt, Question}},
-  };
-  for (const Case& c : cases) {
-    std::string dir = testkit::MakeTempDir("spine-cmdline");
-    testkit::WriteFile(dir + "/RUN.CMD", c.Content);
-    // No scripted keys: the file polls the keyboard after every line, and
-    // a waiting key would pause it.
-    testkit::TranscriptRun run = testkit::RunWithTranscript({c.Name}, dir, dir + "/t.txt");
-    ASSERT_FALSE(run.Result.TimedOut) << c.Name;
-    EXPECT_EQ(run.Result.ExitCode, 0) << c.Name;
-    EXPECT_EQ(run.Result.Stdout, Farewell) << c.Name;
-    EXPECT_EQ(Messages(run.Transcript), c.Messages) << c.Name;
-  }
-}
-
-TEST(Spine, MissingCommandLineFileIsReportedAndTheLoopStarts) {
-  std::string dir = testkit::MakeTempDir("spine-nofile");
-  testkit::TranscriptRun run = testkit::RunWithTranscript({"NOSUCH"}, dir, dir + "/t.txt");
-  ASSERT_FALSE(run.Result.TimedOut);
-  EXPECT_EQ(run.Result.ExitCode, 0);
-  EXPECT_EQ(run.Result.Stdout, Farewell);
-  std::vector<std::string> messages = Messages(run.Transcript);
-  ASSERT_EQ(messages.size(), 3u);
-  EXPECT_EQ(messages[0].rfind("message: Command file ", 0), 0u) << messages[0];
-  EXPECT_NE(messages[0].find("NOSUCH"), std::string::npos) << messages[0];
-  EXPECT_TRUE(EndsWith(messages[0], " not found")) << messages[0];
-  EXPECT_EQ(messages[1], Prompt);
-  EXPECT_EQ(messages[2], Question);
 }
 
 }  // namespace

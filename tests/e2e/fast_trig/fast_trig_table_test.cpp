@@ -1,5 +1,5 @@
-// The Lambert cone of midpoints next to the equator, and fast trig tables
-// that hold values which are no finite numbers.
+// The fast trig table TRIG3.BIN: the status screen tells whether it was
+// taken in, and a table holding values that are no finite numbers is used.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,31 +14,27 @@ namespace {
 
 std::string BuiltTrigTable() { return std::string(GLOBRIX_BUILD_DIR) + "/TRIG3.BIN"; }
 
-// The picture a command file leaves, run in a fresh directory with files.
-std::vector<uint32_t> Picture(const std::string& commands, const std::string& trigTable = "") {
-  const std::string dir = testkit::MakeTempDir("cone");
-  if (!trigTable.empty()) testkit::WriteFile(dir + "/TRIG3.BIN", trigTable);
-  testkit::WriteFile(dir + "/RUN.CMD", commands + "Q\r\n");
-  testkit::RunResult run = testkit::RunGlobrix({"--screenshot", "shot.png", "RUN.CMD"}, dir);
-  EXPECT_EQ(run.ExitCode, 0) << commands;
-  testkit::Image shot;
-  EXPECT_TRUE(testkit::ReadPng(dir + "/shot.png", shot)) << commands;
-  return shot.Pixels;
+// The status screen tells whether TRIG3.BIN in the current directory was
+// taken in at start.
+TEST(FastTrigTable, StatusReportsIt) {
+  ASSERT_TRUE(testkit::FileExists(BuiltTrigTable())) << "the build writes TRIG3.BIN beside globrix";
+  std::string with = testkit::MakeTempDir("run-trig");
+  testkit::WriteFile(with + "/TRIG3.BIN", testkit::ReadFile(BuiltTrigTable()));
+  testkit::TranscriptRun loaded = testkit::RunWithTranscript({"--keys", "M {Idle}Qy"}, with, with + "/t.txt");
+  EXPECT_EQ(loaded.Result.ExitCode, 0);
+  EXPECT_TRUE(testkit::HasLine(loaded.Transcript, "text: Using fast trig table"));
+  EXPECT_FALSE(testkit::HasLine(loaded.Transcript, "text: Not using fast trig table"));
+
+  std::string without = testkit::MakeTempDir("run-notrig");
+  testkit::TranscriptRun exact =
+      testkit::RunWithTranscript({"--keys", "M {Idle}Qy"}, without, without + "/t.txt");
+  EXPECT_EQ(exact.Result.ExitCode, 0);
+  EXPECT_TRUE(testkit::HasLine(exact.Transcript, "text: Not using fast trig table"));
 }
 
-TEST(ConeAndTable, MidpointsNextToTheEquatorKeepTheirCone) {
-  const std::string frame = "Z -80 -120 80 120\r\nG 20 20\r\nD\r\n";
-  const std::vector<uint32_t> half = Picture("P L 0.5 0\r\n" + frame);
-  const std::vector<uint32_t> one = Picture("P L 1 0\r\n" + frame);
-  const std::vector<uint32_t> tenth = Picture("P L 0.1 0\r\n" + frame);
-  ASSERT_FALSE(half.empty());
-  EXPECT_NE(half, one) << "half a degree draws its own cone, not that of 1 degree";
-  EXPECT_NE(half, tenth);
-  // Only within a hair of the equator is the cone held at that hair.
-  EXPECT_EQ(Picture("P L 0.001 0\r\n" + frame), Picture("P L 0.01 0\r\n" + frame));
-}
-
-TEST(ConeAndTable, TableWithNonFiniteEntriesIsUsed) {
+// A table with an infinite or NaN entry is taken in and used: every
+// projection draws, and the run ends normally.
+TEST(FastTrigTable, NonFiniteEntriesAreUsed) {
   const std::string good = testkit::ReadFile(BuiltTrigTable());
   ASSERT_EQ(good.size(), 72008u) << "the build writes TRIG3.BIN beside globrix";
   const float inf = std::numeric_limits<float>::infinity();
