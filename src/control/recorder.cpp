@@ -25,7 +25,8 @@ struct RecorderState {
   bool Quit;           // the quit command: kept only when it was confirmed
   String255 Line;      // the line so far
   uint8_t KeptLength;  // Line's length up to its last given answer
-  bool MessageLeft;    // the last recorded command left a text on the message line
+  bool Clears;         // the command clears the message line wherever it runs (N, H, E)
+  bool MessageLeft;    // the replay may still show a text on the message line
 };
 
 RecorderState Recorder;
@@ -105,6 +106,7 @@ bool RecordCommand(uint8_t command) {
   Recorder.Open = true;
   Recorder.Comment = command == '?' || command == 'M' || command == 'W';
   Recorder.Quit = quit;
+  Recorder.Clears = command == 'N' || command == 'H' || command == 'E';
   Recorder.Line.Clear();
   if (Recorder.Comment) {
     Recorder.Line.Append("; ");
@@ -152,5 +154,13 @@ void FinishRecordedCommand() {
   if (Recorder.Quit && !Settings.QuitRequested) return;
   Recorder.Line.Len = Recorder.KeptLength;
   RecordCommandLine(Recorder.Line.View());
-  Recorder.MessageLeft = Screen.MessageSave != nullptr;
+  // At the prompt the message line is cleared before every command; in the
+  // replay only N, H and E clear it, and a comment line does nothing at all,
+  // so a message stays there through the other commands until the N that
+  // comes before the next command keeping the screen.
+  const bool shown = Screen.MessageSave != nullptr;
+  if (Recorder.Clears)
+    Recorder.MessageLeft = shown;
+  else if (!Recorder.Comment)
+    Recorder.MessageLeft = Recorder.MessageLeft || shown;
 }

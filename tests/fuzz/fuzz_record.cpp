@@ -1,16 +1,26 @@
 // The recorder's output read back as a command file. The input is typed at
 // the prompt of a session over a small world map of our own while --record
-// keeps the record; the record must then consist of whole CR LF lines and
-// run as a command file in a fresh session. H (the printer) and X (other
-// command files) are taken out of the keys, so that nothing leaves the
-// scratch directory.
+// keeps the record, each key only once the program waits for one (so that
+// no key typed ahead stops a drawing, which a command file cannot say). The
+// record must consist of whole CR LF lines, and run as a command file in a
+// fresh session it must give the same picture (below the top line, which
+// shows the prompt or a question at the end) and the same picture files.
+// H (the printer), X (other command files) and the characters of paths
+// (: \ /) are taken out of the keys, so that nothing leaves the scratch
+// directory.
+#include <dirent.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "control/commands.h"
 #include "control/settings.h"
 #include "fuzz_kit.h"
 #include "platform/backend.h"
 #include "platform/command_record.h"
+#include "platform/dos_files.h"
 #include "platform/graph.h"
 #include "platform/graph_internal.h"
 #include "projection/projection.h"
@@ -25,8 +35,50 @@ const char WorldMap[] =
     "0 -180\r\n0 -90\r\n0 0\r\n0 90\r\n0 180\r\n\r\n"
     "-60 -170\r\n-20 -120\r\n10 -60\r\n50 0\r\n80 60\r\n89.99 179.99\r\n";
 const char WorldList[] = "WORLD.MP1 14\r\nMISSING 3\r\n";
+// Rows of the top text line: the prompt, a message or a question.
+constexpr int TopLineRows = 8;
 
+bool Fixed(const std::string& name) {
+  return name == "WORLD.MP1" || name == "WORLD.LST" || name == "REC.TXT" || name == "REPLAY.CMD";
+}
+
+// The names in the scratch directory that the session wrote, sorted.
+std::vector<std::string> WrittenFiles() {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(".")) {
+    while (dirent* entry = readdir(dir)) {
+      std::string name = entry->d_name;
+      if (name != "." && name != ".." && !Fixed(name) && name.rfind("session-", 0) != 0)
+        names.push_back(name);
+    }
+    closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string Contents(const std::string& name) {
+  std::string text;
+  std::FILE* file = std::fopen(name.c_str(), "rb");
+  if (file == nullptr) return text;
+  char chunk[4096];
+  size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
+  std::fclose(file);
+  return text;
+}
+
+// Both runs start alike: a clear screen with no message line kept, no
+// picture file open, the settings of a fresh start.
 void ResetSession() {
+  ClearMessage();
+  SetGraphMode(Screen.GraphMode);
+  if (Settings.ScreenFileOpen) (void)FileClose(Settings.ScreenFile);
+  Settings.ScreenFileOpen = false;
+  Settings.ScreenFileName = "SCREEN.PIC";
+  Settings.GridColour = -3;
+  Settings.BorderColour = 3;
+  Settings.BackgroundColour = 0;
   InitProjectionState();
   Projection.Window = MapWindow{-180, 180, -90, 90};
   SetProjection(None);
@@ -71,21 +123,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzkit::WriteScratchFile("WORLD.LST", reinterpret_cast<const uint8_t*>(WorldList), sizeof WorldList - 1);
   std::string keys(reinterpret_cast<const char*>(data), size);
   for (char& c : keys)
-    if (c == 'H' || c == 'h' || c == 'X' || c == 'x') c = ' ';
+    if (c == 'H' || c == 'h' || c == 'X' || c == 'x' || c == ':' || c == '\\' || c == '/') c = ' ';
   ResetSession();
   fuzzkit::Require(OpenCommandRecord("REC.TXT"), "cannot open the record");
   SetScriptKeys(keys);
+  std::vector<size_t> holds;
+  for (size_t i = 0; i < keys.size(); ++i) holds.push_back(i);
+  SetScriptHolds(holds);
   TypeAtThePrompt(keys.size());
   CloseCommandRecord();
   ResetKeyboard();
+  if (Settings.ScreenFileOpen) (void)FileClose(Settings.ScreenFile);
+  Settings.ScreenFileOpen = false;
+  FramebufferView seen = GraphFramebuffer();
+  const int width = seen.Width, height = seen.Height;
+  std::vector<uint8_t> picture(seen.Pixels, seen.Pixels + size_t(width) * size_t(height));
+  std::vector<std::string> written = WrittenFiles();
+  for (const std::string& name : written)
+    fuzzkit::Require(std::rename(name.c_str(), ("session-" + name).c_str()) == 0, "cannot put a file aside");
 
-  std::FILE* file = std::fopen("REC.TXT", "rb");
-  fuzzkit::Require(file != nullptr, "no record written");
-  std::string record;
-  char chunk[4096];
-  size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) record.append(chunk, got);
-  std::fclose(file);
+  std::string record = Contents("REC.TXT");
   // Every line is whole and ends CR LF, with no other CR or LF in it, so
   // that a command-file reader sees the lines the recorder meant.
   fuzzkit::Require(record.empty() || record.size() >= 3, "a record shorter than one line");
@@ -106,6 +163,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DispatchCommand();
   Settings.Interactive = true;
   Settings.QuitRequested = false;
+  if (Settings.ScreenFileOpen) (void)FileClose(Settings.ScreenFile);
+  Settings.ScreenFileOpen = false;
   fuzzkit::Require(Screen.MaxX == GetMaxX() && Screen.MaxY == GetMaxY(), "screen measures out of date");
+  FramebufferView replayed = GraphFramebuffer();
+  fuzzkit::Require(replayed.Width == width && replayed.Height == height, "the replay ends in another mode");
+  for (size_t i = size_t(TopLineRows) * size_t(width); i < picture.size(); ++i)
+    fuzzkit::Require(replayed.Pixels[i] == picture[i], "the replay's picture differs from the session's");
+  fuzzkit::Require(WrittenFiles() == written, "the replay writes other files than the session");
+  for (const std::string& name : written)
+    fuzzkit::Require(Contents(name) == Contents("session-" + name),
+                     "a file of the replay differs from the session's");
   return 0;
 }
