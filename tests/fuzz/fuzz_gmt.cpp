@@ -1,5 +1,6 @@
-// The converter's GMT text reader on arbitrary bytes, then its filters and
-// the three encoders on what it read: a refusal names the file, and every
+// The converter's GMT text reader on arbitrary bytes, then its filters
+// (the antimeridian split or a shift to another seam) and the three
+// encoders on what it read: a refusal names the file, and every
 // point that is kept lies in degrees.
 #include <cmath>
 #include <string>
@@ -28,7 +29,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   fuzzkit::Require(points == geo.PointsIn && long(geo.Lines.size()) == geo.LinesIn,
                    "counts that do not add up");
-  SplitAtAntimeridian(geo);
+  // The second byte's high bits choose a seam for --shift, or none.
+  const int seam = size > 1 ? data[1] >> 2 : 0;
+  if (seam == 0) {
+    SplitAtAntimeridian(geo);
+  } else {
+    const double west = -180.0 + double(seam - 1) * 6.0;
+    ShiftLongitudes(geo, west);
+    for (const GeoLine& line : geo.Lines)
+      for (size_t i = 0; i < line.Points.size(); i++) {
+        fuzzkit::Require(line.Points[i].Lon >= west && line.Points[i].Lon <= west + 360.0,
+                         "a shifted longitude outside its range");
+        fuzzkit::Require(i == 0 || std::fabs(line.Points[i].Lon - line.Points[i - 1].Lon) <= 180.0,
+                         "a shifted line that steps across the map");
+      }
+  }
   GeoWindow window;
   window.On = size > 0 && data[0] % 2 == 0;
   window.West = -30, window.East = 60, window.South = -10, window.North = 70;
