@@ -4,6 +4,7 @@
 #include "control/command_check.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/pstring.h"
 #include "platform/text_screen.h"
@@ -11,9 +12,15 @@
 
 namespace {
 
+// A name on the command line may be a long path; the host takes no longer one.
+constexpr size_t MaxPlaceName = 4096;
+// A problem may name a file of the command line, as long as a word there can be.
+constexpr size_t MaxReportText = MaxPlaceName + 128 * 1024 + 512;
+
 struct LinePlace {
-  String255 File;  // name as the interpreter has it
-  int Line;        // lines read so far, so the one being worked on
+  char File[MaxPlaceName];  // name as the interpreter has it, or as the command line gave it
+  size_t Length;
+  int Line;  // lines read so far, so the one being worked on
 };
 
 struct CheckState {
@@ -25,25 +32,30 @@ struct CheckState {
 CheckState Check;
 
 void Report(std::string_view text) {
-  String255 line;
+  static char line[MaxReportText];
+  int length = 0;
   if (Check.Depth > 0 && Check.Depth <= MaxLinePlaces) {
     const LinePlace& place = Check.Places[Check.Depth - 1];
-    char number[16];
-    std::snprintf(number, sizeof number, ":%d: ", place.Line);
-    line = place.File;
-    line.Append(number);
+    length = std::snprintf(line, sizeof line, "%.*s:%d: %.*s", int(place.Length), place.File, place.Line,
+                           int(text.size()), text.data());
   } else {
-    line = "globrix: ";
+    length = std::snprintf(line, sizeof line, "globrix: %.*s", int(text.size()), text.data());
   }
-  line.Append(text);
-  StdoutWriteLn(line.View());
+  if (length < 0) length = 0;
+  if (size_t(length) >= sizeof line) length = int(sizeof line) - 1;
+  StdoutWriteLn(std::string_view(line, size_t(length)));
   ++Check.Problems;
 }
 
 }  // namespace
 
 void EnterLineFile(std::string_view name) {
-  if (Check.Depth < MaxLinePlaces) Check.Places[Check.Depth] = {String255(name), 0};
+  if (Check.Depth < MaxLinePlaces) {
+    LinePlace& place = Check.Places[Check.Depth];
+    place.Length = name.size() < MaxPlaceName ? name.size() : MaxPlaceName;
+    std::memcpy(place.File, name.data(), place.Length);
+    place.Line = 0;
+  }
   ++Check.Depth;
 }
 

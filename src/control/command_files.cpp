@@ -3,8 +3,12 @@
 // MaxCommandFileDepth instead of running out of file handles or stack.
 #include "control/command_files.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "control/arguments.h"
 #include "control/command_check.h"
+#include "control/recorder.h"
 #include "control/settings.h"
 #include "control/status_help.h"
 #include "platform/dos_files.h"
@@ -66,21 +70,25 @@ void ShowCommandFileError(const String255& name, const char* tail) {
   String255 message = "Command file ";
   message.Append(name.View());
   message.Append(tail);
-  ShowError(message.View());
+  ShowFileError(message.View());
 }
 
 // Runs an open file line by line; a confirmed stop ends this file only.
-void RunLevel(CommandFileLevel& level, const String255& name, void (*dispatch)()) {
+void RunLevel(CommandFileLevel& level, std::string_view name, void (*dispatch)()) {
   level.WasInteractive = Settings.Interactive;
   Settings.Interactive = false;
   Settings.Interrupted = false;
-  EnterLineFile(name.View());
+  EnterLineFile(name);
+  RecordFileStarts();
   while (!TextEof(level.File) && !Settings.Interrupted) {
     TextReadLn(level.File, Settings.CommandBuffer);
     CountLine();
+    const String255 line = Settings.CommandBuffer;  // the command may reuse the buffer
     dispatch();
+    RecordFileLine(line.View(), Settings.Interrupted);
     Settings.Interrupted = CheckQuitKey();
   }
+  RecordFileEnds(Settings.Interrupted);
   TextClose(level.File);
   LeaveLineFile();
   Settings.Interactive = level.WasInteractive;
@@ -106,6 +114,44 @@ void RunCommandFile(void (*dispatch)()) {
     return;
   }
   ++CommandFiles.Depth;
-  RunLevel(level, name, dispatch);
+  RunLevel(level, name.View(), dispatch);
+  --CommandFiles.Depth;
+}
+
+void CheckGivenCommandFile(std::string_view given, void (*dispatch)()) {
+  // Linux takes no longer word on a command line, and no path of 4096
+  // characters or more: such a path is reported, never dropped.
+  static char name[128 * 1024 + 8];
+  static char message[sizeof name + 64];
+  const bool completed = given.find('.') == std::string_view::npos;
+  const size_t length = given.size() + (completed ? 4 : 0);
+  CommandFileLevel& level = CommandFiles.Levels[CommandFiles.Depth];
+  bool open = false;
+  std::string_view reason;
+  const bool fits = length < sizeof name;
+  if (fits) {
+    std::memcpy(name, given.data(), given.size());
+    if (completed) std::memcpy(name + given.size(), ".CMD", 4);
+  }
+  if (length < 4096 && CommandFiles.Depth < MaxCommandFileDepth) {
+    open = TextOpen(level.File, std::string_view(name, length)) == IoOk;
+    if (!open && !Settings.CommandDir.Empty() && length <= 255) {
+      String255 homed = PlaceInDirectory(Settings.CommandDir.View(), std::string_view(name, length));
+      open = TextOpen(level.File, homed.View()) == IoOk;
+    }
+    reason = FileFailureReason();
+  } else {
+    reason = "file name too long";
+  }
+  if (!open) {
+    int n = fits ? std::snprintf(message, sizeof message, "Command file %.*s not found", int(length), name)
+                 : std::snprintf(message, sizeof message, "Command file (a name of %zu characters) not found",
+                                 given.size());
+    ShowError(std::string_view(message, size_t(n) < sizeof message ? size_t(n) : sizeof message - 1), reason);
+    ForgetFileFailure();
+    return;
+  }
+  ++CommandFiles.Depth;
+  RunLevel(level, std::string_view(name, length), dispatch);
   --CommandFiles.Depth;
 }

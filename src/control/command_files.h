@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 // Files that may run inside one another; an X line at this depth runs nothing.
 constexpr int MaxCommandFileDepth = 16;
@@ -11,5 +12,9 @@ constexpr int MaxCommandFileDepth = 16;
 // and finds it (current directory, then CommandDir) and runs each of its
 // lines through dispatch, the interpreter whose X brings it here.
 void RunCommandFile(void (*dispatch)());
+// Runs a command file named on the command line for the check: as X runs
+// it, but with the name whole, however long, and not upper-cased, so that
+// the report names the file as it was given.
+void CheckGivenCommandFile(std::string_view given, void (*dispatch)());
 // Command files running at the moment, 0 when none.
 int CommandFileDepth();

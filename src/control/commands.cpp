@@ -9,6 +9,7 @@
 #include "control/settings.h"
 #include "control/status_help.h"
 #include "mapdata/list_files.h"
+#include "platform/dos_files.h"
 #include "platform/keyboard.h"
 #include "projection/cursor.h"
 #include "projection/view_commands.h"
@@ -66,6 +67,7 @@ void DispatchCommand() {
   Settings.ReadPos = 1;
   uint8_t command = UpperKey(uint8_t(buffer.At(1)));
   Settings.ReadPos = 2;
+  ForgetFileFailure();  // a reason belongs to the command that met it
   const bool recorded = RecordCommand(command);
   if (Settings.Checking && OnlyShowsOrKeeps(command)) return;
 

@@ -10,6 +10,7 @@
 #include "control/settings.h"
 #include "platform/dos_files.h"
 #include "platform/graph.h"
+#include "platform/runtime.h"
 #include "screen/console.h"
 #include "screen/graphics_setup.h"
 #include "screen/screen_state.h"
@@ -148,7 +149,19 @@ void ReadConfiguration() {
   Settings.CommandDir.Clear();
   Settings.ListDir.Clear();
   Settings.PictureDir.Clear();
-  if (TextOpen(Configuration.File, ConfigFileName) != IoOk) return;
+  if (TextOpen(Configuration.File, ConfigFileName) != IoOk) {
+    // A missing file is the usual case; one that is there and refused
+    // leaves every setting at its default, which the user should know.
+    const char* reason = FileFailureReason();
+    if (*reason != '\0') {
+      String255 notice = "Configuration file ";
+      notice.Append(ConfigFileName);
+      notice.Append(" could not be read; the defaults are used");
+      EchoNotice(notice.View(), reason);
+      ForgetFileFailure();
+    }
+    return;
+  }
   EnterLineFile(ConfigFileName);
   while (!TextEof(Configuration.File)) {
     CountLine();

@@ -19,15 +19,48 @@ namespace {
 // A number that every reader takes for no value, without a message.
 constexpr char NoValueWord[] = "9999.9";
 
+// More than command files nest.
+constexpr int MaxHeldFiles = 32;
+
+// The longest command-file name an X line hands on whole.
+constexpr int MaxCommandFileName = 63;
+
 struct RecorderState {
   bool Open;           // a line is being gathered
   bool Comment;        // the command only shows something: a comment line
   bool Quit;           // the quit command: kept only when it was confirmed
+  uint8_t Command;     // the command of the line
   String255 Line;      // the line so far
   uint8_t KeptLength;  // Line's length up to its last given answer
-  bool Clears;         // the command clears the message line wherever it runs (N, H, E)
-  bool MessageLeft;    // the replay may still show a text on the message line
+  // Whether the replay has a text left on its message line. At the prompt
+  // every command starts on a clear line; a replay clears it only where a
+  // command does so when it runs from a file.
+  bool MessageLeft;
+  // Command files whose lines are being held back (the one of the recorded
+  // command and those it runs), and for each whether its X line would
+  // replay what ran: false once a line was stopped or expanded.
+  int HeldFiles;
+  bool Exact[MaxHeldFiles];
+  int Unheld;      // files started beyond MaxHeldFiles, which cannot nest so deep
+  bool NameUnfit;  // the recorded X line cannot carry its file's name
+  bool Expanded;   // the file just run was written as its lines, not its X line
 };
+
+constexpr char StoppedDrawing[] = "; the drawing above was stopped by a key; a replay draws it whole";
+
+// Commands that clear the message line before anything else when they run
+// from a file; every other command leaves a text there as it was.
+bool ClearsMessageFirst(uint8_t command) {
+  switch (command) {
+    case ' ':
+    case 'D':
+    case 'H':
+    case 'L':
+    case 'N':
+    case 'X': return true;
+    default: return false;
+  }
+}
 
 RecorderState Recorder;
 
@@ -106,7 +139,9 @@ bool RecordCommand(uint8_t command) {
   Recorder.Open = true;
   Recorder.Comment = command == '?' || command == 'M' || command == 'W';
   Recorder.Quit = quit;
-  Recorder.Clears = command == 'N' || command == 'H' || command == 'E';
+  Recorder.Command = command;
+  Recorder.NameUnfit = false;
+  Recorder.Expanded = false;
   Recorder.Line.Clear();
   if (Recorder.Comment) {
     Recorder.Line.Append("; ");
@@ -148,19 +183,83 @@ void RecordValue(float value) {
   Recorder.KeptLength = Recorder.Line.Len;
 }
 
+void RecordCommandLineFile(std::string_view name) {
+  if (!RecordingCommands()) return;
+  Recorder.Open = true;
+  Recorder.Comment = false;
+  Recorder.Quit = false;
+  Recorder.Command = 'X';
+  Recorder.Expanded = false;
+  Recorder.Line = "X ";
+  Recorder.Line.Append(name);
+  Recorder.KeptLength = Recorder.Line.Len;
+  // An X line takes one word of at most 63 characters.
+  Recorder.NameUnfit = name.empty() || name.size() > size_t(MaxCommandFileName) ||
+                       name.find(' ') != std::string_view::npos || name.find('\t') != std::string_view::npos;
+}
+
 void FinishRecordedCommand() {
   if (!Recorder.Open) return;
   Recorder.Open = false;
   if (Recorder.Quit && !Settings.QuitRequested) return;
+  const bool messageBefore = Recorder.MessageLeft;
+  const bool messageNow = Screen.MessageSave != nullptr;
+  if (Recorder.Expanded) {
+    // The lines that ran stand for the command; its own clearing is gone.
+    Recorder.Expanded = false;
+    Recorder.MessageLeft = messageNow || messageBefore;
+    return;
+  }
   Recorder.Line.Len = Recorder.KeptLength;
   RecordCommandLine(Recorder.Line.View());
-  // At the prompt the message line is cleared before every command; in the
-  // replay only N, H and E clear it, and a comment line does nothing at all,
-  // so a message stays there through the other commands until the N that
-  // comes before the next command keeping the screen.
-  const bool shown = Screen.MessageSave != nullptr;
-  if (Recorder.Clears)
-    Recorder.MessageLeft = shown;
-  else if (!Recorder.Comment)
-    Recorder.MessageLeft = Recorder.MessageLeft || shown;
+  if (Recorder.Comment) return;  // a comment changes nothing in the replay
+  Recorder.MessageLeft = messageNow || (messageBefore && !ClearsMessageFirst(Recorder.Command));
+  if (Recorder.Command == 'D' && Settings.Interrupted) RecordCommandLine(StoppedDrawing);
+}
+
+void RecordFileStarts() {
+  if (!RecordingCommands()) return;
+  if (Recorder.HeldFiles == 0 && !(Recorder.Open && Recorder.Command == 'X')) return;
+  if (Recorder.HeldFiles >= MaxHeldFiles) {
+    ++Recorder.Unheld;
+    return;
+  }
+  HoldRecordedLines();
+  Recorder.Exact[Recorder.HeldFiles] = !(Recorder.HeldFiles == 0 && Recorder.NameUnfit);
+  ++Recorder.HeldFiles;
+  // The lines may stand in for the X line, which cleared the message line.
+  if (Recorder.HeldFiles == 1 && Recorder.MessageLeft) {
+    RecordCommandLine("; the message line is cleared, as at the prompt:");
+    RecordCommandLine("N");
+  }
+}
+
+void RecordFileLine(std::string_view line, bool interrupted) {
+  if (Recorder.HeldFiles == 0) return;
+  if (Recorder.Expanded)
+    Recorder.Expanded = false;  // its lines are there already
+  else
+    RecordCommandLine(line);
+  if (interrupted && !line.empty() && UpperKey(uint8_t(line[0])) == 'D') {
+    RecordCommandLine(StoppedDrawing);
+    Recorder.Exact[Recorder.HeldFiles - 1] = false;
+  }
+}
+
+void RecordFileEnds(bool stopped) {
+  if (Recorder.Unheld > 0) {
+    --Recorder.Unheld;
+    return;
+  }
+  if (Recorder.HeldFiles == 0) return;
+  --Recorder.HeldFiles;
+  const bool expand = stopped || !Recorder.Exact[Recorder.HeldFiles];
+  if (stopped) {
+    // The question that stopped the file took any text off the message line.
+    RecordCommandLine("; the file was stopped here by a key; the stop cleared the message line:");
+    RecordCommandLine("N");
+  }
+  ReleaseHeldLines(expand);
+  Recorder.Expanded = expand;
+  if (expand && Recorder.HeldFiles > 0) Recorder.Exact[Recorder.HeldFiles - 1] = false;
 }

@@ -6,8 +6,10 @@
 #include <cstdio>
 
 #include "control/command_check.h"
+#include "control/command_files.h"
 #include "control/commands.h"
 #include "control/configuration.h"
+#include "control/recorder.h"
 #include "control/settings.h"
 #include "mapdata/grid_border.h"
 #include "platform/clock.h"
@@ -74,7 +76,9 @@ void RunParamFile(int i) {
 // The command file named on the command line runs before the first key.
 void RunCommandLineFile() {
   if (ParamCount() < 1) return;
+  RecordCommandLineFile(ParamStr(1).View());
   RunParamFile(1);
+  FinishRecordedCommand();
   Settings.Interactive = true;
 }
 
@@ -111,7 +115,9 @@ void CheckCommandLineFiles() {
     const bool fastTrig = Projection.FastTrig;  // the table stays loaded
     InitProjectionState();
     Projection.FastTrig = fastTrig;
-    RunParamFile(i);
+    Settings.Interactive = false;
+    Settings.Interrupted = false;
+    CheckGivenCommandFile(ParamText(i), DispatchCommand);
   }
   Halt(CheckProblems() > 0 ? 1 : 0);
 }

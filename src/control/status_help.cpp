@@ -9,6 +9,7 @@
 #include "control/settings.h"
 #include "platform/dos_files.h"
 #include "platform/graph.h"
+#include "platform/runtime.h"
 #include "platform/text_screen.h"
 #include "projection/projection_state.h"
 #include "screen/graphics_setup.h"
@@ -230,9 +231,12 @@ void ShowHelp() {
   if (TextOpenOrInstalled(Help.File, HelpFileName) == IoOk) {
     ShowHelpFile();
   } else {
-    TextWrite("Help file ");
-    TextWrite(HelpFileName);
-    TextWriteLn(" not found. You're on your own.");
+    String255 text = "Help file ";
+    text.Append(HelpFileName);
+    text.Append(" not found. You're on your own.");
+    TextWriteLn(text.View());
+    EchoNotice(text.View(), FileFailureReason());
+    ForgetFileFailure();
   }
   if (!Settings.Interrupted) HitAnyKey();
   RestoreScreen();

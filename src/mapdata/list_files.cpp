@@ -79,7 +79,7 @@ void DrawCurrentChoice(bool blink) {
     String255 message = "List file ";
     message.Append(Settings.ListFileName);
     message.Append(" not found");
-    ShowError(message);
+    ShowFileError(message);
     return;
   }
   if (!Settings.Checking || !(CheckedList == Settings.ListFileName.View())) DrawListedFiles(blink);
@@ -109,8 +109,15 @@ void ListAvailableFiles() {
   RestoreScreen();
 }
 
-void ShowForASecond(std::string_view text) {
-  ShowMessage(text);
+// A step of the search; the host's reason, when there is one, goes with it
+// to standard error.
+void ShowForASecond(std::string_view text, bool failure = false) {
+  String255 reason = FileFailureReason();
+  ForgetFileFailure();
+  if (failure)
+    ShowFailureNotice(text, reason.View());
+  else
+    ShowNotice(text, reason.View());
   Delay(MessagePause);
 }
 
@@ -226,5 +233,5 @@ void ListFileCommand() {
   message = "No file ";
   message.Append(name);
   message.Append(" found");
-  if (!ReportProblem(message)) ShowForASecond(message);
+  if (!ReportProblem(message)) ShowForASecond(message, true);
 }

@@ -395,7 +395,7 @@ void DrawMapFile(String255 name, bool blink) {
     String255 message = "Map file ";
     message.Append(name);
     message.Append(" not found");
-    ShowError(message);
+    ShowFileError(message);
     return;
   }
   float west = 0, south = 0, east = 0, north = 0;

@@ -2,10 +2,11 @@
 // Once the script is used up every read is Esc, which ends every dialogue
 // and answers the quit question; a program that still goes on reading is
 // stopped, so a headless run can never hang.
+#include <climits>
 #include <cstdio>
-#include <cstdlib>
 
 #include "platform/backend.h"
+#include "platform/keyboard_internal.h"
 #include "platform/runtime.h"
 
 namespace {
@@ -16,18 +17,15 @@ struct HeadlessState {
 
 HeadlessState Headless;
 
-}  // namespace
+bool Always() { return true; }
+bool Never() { return false; }
+bool OpenNothing(int) { return true; }
+void Nothing() {}
+void WaitNot(int) {}
+bool NoTimer(int) { return false; }
+void DelayNot(unsigned) {}
 
-// In the browser the page's canvas is the display, and its back-end says so.
-#ifndef __EMSCRIPTEN__
-bool DisplayConfigured() {
-  auto set = [](const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-  };
-  return set("DISPLAY") || set("WAYLAND_DISPLAY");
-}
-#endif
+}  // namespace
 
 uint8_t HeadlessKeyAfterScript() {
   if (++Headless.ReadsPastScript > MaxReadsPastScript) {
@@ -40,3 +38,21 @@ uint8_t HeadlessKeyAfterScript() {
 }
 
 void ResetHeadlessKeys() { Headless.ReadsPastScript = 0; }
+
+// No key can come but the script's, so KeyCheck never looks; waits for a
+// file or a port have no events to keep up.
+const DisplayBackend HeadlessDisplay = {
+    .Name = "headless",
+    .Configured = Always,
+    .Open = OpenNothing,
+    .Close = Nothing,
+    .Pump = Nothing,
+    .Present = Nothing,
+    .Wait = WaitNot,
+    .RaiseKeyCheckAfter = NoTimer,
+    .Delay = DelayNot,
+    .KeyWhenNoneQueued = HeadlessKeyAfterScript,
+    .LookForKeys = Never,
+    .EventGapMs = INT_MAX,
+    .Watched = false,
+};

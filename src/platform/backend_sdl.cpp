@@ -16,11 +16,14 @@
 
 #include "globrix_version.h"
 #include "platform/backend.h"
+#include "platform/clock.h"
 #include "platform/graph_internal.h"
 #include "platform/keyboard.h"
+#include "platform/keyboard_internal.h"
 #include "platform/options.h"
 #include "platform/runtime.h"
 #include "platform/text_screen.h"
+#include "platform/text_screen_internal.h"
 
 namespace {
 
@@ -447,8 +450,6 @@ Uint32 KeyTick(Uint32, void*) {
   return 0;  // once; the next look at the window sets the next
 }
 
-}  // namespace
-
 const char* ConfiguredDrivers() {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -463,6 +464,8 @@ bool InvisibleDriver() {
   const char* driver = SDL_GetCurrentVideoDriver();
   return driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
 }
+
+void WindowClose();
 
 bool WindowOpen(int scale) {
   // The machine handles SIGINT and SIGTERM itself, so that the exit chain runs.
@@ -506,8 +509,6 @@ void WindowClose() {
   KeyTickPending.store(false);  // SDL_Quit took any timer with it
   Win = WindowState();
 }
-
-bool WindowActive() { return Win.Active; }
 
 void WindowPump() {
   if (!Win.Active) return;
@@ -577,3 +578,30 @@ bool WindowRaiseKeyCheckAfter(int milliseconds) {
   KeyTickPending.store(false);
   return false;  // no timer to be had: KeyPressed spaces its looks itself
 }
+
+// A window can be tried at all only on a configured desktop.
+bool DesktopConfigured() {
+  auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+  };
+  return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+}  // namespace
+
+const DisplayBackend WindowDisplay = {
+    .Name = "window",
+    .Configured = DesktopConfigured,
+    .Open = WindowOpen,
+    .Close = WindowClose,
+    .Pump = WindowPump,
+    .Present = WindowPresent,
+    .Wait = WindowWait,
+    .RaiseKeyCheckAfter = WindowRaiseKeyCheckAfter,
+    .Delay = DelayShowingDisplay,
+    .KeyWhenNoneQueued = WaitForTypedKey,
+    .LookForKeys = LookForTypedKeys,
+    .EventGapMs = 20,  // the window is kept alive this often during a wait
+    .Watched = true,
+};

@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/clock.h"
 #include "platform/graph_internal.h"
 #include "platform/keyboard.h"
+#include "platform/keyboard_internal.h"
 #include "platform/text_screen.h"
+#include "platform/text_screen_internal.h"
 
 namespace {
 
@@ -219,9 +222,7 @@ void Present(bool lastPicture) {
   Web.Stale = false;
 }
 
-}  // namespace
-
-bool DisplayConfigured() { return true; }  // the page always has its canvas
+bool PageConfigured() { return true; }  // the page always has its canvas
 
 bool WindowOpen(int) {
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, OnKeyDown);
@@ -239,8 +240,6 @@ void WindowClose() {
   TellWaiting(false);
   Web.Active = false;
 }
-
-bool WindowActive() { return Web.Active; }
 
 // Key events reach the queue only while the browser runs its event loop.
 void WindowPump() {
@@ -265,6 +264,24 @@ void WindowWait(int milliseconds) {
   emscripten_sleep(unsigned(milliseconds));
   Web.LastYieldMs = MonotonicMilliseconds();
 }
+
+}  // namespace
+
+const DisplayBackend WindowDisplay = {
+    .Name = "browser",
+    .Configured = PageConfigured,
+    .Open = WindowOpen,
+    .Close = WindowClose,
+    .Pump = WindowPump,
+    .Present = WindowPresent,
+    .Wait = WindowWait,
+    .RaiseKeyCheckAfter = WindowRaiseKeyCheckAfter,
+    .Delay = DelayShowingDisplay,
+    .KeyWhenNoneQueued = WaitForTypedKey,
+    .LookForKeys = LookForTypedKeys,
+    .EventGapMs = 20,  // the page gets its turn this often during a wait
+    .Watched = true,
+};
 
 // The page types keys of its own (a dropped file is drawn through L and D).
 extern "C" EMSCRIPTEN_KEEPALIVE void GlobrixTypeKey(int code) {

@@ -1,11 +1,12 @@
-// Timing. In the window Delay really waits, keeping the window alive while it
-// does; headless it returns at once so that scripted runs go at full speed.
+// Timing. Delay is the display's: in the window it really waits, keeping the
+// window alive while it does; headless it returns at once so that scripted
+// runs go at full speed.
 #include "platform/clock.h"
 
 #include <time.h>
 
 #include "platform/backend.h"
-#include "platform/keyboard.h"
+#include "platform/keyboard_internal.h"
 
 uint64_t MonotonicMilliseconds() {
   struct timespec now;
@@ -15,16 +16,20 @@ uint64_t MonotonicMilliseconds() {
 
 void Delay(unsigned milliseconds) {
   CheckTerminationSignal();
-  if (!WindowActive()) return;
+  Display().Delay(milliseconds);
+}
+
+void DelayShowingDisplay(unsigned milliseconds) {
+  const DisplayBackend& display = Display();
   uint64_t end = MonotonicMilliseconds() + milliseconds;
   for (;;) {
-    WindowPump();
-    WindowPresent();
+    display.Pump();
+    display.Present();
     CheckTerminationSignal();
     uint64_t now = MonotonicMilliseconds();
     if (now >= end) return;
     uint64_t left = end - now;
-    WindowWait(int(left < 10 ? left : 10));
+    display.Wait(int(left < 10 ? left : 10));
   }
 }
 

@@ -12,6 +12,12 @@ bool RecordingCommands();
 // Appends one line, ended by CR LF, to the record file and flushes it, so a
 // run that ends by a signal keeps every line.
 void RecordCommandLine(std::string_view line);
+// Lines recorded while a command file runs are held back until it ends, when
+// it is known whether its X line replays it. Holds nest as the files do.
+void HoldRecordedLines();
+// Ends the innermost hold: kept, its lines go on to the hold below it or to
+// the record file; otherwise they are dropped.
+void ReleaseHeldLines(bool keep);
 
 // For the machine: opens the record file for appending; false when it cannot.
 bool OpenCommandRecord(const std::string& path);

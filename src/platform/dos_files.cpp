@@ -27,12 +27,15 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/dos_files_ops.h"
 #include "platform/installed_data.h"
+#include "platform/keyboard_internal.h"
 #include "platform/options.h"
 #include "platform/runtime.h"
 
@@ -44,12 +47,47 @@ int64_t HostWrite(int handle, const void* buffer, size_t count) { return ::write
 int64_t HostSeek(int handle, int64_t offset, int whence) { return ::lseek(handle, off_t(offset), whence); }
 int HostTruncate(int handle, int64_t length) { return ::ftruncate(handle, off_t(length)); }
 int HostClose(int handle) { return ::close(handle); }
+void* HostOpenDirectory(const char* path) { return ::opendir(path); }
+const char* HostReadDirectory(void* directory) {
+  const struct dirent* entry = ::readdir(static_cast<DIR*>(directory));
+  return entry != nullptr ? entry->d_name : nullptr;
+}
+int HostCloseDirectory(void* directory) { return ::closedir(static_cast<DIR*>(directory)); }
+int HostStat(const char* path, struct stat* info) { return ::stat(path, info); }
+int HostLinkStat(const char* path, struct stat* info) { return ::lstat(path, info); }
+int HostHandleStat(int handle, struct stat* info) { return ::fstat(handle, info); }
+int HostPoll(struct pollfd* handles, size_t count, int timeoutMs) {
+  return ::poll(handles, nfds_t(count), timeoutMs);
+}
+int HostRename(const char* from, const char* to) { return ::rename(from, to); }
+int HostUnlink(const char* path) { return ::unlink(path); }
 
 struct WriteFault {
   int64_t Left = -1;  // bytes the disk still takes, -1 when no fault is planned
 };
 
 WriteFault Fault;
+
+// Why the last open that found its file was refused, or the last write
+// failed: for the copy of an error on standard error. Empty for none.
+struct FailureNote {
+  char Reason[96] = "";
+};
+
+FailureNote Failure;
+
+void NoteFailure(const char* reason) {
+  std::snprintf(Failure.Reason, sizeof Failure.Reason, "%s", reason);
+  // strerror's sentence case reads oddly inside a message.
+  if (Failure.Reason[0] >= 'A' && Failure.Reason[0] <= 'Z')
+    Failure.Reason[0] = char(Failure.Reason[0] - 'A' + 'a');
+}
+
+// A file that is there but cannot be opened; a missing one is no failure.
+void NoteOpenFailure(int error) {
+  if (error == ENOENT || error == ENOTDIR) return;
+  NoteFailure(std::strerror(error));
+}
 
 // Writes through the table, within the planned disk space.
 int64_t LimitedWrite(int handle, const void* buffer, size_t count) {
@@ -77,13 +115,13 @@ std::string JoinPath(const std::string& dir, std::string_view name) {
 // Host names in dir, sorted, without "." and "..".
 std::vector<std::string> DirectoryNames(const std::string& dir) {
   std::vector<std::string> names;
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  void* d = FileOps.OpenDirectory(dir.empty() ? "." : dir.c_str());
   if (!d) return names;
-  while (struct dirent* entry = readdir(d)) {
-    std::string name = entry->d_name;
+  while (const char* entry = FileOps.ReadDirectory(d)) {
+    std::string name = entry;
     if (name != "." && name != "..") names.push_back(name);
   }
-  closedir(d);
+  FileOps.CloseDirectory(d);
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -192,14 +230,16 @@ int64_t Nanoseconds(const struct timespec& t) { return int64_t(t.tv_sec) * 1'000
 
 // One pass over the host directory; no sorting is needed for the first of each.
 // sizeHint, the directory's own size in bytes, is about what its names take.
-void BuildIndex(const std::string& dir, off_t sizeHint, DirectoryIndex& index) {
+// False when the directory could not be read: the index is then empty.
+bool BuildIndex(const std::string& dir, off_t sizeHint, DirectoryIndex& index) {
   index.Names.clear();
   index.Names.reserve(size_t(std::clamp<off_t>(sizeHint, 4096, 64 << 20)));
   std::vector<uint32_t> plain, hidden;
   plain.reserve(size_t(std::clamp<off_t>(sizeHint / 24, 64, 1 << 22)));
-  if (DIR* d = opendir(dir.empty() ? "." : dir.c_str())) {
-    while (struct dirent* entry = readdir(d)) {
-      const std::string_view name = entry->d_name;
+  void* d = FileOps.OpenDirectory(dir.empty() ? "." : dir.c_str());
+  if (d != nullptr) {
+    while (const char* entry = FileOps.ReadDirectory(d)) {
+      const std::string_view name = entry;
       if (name == "." || name == "..") continue;
       const uint32_t offset = uint32_t(index.Names.size());
       index.Names.append(name);
@@ -207,16 +247,17 @@ void BuildIndex(const std::string& dir, off_t sizeHint, DirectoryIndex& index) {
       plain.push_back(offset);
       if (name[0] == '.' && name.size() > 1) hidden.push_back(offset);
     }
-    closedir(d);
+    FileOps.CloseDirectory(d);
   }
   Fill(index.Plain, index.Names, plain, false);
   Fill(index.Hidden, index.Names, hidden, true);
+  return d != nullptr;
 }
 
 // The index of dir, kept or read now into scratch.
 const DirectoryIndex& IndexOf(const std::string& dir, DirectoryIndex& scratch) {
   struct stat st;
-  const bool known = stat(dir.empty() ? "." : dir.c_str(), &st) == 0;
+  const bool known = FileOps.Stat(dir.empty() ? "." : dir.c_str(), &st) == 0;
   ++Lookups.Clock;
   // The slot to fill: this directory's stale one, else the one used longest ago.
   DirectoryIndex* slot = &Lookups.Kept[0];
@@ -237,10 +278,12 @@ const DirectoryIndex& IndexOf(const std::string& dir, DirectoryIndex& scratch) {
   const bool settled = known && Nanoseconds(now) - Nanoseconds(st.st_mtim) > Lookups.SettleNs &&
                        Nanoseconds(now) - Nanoseconds(st.st_ctim) > Lookups.SettleNs;
   DirectoryIndex& index = settled ? *slot : scratch;
-  BuildIndex(dir, known ? st.st_size : 0, index);
-  index.Dir = settled ? dir : std::string();
-  index.Used = settled ? Lookups.Clock : 0;
-  if (settled) {
+  // A directory that could not be read is read again next time: the
+  // failure may pass (a handle freed, a permission given back).
+  const bool kept = BuildIndex(dir, known ? st.st_size : 0, index) && settled;
+  index.Dir = kept ? dir : std::string();
+  index.Used = kept ? Lookups.Clock : 0;
+  if (kept) {
     index.Device = st.st_dev;
     index.Inode = st.st_ino;
     index.Modified = st.st_mtim;
@@ -253,7 +296,7 @@ const DirectoryIndex& IndexOf(const std::string& dir, DirectoryIndex& scratch) {
 bool HostEntryExists(const std::string& dir, std::string_view name) {
   if (name.find('\0') != std::string_view::npos) return false;  // no host name holds one
   struct stat st;
-  return lstat(JoinPath(dir, name).c_str(), &st) == 0;
+  return FileOps.LinkStat(JoinPath(dir, name).c_str(), &st) == 0;
 }
 
 // Finds the host entry of dir that component names; empty when none does.
@@ -268,7 +311,7 @@ std::string MatchComponent(const std::string& dir, std::string_view component) {
 
 bool IsHostDirectory(const std::string& path) {
   struct stat st;
-  return stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return FileOps.Stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // Splits off a drive prefix and finds where the path starts on the host.
@@ -339,12 +382,32 @@ int16_t CodeOfErrno(int error, int16_t otherwise) {
 
 }  // namespace
 
-const DosFileOps HostFileOps = {HostOpen, HostRead, HostWrite, HostSeek, HostTruncate, HostClose};
+const DosFileOps HostFileOps = {
+    .Open = HostOpen,
+    .Read = HostRead,
+    .Write = HostWrite,
+    .Seek = HostSeek,
+    .Truncate = HostTruncate,
+    .Close = HostClose,
+    .OpenDirectory = HostOpenDirectory,
+    .ReadDirectory = HostReadDirectory,
+    .CloseDirectory = HostCloseDirectory,
+    .Stat = HostStat,
+    .LinkStat = HostLinkStat,
+    .HandleStat = HostHandleStat,
+    .Poll = HostPoll,
+    .Rename = HostRename,
+    .Unlink = HostUnlink,
+};
 DosFileOps FileOps = HostFileOps;
 
 void SetDirectorySettleTime(int64_t milliseconds) {
   Lookups.SettleNs = milliseconds < 0 ? SettledNs : milliseconds * 1'000'000;
 }
+
+const char* FileFailureReason() { return Failure.Reason; }
+
+void ForgetFileFailure() { Failure.Reason[0] = '\0'; }
 
 void SetWriteFaultAfter(int64_t bytes) { Fault.Left = bytes < 0 ? -1 : bytes; }
 
@@ -376,12 +439,17 @@ int16_t OpenHostPath(DosFile& file, const std::string& path, DosOpenMode mode) {
     CheckTerminationSignal();
     handle = FileOps.Open(path.c_str(), flags | O_CLOEXEC, 0644);
   }
-  if (handle < 0) return CodeOfErrno(errno, IoAccessDenied);
+  if (handle < 0) {
+    NoteOpenFailure(errno);
+    return CodeOfErrno(errno, IoAccessDenied);
+  }
   struct stat st;
-  if (fstat(handle, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (FileOps.HandleStat(handle, &st) != 0 || S_ISDIR(st.st_mode)) {
     FileOps.Close(handle);
+    NoteFailure("is a directory");
     return IoAccessDenied;  // a directory is no file
   }
+  Failure.Reason[0] = '\0';
   file.Handle = handle;
   return IoOk;
 }
@@ -392,6 +460,10 @@ bool HasDirectoryPart(std::string_view dosName) {
   return false;
 }
 
+// The longest slice of a wait for a pipe; the display's gap between its
+// events when that is shorter.
+constexpr int SignalSliceMs = 200;
+
 // Before every read: a signal that ends the run is seen between the reads of
 // a file that never ends (/dev/zero), and a pipe that delivers nothing is
 // waited for in slices, so that the signal is seen even when it came just
@@ -400,9 +472,9 @@ void WaitReadable(int handle) {
   struct pollfd wanted = {handle, POLLIN, 0};
   for (;;) {
     CheckTerminationSignal();
-    int ready = ::poll(&wanted, 1, WindowActive() ? 20 : 200);
+    int ready = FileOps.Poll(&wanted, 1, std::min(SignalSliceMs, Display().EventGapMs));
     if (ready != 0 && !(ready < 0 && errno == EINTR)) return;
-    if (WindowActive()) WindowPump();
+    Display().Pump();
   }
 }
 
@@ -455,7 +527,10 @@ int16_t FileWrite(DosFile& file, const void* buffer, int32_t count) {
       CheckTerminationSignal();
       continue;
     }
-    if (put <= 0) return (put < 0 && errno == EBADF) ? IoNotOpenForOutput : IoDiskWrite;
+    if (put <= 0) {
+      NoteFailure(put < 0 ? std::strerror(errno) : "nothing was written");
+      return (put < 0 && errno == EBADF) ? IoNotOpenForOutput : IoDiskWrite;
+    }
     total += int32_t(put);
   }
   return IoOk;
@@ -470,7 +545,7 @@ int16_t FileSeek(DosFile& file, int32_t position) {
 int16_t FileSize(DosFile& file, int32_t* size) {
   if (!FileIsOpen(file)) return IoFileNotOpen;
   struct stat st;
-  if (fstat(file.Handle, &st) != 0) return IoDiskRead;
+  if (FileOps.HandleStat(file.Handle, &st) != 0) return IoDiskRead;
   *size = st.st_size > INT32_MAX ? INT32_MAX : int32_t(st.st_size);
   return IoOk;
 }
@@ -734,7 +809,7 @@ void CollectEntries(const std::string& dir, std::string_view pattern, uint8_t at
                              : OpenableLongName(dosName) && LongNameMatches(dosName, pattern);
     if (!matches) continue;
     struct stat st;
-    if (stat(JoinPath(dir, host).c_str(), &st) != 0) continue;
+    if (FileOps.Stat(JoinPath(dir, host).c_str(), &st) != 0) continue;
     uint8_t entryAttr = 0;
     if (S_ISDIR(st.st_mode))
       entryAttr = faDirectory;

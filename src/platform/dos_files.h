@@ -14,7 +14,6 @@
 #include "platform/file_results.h"
 #include "platform/pstring.h"
 
-
 enum DosOpenMode : uint8_t {
   OpenRead,       // existing file, reading only
   OpenReadWrite,  // existing file, reading and writing
@@ -43,6 +42,14 @@ struct DosFile {
 [[nodiscard]] int16_t FileTruncate(DosFile& file);  // cuts the file at the current position
 [[nodiscard]] int16_t FileClose(DosFile& file);
 inline bool FileIsOpen(const DosFile& file) { return file.Handle >= 0; }
+
+// Why a file was refused, for the copy of an error on standard error: the
+// host's reason ("permission denied") when an open since the last one that
+// succeeded found its file and could not open it, or a write failed; empty
+// when the files looked for were simply not there.
+const char* FileFailureReason();
+// Forgets the reason, so that one command's failure is not given for the next.
+void ForgetFileFailure();
 
 // A text file read line by line: CR LF and LF end lines, Ctrl-Z ends the
 // file, and only the first 255 characters of a line are kept.

@@ -1,10 +1,15 @@
-// The host file operations under the DOS file layer, as a table of function
-// pointers, so that a test can put a failing write or a full disk in their
-// place without touching the layer above. Internal to src/platform and tests.
+// The host file operations under the DOS file layer, the replaced output
+// files and the printer ports, as a table of function pointers, so that a
+// test can put a failing write, a full disk, an unreadable directory or a
+// file that vanishes in their place without touching the layer above.
+// Internal to src/platform and tests.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+struct stat;
+struct pollfd;
 
 struct DosFileOps {
   int (*Open)(const char* path, int flags, int mode);              // POSIX open
@@ -13,6 +18,15 @@ struct DosFileOps {
   int64_t (*Seek)(int handle, int64_t offset, int whence);         // POSIX lseek
   int (*Truncate)(int handle, int64_t length);                     // POSIX ftruncate
   int (*Close)(int handle);                                        // POSIX close
+  void* (*OpenDirectory)(const char* path);                        // POSIX opendir, nullptr on failure
+  const char* (*ReadDirectory)(void* directory);         // the next readdir name, nullptr at the end
+  int (*CloseDirectory)(void* directory);                // POSIX closedir
+  int (*Stat)(const char* path, struct stat* info);      // POSIX stat
+  int (*LinkStat)(const char* path, struct stat* info);  // POSIX lstat
+  int (*HandleStat)(int handle, struct stat* info);      // POSIX fstat
+  int (*Poll)(struct pollfd* handles, size_t count, int timeoutMs);  // POSIX poll
+  int (*Rename)(const char* from, const char* to);                   // POSIX rename
+  int (*Unlink)(const char* path);                                   // POSIX unlink
 };
 
 // The table in force; starts with the host's own operations.

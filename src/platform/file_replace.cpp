@@ -31,7 +31,7 @@ bool FollowLinks(const std::string& path, std::string& target, std::string& erro
   target = path;
   for (int hop = 0; hop <= MaxLinkHops; ++hop) {
     struct stat info {};
-    if (lstat(target.c_str(), &info) != 0) {
+    if (FileOps.LinkStat(target.c_str(), &info) != 0) {
       if (errno == ENOENT) return true;
       error = Reason(errno);
       return false;
@@ -119,11 +119,11 @@ bool WriteThroughTemporary(const std::string& target, const struct stat* old, co
     error = Reason(errno);
     ok = false;
   }
-  if (ok && rename(temporary.c_str(), target.c_str()) != 0) {
+  if (ok && FileOps.Rename(temporary.c_str(), target.c_str()) != 0) {
     error = Reason(errno);
     ok = false;
   }
-  if (!ok) unlink(temporary.c_str());
+  if (!ok) FileOps.Unlink(temporary.c_str());
   return ok;
 }
 
@@ -138,7 +138,7 @@ bool ReplaceFileContents(const std::string& path, const void* data, size_t size,
   std::string target;
   if (!FollowLinks(path, target, error)) return false;
   struct stat info {};
-  if (stat(target.c_str(), &info) != 0) {
+  if (FileOps.Stat(target.c_str(), &info) != 0) {
     if (errno != ENOENT) {
       error = Reason(errno);
       return false;

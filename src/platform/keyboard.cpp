@@ -1,5 +1,6 @@
-// The keyboard: scripted keys first, then what the window delivers. Headless,
-// a used-up script reads as an endless run of Esc, so every dialogue ends.
+// The keyboard: scripted keys first, then what the display delivers. What a
+// read finds once the queue is empty is the display's (headless: a used-up
+// script reads as an endless run of Esc, so every dialogue ends).
 #include "platform/keyboard.h"
 
 #include <csignal>
@@ -8,7 +9,10 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/keyboard_internal.h"
 #include "platform/runtime.h"
+#include "platform/text_screen_internal.h"
 
 namespace {
 
@@ -135,26 +139,30 @@ uint8_t ReadKey() {
   uint8_t code = 0;
   if (!KeyWaiting()) ReleaseHeldKeys();
   if (PopKey(code)) return code;
-  if (!WindowActive()) return HeadlessKeyAfterScript();
+  return Display().KeyWhenNoneQueued();
+}
+
+uint8_t WaitForTypedKey() {
+  const DisplayBackend& display = Display();
+  uint8_t code = 0;
   for (;;) {
-    WindowPump();
+    display.Pump();
     CheckTerminationSignal();
     if (PopKey(code)) {
       Keys.Waiting = false;
       return code;
     }
     Keys.Waiting = true;
-    WindowPresent();
-    WindowWait(15);
+    display.Present();
+    display.Wait(15);
   }
 }
 
-namespace {
-
-// Work in progress: looks at the window now and asks for the next look. A
+// Work in progress: looks at the display now and asks for the next look. A
 // back-end without a timer leaves the check raised, and the looks are then
-// spaced by calls and the clock instead. False when it did not look.
-bool LookAtWindow() {
+// spaced by calls and the clock instead.
+bool LookForTypedKeys() {
+  const DisplayBackend& display = Display();
   if (Keys.NoTimer) {
     RaiseKeyCheck();
     if (++Keys.PollCalls % PollEvery != 0) return false;
@@ -162,25 +170,23 @@ bool LookAtWindow() {
   uint64_t now = MonotonicMilliseconds();
   if (Keys.NoTimer && now - Keys.LastLookMs < PumpGapMs) return false;
   Keys.LastLookMs = now;
-  WindowPump();
+  display.Pump();
   if (now - Keys.LastPresentMs >= PresentGapMs) {
     Keys.LastPresentMs = now;
-    WindowPresent();
+    display.Present();
   }
-  Keys.NoTimer = !WindowRaiseKeyCheckAfter(LookGapMs);
+  Keys.NoTimer = !display.RaiseKeyCheckAfter(LookGapMs);
   if (Keys.NoTimer) RaiseKeyCheck();
   return true;
 }
-
-}  // namespace
 
 bool KeyCheck() {
   // Lowered first: a key or a tick that comes during the test raises it again.
   KeyCheckRaised.store(false, std::memory_order_relaxed);
   CheckTerminationSignal();
   if (!KeyWaiting()) {
-    // Only a look at the window can bring a key now.
-    if (!WindowActive() || !LookAtWindow() || !KeyWaiting()) return false;
+    // Only a look at the display can bring a key now.
+    if (!Display().LookForKeys() || !KeyWaiting()) return false;
   }
   RaiseKeyCheck();  // the key stays waiting until it is read
   return true;

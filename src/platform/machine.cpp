@@ -18,10 +18,13 @@
 #include "platform/graph_internal.h"
 #include "platform/graph_vector.h"
 #include "platform/heap.h"
+#include "platform/keyboard_internal.h"
 #include "platform/options.h"
 #include "platform/printer_port.h"
 #include "platform/runtime.h"
 #include "platform/runtime_internal.h"
+#include "platform/text_screen_internal.h"
+#include "platform/transcript.h"
 
 namespace {
 
@@ -92,7 +95,7 @@ void MachineExit() {
   if (!Options.Check && !Options.Svg.empty()) written = WriteSvg() && written;
   CloseCommandRecord();
   TranscriptClose();
-  WindowClose();
+  StopDisplay();
   if (!written) Halt(1);
 }
 
@@ -139,7 +142,7 @@ void ApplyFaultPlans() {
 
 void OpenDisplay() {
   if (Options.Headless) return;
-  if (DisplayConfigured() && WindowOpen(Options.Scale)) return;
+  if (WindowDisplay.Configured() && StartDisplay(WindowDisplay, Options.Scale)) return;
   std::fprintf(stderr, "globrix: no display available, running headless\n");
 }
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -176,7 +177,26 @@ bool ApplyAdapter(std::string_view value, MachineOptions& options, std::string& 
   return true;
 }
 
-bool ApplyScreenshot(std::string_view value, MachineOptions& options, std::string&) {
+// Whether name ends in ".png", in any case.
+bool EndsInPng(std::string_view name) {
+  if (name.size() < 4) return false;
+  std::string_view tail = name.substr(name.size() - 4);
+  for (size_t i = 0; i < 4; ++i)
+    if (char(std::tolower(static_cast<unsigned char>(tail[i]))) != ".png"[i]) return false;
+  return true;
+}
+
+// The screenshot is always PNG: a name that says otherwise would get bytes
+// of another kind than it promises.
+bool ApplyScreenshot(std::string_view value, MachineOptions& options, std::string& error) {
+  if (value.empty()) {
+    error = "--screenshot wants a file name";
+    return false;
+  }
+  if (!EndsInPng(value)) {
+    error = "--screenshot writes PNG only: the name must end in .png, not '" + std::string(value) + "'";
+    return false;
+  }
   options.Screenshot = std::string(value);
   return true;
 }
@@ -191,7 +211,11 @@ bool ApplyRecord(std::string_view value, MachineOptions& options, std::string&) 
   return true;
 }
 
-bool ApplySvg(std::string_view value, MachineOptions& options, std::string&) {
+bool ApplySvg(std::string_view value, MachineOptions& options, std::string& error) {
+  if (value.empty()) {
+    error = "--svg wants a file name";
+    return false;
+  }
   options.Svg = std::string(value);
   return true;
 }

@@ -11,12 +11,17 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/clock.h"
 #include "platform/dos_files.h"
+#include "platform/dos_files_ops.h"
+#include "platform/keyboard_internal.h"
 #include "platform/options.h"
 
 namespace {
@@ -33,15 +38,14 @@ struct PrinterPortsState {
   int64_t FailAfter;     // bytes still accepted before the fault; -1: no fault
   int16_t PendingError;  // IOResult of the last failed open or write
   int TimeOutMs;         // how long a byte may wait for a busy device or a full pipe
+  std::string Reason;    // why the last print or status call failed, for standard error
 };
 
 PrinterPortsState Printers = {
-    {{-1, 0, {}}, {-1, 0, {}}, {-1, 0, {}}, {-1, 0, {}}}, false, -1, IoOk, PrinterDefaultTimeOutMs};
+    {{-1, 0, {}}, {-1, 0, {}}, {-1, 0, {}}, {-1, 0, {}}}, false, -1, IoOk, PrinterDefaultTimeOutMs, {}};
 
 constexpr uint8_t StatusReady = PrinterNotBusy | PrinterSelected;
 constexpr uint8_t StatusFailed = PrinterTimeOut | PrinterIoError;
-// While the window is up it is kept alive this often during a wait.
-constexpr int WaitSliceMs = 20;
 
 void ReadFaultPlan() {
   if (Printers.FaultRead) return;
@@ -54,6 +58,13 @@ void ReadFaultPlan() {
 }
 
 bool Faulted() { return Printers.FailAfter == 0; }
+
+// The reason in lower case, after the path of the port it is about.
+void NoteReason(const std::string& path, const char* reason) {
+  Printers.Reason = path + ": " + reason;
+  char& first = Printers.Reason[path.size() + 2];
+  if (first >= 'A' && first <= 'Z') first = char(first - 'A' + 'a');
+}
 
 std::string PortPath(uint16_t port) {
   const PrinterPortState& state = Printers.Ports[port];
@@ -85,12 +96,18 @@ uint8_t EnsureOpen(uint16_t port) {
   std::string path = PortPath(port);
   int handle = -1;
   do {
-    handle = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+    handle =
+        FileOps.Open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
     if (handle < 0 && errno == EINTR) CheckTerminationSignal();
   } while (handle < 0 && errno == EINTR);
   if (handle < 0) {
-    if (errno == ENXIO) return PrinterTimeOut;
-    Printers.PendingError = CodeOfOpenError(errno);
+    const int error = errno;
+    if (error == ENXIO) {
+      NoteReason(path, "nothing reads from it");
+      return PrinterTimeOut;
+    }
+    NoteReason(path, std::strerror(error));
+    Printers.PendingError = CodeOfOpenError(error);
     return StatusFailed;
   }
   state.Handle = handle;
@@ -99,7 +116,7 @@ uint8_t EnsureOpen(uint16_t port) {
 
 void ClosePort(uint16_t port) {
   PrinterPortState& state = Printers.Ports[port];
-  if (state.Handle >= 0) ::close(state.Handle);
+  if (state.Handle >= 0) FileOps.Close(state.Handle);
   state.Handle = -1;
   state.FailedStatus = 0;
 }
@@ -110,17 +127,16 @@ enum class WriteOutcome { Written, TimedOut, Failed };
 // ends the program and the window's events are seen while it waits.
 void WaitWritable(int handle, int milliseconds) {
   struct pollfd wanted = {handle, POLLOUT, 0};
-  int slice = WindowActive() && milliseconds > WaitSliceMs ? WaitSliceMs : milliseconds;
-  int ready = ::poll(&wanted, 1, slice);
+  int ready = FileOps.Poll(&wanted, 1, std::min(milliseconds, Display().EventGapMs));
   if (ready < 0 && errno == EINTR) CheckTerminationSignal();
-  if (WindowActive()) WindowPump();
+  Display().Pump();
 }
 
 // Writes one byte, waiting at most the port's time-out for room.
 WriteOutcome WriteWithin(int handle, uint8_t byte) {
   const uint64_t deadline = MonotonicMilliseconds() + uint64_t(Printers.TimeOutMs);
   for (;;) {
-    ssize_t put = ::write(handle, &byte, 1);
+    int64_t put = FileOps.Write(handle, &byte, 1);
     if (put == 1) return WriteOutcome::Written;
     if (put < 0 && errno == EINTR) {
       CheckTerminationSignal();
@@ -133,15 +149,24 @@ WriteOutcome WriteWithin(int handle, uint8_t byte) {
   }
 }
 
+void NoteOffLine(uint16_t port) { NoteReason(PortPath(port), "off-line (GLOBRIX_PRINTER_FAIL_AFTER)"); }
+
 uint8_t PrintByte(uint16_t port, uint8_t byte) {
   PrinterPortState& state = Printers.Ports[port];
-  if (Faulted()) return StatusFailed;
+  if (Faulted()) {
+    NoteOffLine(port);
+    return StatusFailed;
+  }
   uint8_t status = EnsureOpen(port);
   if (status != StatusReady) return status;
   switch (WriteWithin(state.Handle, byte)) {
     case WriteOutcome::Written: break;
-    case WriteOutcome::TimedOut: state.FailedStatus = PrinterTimeOut; return PrinterTimeOut;
+    case WriteOutcome::TimedOut:
+      NoteReason(PortPath(port), "took no byte within the time-out");
+      state.FailedStatus = PrinterTimeOut;
+      return PrinterTimeOut;
     case WriteOutcome::Failed:
+      NoteReason(PortPath(port), std::strerror(errno));
       // A broken pipe or a failed device is opened afresh when it is asked again.
       ClosePort(port);
       state.FailedStatus = PrinterIoError;
@@ -154,7 +179,10 @@ uint8_t PrintByte(uint16_t port, uint8_t byte) {
 
 uint8_t ReadStatus(uint16_t port) {
   PrinterPortState& state = Printers.Ports[port];
-  if (Faulted()) return StatusFailed;
+  if (Faulted()) {
+    NoteOffLine(port);
+    return StatusFailed;
+  }
   if (state.FailedStatus != 0) {
     // One report per failed byte; asking again tries the device afresh.
     uint8_t failed = state.FailedStatus;
@@ -168,7 +196,10 @@ uint8_t ReadStatus(uint16_t port) {
 
 uint8_t BiosPrinter(uint8_t function, uint8_t byte, uint16_t port) {
   ReadFaultPlan();
-  if (port >= PrinterPortCount) return StatusFailed;
+  if (port >= PrinterPortCount) {
+    Printers.Reason = "LPT" + std::to_string(port + 1) + ": no such printer port";
+    return StatusFailed;
+  }
   switch (function) {
     case PrinterPrintByte: return PrintByte(port, byte);
     case PrinterInitialise: Printers.Ports[port].FailedStatus = 0; return ReadStatus(port);
@@ -176,6 +207,8 @@ uint8_t BiosPrinter(uint8_t function, uint8_t byte, uint16_t port) {
     default: return StatusFailed;
   }
 }
+
+const char* PrinterFailureReason() { return Printers.Reason.c_str(); }
 
 int16_t PrinterIoResult() {
   int16_t code = Printers.PendingError;
@@ -205,4 +238,5 @@ void ResetPrinterPorts() {
   Printers.FailAfter = -1;
   Printers.PendingError = IoOk;
   Printers.TimeOutMs = PrinterDefaultTimeOutMs;
+  Printers.Reason.clear();
 }

@@ -36,6 +36,10 @@ uint8_t BiosPrinter(uint8_t function, uint8_t byte, uint16_t port);
 // clears it.
 [[nodiscard]] int16_t PrinterIoResult();
 
+// Why the last failed print or status call failed, with the port's path
+// ("LPT1.PRN: permission denied"), for standard error; empty before any.
+const char* PrinterFailureReason();
+
 // --- For the machine and the tests -----------------------------------------
 // Every port stops accepting bytes once bytes more bytes have been printed
 // (counted over all ports from this call on): from then on each print and

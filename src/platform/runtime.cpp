@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/file_results.h"
@@ -15,16 +17,14 @@ extern "C" void __gcov_dump();
 
 namespace {
 
-constexpr int MaxParams = 64;
-
 struct RuntimeState {
-  int ParamCount = 0;               // parameters after the machine's options
-  String255 Params[MaxParams + 1];  // 1-based; Params[0] is the program's name
-  ExitHandler ExitProc = nullptr;   // head of the exit chain
-  bool Ending = false;              // the exit chain is running
-  int ExitCode = 0;                 // code the process leaves with
-  int16_t ErrorCode = 0;            // run-time error to report after the chain, 0 for none
-  bool EchoErrors = false;          // headless error messages go to standard error too
+  std::vector<std::string> Params = {""};  // 1-based, whole; Params[0] is the program's name
+  ExitHandler ExitProc = nullptr;          // head of the exit chain
+  bool Ending = false;                     // the exit chain is running
+  int ExitCode = 0;                        // code the process leaves with
+  int16_t ErrorCode = 0;                   // run-time error to report after the chain, 0 for none
+  bool EchoErrors = false;                 // headless error messages go to standard error too
+  bool ErrorShown = false;                 // a headless run showed an error: it did not succeed
 };
 
 RuntimeState Runtime;
@@ -64,6 +64,8 @@ const char* RunErrorText(int16_t code) {
     handler();
   }
   std::fflush(stdout);
+  // A batch run that showed an error did not do what it was asked to.
+  if (Runtime.ExitCode == 0 && Runtime.ErrorShown) Runtime.ExitCode = 1;
   if (Runtime.ErrorCode != 0)
     std::fprintf(stderr, "Runtime error %d: %s\n", int(Runtime.ErrorCode), RunErrorText(Runtime.ErrorCode));
   std::fflush(stderr);
@@ -76,20 +78,19 @@ const char* RunErrorText(int16_t code) {
 }  // namespace
 
 void SetParams(int count, char** words) {
-  Runtime.ParamCount = 0;
-  for (int i = 0; i < count && i < MaxParams; ++i) {
-    Runtime.Params[i + 1] = words[i];
-    ++Runtime.ParamCount;
-  }
+  Runtime.Params.resize(1);
+  for (int i = 0; i < count; ++i) Runtime.Params.emplace_back(words[i]);
 }
 
 void SetProgramName(const char* name) { Runtime.Params[0] = name; }
 
-int ParamCount() { return Runtime.ParamCount; }
+int ParamCount() { return int(Runtime.Params.size()) - 1; }
 
-String255 ParamStr(int index) {
-  if (index < 0 || index > Runtime.ParamCount) return String255();
-  return Runtime.Params[index];
+String255 ParamStr(int index) { return String255(ParamText(index)); }
+
+std::string_view ParamText(int index) {
+  if (index < 0 || index > ParamCount()) return {};
+  return Runtime.Params[size_t(index)];
 }
 
 ExitHandler GetExitProc() { return Runtime.ExitProc; }
@@ -115,10 +116,20 @@ const char* RuntimeErrorText(int16_t code) { return RunErrorText(code); }
 
 void SetErrorEcho(bool on) { Runtime.EchoErrors = on; }
 
-void EchoErrorMessage(std::string_view text) {
-  if (!Runtime.EchoErrors || WindowActive()) return;
-  std::fprintf(stderr, "globrix: %.*s\n", int(text.size()), text.data());
+void EchoNotice(std::string_view text, std::string_view reason) {
+  if (!Runtime.EchoErrors || Display().Watched) return;
+  if (reason.empty())
+    std::fprintf(stderr, "globrix: %.*s\n", int(text.size()), text.data());
+  else
+    std::fprintf(stderr, "globrix: %.*s (%.*s)\n", int(text.size()), text.data(), int(reason.size()),
+                 reason.data());
   std::fflush(stderr);
+}
+
+void EchoErrorMessage(std::string_view text, std::string_view reason) {
+  if (!Runtime.EchoErrors || Display().Watched) return;
+  Runtime.ErrorShown = true;
+  EchoNotice(text, reason);
 }
 
 bool CoprocessorPresent() { return true; }

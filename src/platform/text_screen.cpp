@@ -10,7 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/backend.h"
+#include "platform/text_screen_internal.h"
+#include "platform/transcript.h"
 
 namespace {
 

@@ -4,8 +4,6 @@
 
 #include <cstdio>
 
-#include "platform/backend.h"
-
 namespace {
 
 struct TranscriptState {

@@ -3,6 +3,12 @@
 // console reports what it puts on the message line.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 void TranscriptMessage(std::string_view text);  // "message: TEXT"
+
+// Opens the transcript for appending; false when it cannot be opened.
+bool TranscriptOpen(const std::string& path);
+void TranscriptLine(std::string_view kind, std::string_view text);  // "KIND: TEXT"
+void TranscriptClose();

@@ -8,6 +8,7 @@
 
 #include "control/settings.h"
 #include "platform/clock.h"
+#include "platform/dos_files.h"
 #include "platform/graph.h"
 #include "platform/heap.h"
 #include "platform/keyboard.h"
@@ -98,11 +99,27 @@ bool ReportProblem(std::string_view text) {
   return true;
 }
 
-void ShowError(std::string_view text) {
+void ShowError(std::string_view text, std::string_view reason) {
   if (ReportProblem(text)) return;
-  EchoErrorMessage(text);
+  EchoErrorMessage(text, reason);
   Delay(200);
   ShowMessageAndWait(text);
+}
+
+void ShowFileError(std::string_view text) {
+  String255 reason = FileFailureReason();
+  ForgetFileFailure();
+  ShowError(text, reason.View());
+}
+
+void ShowNotice(std::string_view text, std::string_view reason) {
+  if (Problems == nullptr) EchoNotice(text, reason);
+  ShowMessage(text);
+}
+
+void ShowFailureNotice(std::string_view text, std::string_view reason) {
+  if (Problems == nullptr) EchoErrorMessage(text, reason);
+  ShowMessage(text);
 }
 
 bool AskYesNo(std::string_view text) {

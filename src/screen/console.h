@@ -17,7 +17,16 @@ void ClearMessage();
 // Shows the prompt line when Settings.PromptShown, otherwise clears it.
 void RefreshPrompt();
 void ShowMessageAndWait(std::string_view text);
-void ShowError(std::string_view text);
+// Errors wait for a key; headless they go to standard error as well, with
+// the host's reason when one is given, and the run does not count as a success.
+void ShowError(std::string_view text, std::string_view reason = {});
+// ShowError for a file that could not be opened or written: the copy on
+// standard error says why, when the host said (the file was there but refused).
+void ShowFileError(std::string_view text);
+// A notice on the message line, and headless on standard error too; a
+// failure notice also makes the run count as failed. A check writes neither.
+void ShowNotice(std::string_view text, std::string_view reason = {});
+void ShowFailureNotice(std::string_view text, std::string_view reason = {});
 // Where errors go instead of the message line (the check of command files);
 // ReportProblem hands text to it and tells whether there was one.
 using ProblemSink = void (*)(std::string_view text);

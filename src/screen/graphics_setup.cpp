@@ -178,10 +178,13 @@ void StartGraphics() {
 
 void ReportPictureMemoryShortage() {
   RestoreCrtMode();
-  TextWriteLn("Your system has not enough free memory for preserving Globrix pictures.");
-  TextWriteLn("Hence, pictures will be erased on certain commands.");
-  TextWriteLn("Try to remove some resident programmes you have loaded,");
-  TextWriteLn("or switch to a lower resolution graphics mode before the next run.");
+  for (const char* line : {"Your system has not enough free memory for preserving Globrix pictures.",
+                           "Hence, pictures will be erased on certain commands.",
+                           "Try to remove some resident programmes you have loaded,",
+                           "or switch to a lower resolution graphics mode before the next run."}) {
+    TextWriteLn(line);
+    EchoNotice(line);
+  }
   ReadWholeKey();
   SetGraphMode(Screen.GraphMode);
 }

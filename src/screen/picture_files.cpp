@@ -142,7 +142,9 @@ void WriteScreenToFile(DosFile& file) {
   // keeps the screens it had before this save.
   CheckFatal(FileSeek(file, start));
   CheckFatal(FileTruncate(file));
-  ShowMessage("Some I/O error occurred - save may have gone awry!");
+  String255 reason = FileFailureReason();
+  ForgetFileFailure();
+  ShowFailureNotice("Some I/O error occurred - save may have gone awry!", reason.View());
   ReadWholeKey();
   ClearMessage();
 }
@@ -163,7 +165,7 @@ void OpenScreenFile(std::string_view name) {
       String255 text = "Cannot open file ";
       text.Append(name);
       text.Append(" for screen saves");
-      ShowError(text);
+      ShowFileError(text);
     }
   } else {
     uint8_t bytes[StripHeaderBytes];

@@ -28,7 +28,7 @@ uint8_t CallPrinterService(uint8_t function, uint8_t byte) {
 }
 
 void ShowAndWait(const char* text) {
-  ShowMessage(text);
+  ShowFailureNotice(text, PrinterFailureReason());
   ReadKey();
   ClearMessage();
 }
@@ -38,7 +38,7 @@ void ShowAndWait(const char* text) {
 bool PrinterReady() {
   for (;;) {
     if ((CallPrinterService(PrinterStatus, 0) & PrinterErrorBits) == 0) return true;
-    ShowMessage("Please, check the printer!");
+    ShowFailureNotice("Please, check the printer!", PrinterFailureReason());
     uint8_t key = UpperKey(ReadKey());
     ClearMessage();
     if (key == 'Q' || key == CtrlC || key == Esc) return false;

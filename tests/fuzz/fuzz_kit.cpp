@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
 #include "platform/graph_internal.h"
+#include "platform/keyboard_internal.h"
 #include "screen/graphics_setup.h"
 
 namespace fuzzkit {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/backend.h"
+#include "platform/text_screen_internal.h"
 
 namespace testkit {
 

@@ -3,8 +3,10 @@
 // the key file's limits, and an exit code for every way a run can end.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -63,7 +65,7 @@ TEST_F(Batch, ErrorsShownOnTheScreenAreWrittenToStandardError) {
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.What);
     testkit::TranscriptRun run = testkit::RunWithTranscript(c.Args, Dir, Dir + "/t.txt", 30);
-    EXPECT_EQ(run.Result.ExitCode, 0) << run.Result.Stderr;
+    EXPECT_EQ(run.Result.ExitCode, 1) << "a batch run that showed an error fails\n" << run.Result.Stderr;
     EXPECT_EQ(run.Result.Stdout, Farewell);
     EXPECT_EQ(testkit::CountLine(StderrLines(run.Result), std::string("globrix: ") + c.Message), 1)
         << run.Result.Stderr;
@@ -74,6 +76,120 @@ TEST_F(Batch, ErrorsShownOnTheScreenAreWrittenToStandardError) {
   RunResult clean = Run({"--keys", "LWORLD\\rD{Idle}Qy"});
   EXPECT_EQ(clean.ExitCode, 0);
   EXPECT_EQ(clean.Stderr, "");
+}
+
+// What the screen said reaches standard error in the order shown, notices
+// too, and with the reason when the system gave one.
+TEST_F(Batch, MessagesShownReachStandardErrorInTheirOrderWithTheirReasons) {
+  ASSERT_EQ(mkdir((Dir + "/DIRMAP.MP1").c_str(), 0755), 0);
+  testkit::WriteFile(Dir + "/DIRS.LST", "DIRMAP.MP1 3\r\nWORLD.MP1 14\r\n");
+  struct MessageCase {
+    const char* What;
+    std::vector<std::string> Args;
+    const char* WriteFault;  // GLOBRIX_FAULT_WRITE_AFTER, nullptr for none
+    Lines Stderr;            // standard error, line by line
+  } const cases[] = {
+      {"a list that is not there, then a drawing",
+       {"--keys", "LWORLDX\\rD"},
+       nullptr,
+       {"globrix: List file WORLDX.LST not found", "globrix: Trying to find a corresponding map file...",
+        "globrix: No file WORLDX found", "globrix: List file EMPTY.LST not found"}},
+      {"a map file that is a directory",
+       {"--keys", "LDIRS\\rD"},
+       nullptr,
+       {"globrix: Map file DIRMAP.MP1 not found (is a directory)"}},
+      {"a printer file that cannot be made",
+       {"--printer", "1=" + Dir + "/WORLD.LST/LPT1.PRN", "--keys", "H"},
+       nullptr,
+       {"globrix: Please, check the printer! (" + Dir + "/WORLD.LST/LPT1.PRN: not a directory)"}},
+      {"a save on a full disk",
+       {"--keys", "S"},
+       "0",
+       {"globrix: Some I/O error occurred - save may have gone awry! (no space left on device)"}},
+      {"a help file that is not there",
+       {"--keys", "?x"},
+       nullptr,
+       {"globrix: Help file GLOBRIX.HLP not found. You're on your own."}},
+      {"too little memory to keep the picture",
+       {"--heap", "60", "--keys", "\\rQy"},
+       nullptr,
+       {"globrix: Your system has not enough free memory for preserving Globrix pictures.",
+        "globrix: Hence, pictures will be erased on certain commands.",
+        "globrix: Try to remove some resident programmes you have loaded,",
+        "globrix: or switch to a lower resolution graphics mode before the next run."}},
+  };
+  for (const MessageCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    if (c.WriteFault) setenv("GLOBRIX_FAULT_WRITE_AFTER", c.WriteFault, 1);
+    RunResult r = Run(c.Args);
+    unsetenv("GLOBRIX_FAULT_WRITE_AFTER");
+    ASSERT_FALSE(r.TimedOut);
+    EXPECT_EQ(StderrLines(r), c.Stderr) << r.Stderr;
+    EXPECT_EQ(r.Stdout, Farewell);
+    std::remove((Dir + "/SCREEN.PIC").c_str());
+  }
+}
+
+// A batch run that showed an error did not do what it was asked: exit code
+// 1. A notice, a stop the user asked for and a clean run keep 0.
+TEST_F(Batch, AHeadlessRunThatShowedAnErrorEndsWithExitCodeOne) {
+  testkit::WriteFile(Dir + "/GOOD.CMD", testkit::CrlfLines({"L WORLD", "D"}));
+  testkit::WriteFile(Dir + "/BAD.CMD", testkit::CrlfLines({"L WORLD", "D", "Z 10 north"}));
+  struct ExitCase {
+    const char* What;
+    std::vector<std::string> Args;
+    int ExitCode;
+  } const cases[] = {
+      {"a clean drawing", {"--keys", "LWORLD\\rD{Idle}Qy"}, 0},
+      {"a clean command file", {"GOOD"}, 0},
+      {"a drawing the user stopped", {"--keys", "LWORLD\\rDqy{Idle}Qy"}, 0},
+      {"a notice only", {"--keys", "?x{Idle}Qy"}, 0},
+      {"an unknown command, then a clean drawing", {"--keys", "B{Idle}xLWORLD\\rD{Idle}Qy"}, 1},
+      {"a command file with a bad number", {"BAD"}, 1},
+      {"a map that is not there", {"--keys", "LNOMAP\\r{Idle}Qy"}, 1},
+      {"a command file that is not there", {"NOPE"}, 1},
+  };
+  for (const ExitCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    RunResult r = Run(c.Args);
+    ASSERT_FALSE(r.TimedOut);
+    EXPECT_EQ(r.ExitCode, c.ExitCode) << r.Stderr;
+    EXPECT_EQ(r.Stdout, Farewell);
+  }
+}
+
+// The screenshot is PNG: a name that promises another kind, and an empty
+// name for either picture, is a bad option.
+TEST_F(Batch, PictureNamesThatCannotBeMetAreBadOptions) {
+  struct NameCase {
+    std::vector<std::string> Args;
+    const char* Says;
+  } const bad[] = {
+      {{"--screenshot", "out.jpg"}, "--screenshot writes PNG only: the name must end in .png, not 'out.jpg'"},
+      {{"--screenshot", "out.png.txt"},
+       "--screenshot writes PNG only: the name must end in .png, not 'out.png.txt'"},
+      {{"--screenshot", "png"}, "--screenshot writes PNG only: the name must end in .png, not 'png'"},
+      {{"--screenshot=out.pn"}, "--screenshot writes PNG only: the name must end in .png, not 'out.pn'"},
+      {{"--screenshot", ""}, "--screenshot wants a file name"},
+      {{"--svg", ""}, "--svg wants a file name"},
+      {{"--svg="}, "--svg wants a file name"},
+  };
+  for (const NameCase& c : bad) {
+    SCOPED_TRACE(c.Args[0] + " " + c.Args.back());
+    std::vector<std::string> args = c.Args;
+    args.insert(args.end(), {"--keys", "Qy"});
+    RunResult r = Run(args);
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_EQ(r.Stdout, "") << "nothing ran";
+    EXPECT_NE(r.Stderr.find(std::string("globrix: ") + c.Says), std::string::npos) << r.Stderr;
+    EXPECT_EQ(testkit::CountLine(StderrLines(r), Hint), 1) << r.Stderr;
+  }
+  for (const char* name : {"OUT.PNG", "out.Png"}) {
+    SCOPED_TRACE(name);
+    RunResult r = Run({"--screenshot", name, "--keys", "Qy"});
+    EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+    EXPECT_EQ(testkit::ReadFile(Dir + "/" + name).substr(0, 8), "\x89PNG\r\n\x1a\n");
+  }
 }
 
 TEST_F(Batch, OptionsAreOptionsWhereverTheyStand) {
@@ -96,12 +212,12 @@ TEST_F(Batch, DoubleDashEndsTheOptionsAndOneCommandFileRuns) {
   testkit::WriteFile(Dir + "/SECOND.CMD", testkit::CrlfLines({"X FROMSECOND", "Q"}));
 
   RunResult dash = Run({"--", "-X"});
-  EXPECT_EQ(dash.ExitCode, 0) << dash.Stderr;
+  EXPECT_EQ(dash.ExitCode, 1) << dash.Stderr;
   EXPECT_NE(dash.Stderr.find("globrix: Command file FROMDASH.CMD not found"), std::string::npos)
       << dash.Stderr;
 
   RunResult two = Run({"FIRST", "SECOND"});
-  EXPECT_EQ(two.ExitCode, 0) << two.Stderr;
+  EXPECT_EQ(two.ExitCode, 1) << two.Stderr;
   Lines err = StderrLines(two);
   EXPECT_EQ(testkit::CountLine(err, "globrix: only one command file is run; 'SECOND' is ignored"), 1)
       << two.Stderr;

@@ -39,7 +39,11 @@ const std::vector<CheckCase> Cases = {
      {{"F.CMD", {"X NOPE"}}},
      {"F.CMD"},
      "F.CMD:1: Command file NOPE.CMD not found\n"},
-    {"missing file on the command line", {}, {"nope"}, "globrix: Command file NOPE.CMD not found\n"},
+    {"missing file on the command line", {}, {"nope"}, "globrix: Command file nope.CMD not found\n"},
+    {"a file on the command line named as given",
+     {{"lower.cmd", {"K"}}},
+     {"lower.cmd", "Lower"},
+     "lower.cmd:1: ERROR: unknown command\nLower.CMD:1: ERROR: unknown command\n"},
     {"nested files report their own lines",
      {{"OUTER.CMD", {"G 10 10", "X INNER", "K"}}, {"INNER.CMD", {"C 1", "P Q"}}},
      {"OUTER.CMD"},
@@ -157,6 +161,44 @@ TEST_F(CheckTest, TheDemoCommandFilesAreCleanAndACheckWritesNothing) {
   EXPECT_EQ(r.Stdout, "");
   EXPECT_EQ(r.Stderr, "");
   EXPECT_EQ(Listing(Dir), before) << "a check writes no file (TOUR.CMD names a picture file)";
+}
+
+// Every file named is checked, however many there are and however long
+// their paths: none is dropped and none is cut.
+TEST_F(CheckTest, EveryFileNamedIsCheckedWhateverTheCountAndTheLength) {
+  std::string deep = Dir;
+  for (int i = 0; i < 3; ++i) {
+    deep += "/" + std::string(100, char('a' + i));
+    ASSERT_EQ(std::system(("mkdir '" + deep + "'").c_str()), 0);
+  }
+  testkit::WriteFile(deep + "/long.cmd", testkit::CrlfLines({"G 10 10", "K"}));
+  std::vector<std::string> many = {"--check"};
+  for (int i = 1; i <= 64; ++i) {
+    std::string name = "good" + std::to_string(i) + ".cmd";
+    testkit::WriteFile(Dir + "/" + name, testkit::CrlfLines({"G 10 10"}));
+    many.push_back(name);
+  }
+  testkit::WriteFile(Dir + "/bad.cmd", testkit::CrlfLines({"; the 65th", "K"}));
+  struct ManyCase {
+    const char* What;
+    std::vector<std::string> Args;
+    std::string Report;
+  } cases[] = {
+      {"64 good files and a bad one", many, "bad.cmd:2: ERROR: unknown command\n"},
+      {"a path of more than 255 characters",
+       {"--check", deep + "/long.cmd"},
+       deep + "/long.cmd:2: ERROR: unknown command\n"},
+      {"a path too long for the host",
+       {"--check", deep + "/" + std::string(5000, 'x')},
+       "globrix: Command file " + deep + "/" + std::string(5000, 'x') + ".CMD not found\n"},
+  };
+  cases[0].Args.push_back("bad.cmd");
+  for (const ManyCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    testkit::RunResult r = testkit::RunGlobrix(c.Args, Dir);
+    EXPECT_EQ(r.ExitCode, 1) << r.Stderr;
+    EXPECT_EQ(r.Stdout, c.Report);
+  }
 }
 
 TEST_F(CheckTest, BadOptionsEndWithExitCodeTwo) {

@@ -56,7 +56,7 @@ TEST(CommandLineFile, MissingCommandLineFileIsReportedAndTheLoopStarts) {
   std::string dir = testkit::MakeTempDir("cmdline-nofile");
   testkit::TranscriptRun run = testkit::RunWithTranscript({"NOSUCH"}, dir, dir + "/t.txt");
   ASSERT_FALSE(run.Result.TimedOut);
-  EXPECT_EQ(run.Result.ExitCode, 0);
+  EXPECT_EQ(run.Result.ExitCode, 1) << "the missing file is an error";
   EXPECT_EQ(run.Result.Stdout, Farewell);
   std::vector<std::string> messages = Messages(run.Transcript);
   ASSERT_EQ(messages.size(), 3u);

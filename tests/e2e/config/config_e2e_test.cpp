@@ -62,7 +62,7 @@ TEST_F(ConfigE2e, CommandLineFileWithQuitRunsUnattended) {
   Write("INNER.CMD", {"X DEEPER"});
   GlobrixRun run = Start({}, "batch");
   ASSERT_FALSE(run.Result.TimedOut);
-  EXPECT_EQ(run.Result.ExitCode, 0);
+  EXPECT_EQ(run.Result.ExitCode, 1) << "an error was shown";
   EXPECT_NE(run.Result.Stdout.find("Thanks for calling."), std::string::npos) << run.Result.Stdout;
   // The empty line hides the prompt, which the start left on.
   EXPECT_EQ(LinesOfKind(run.Transcript, "message"),
@@ -84,7 +84,7 @@ TEST_F(ConfigE2e, CommandFileArgumentsComeFromTheLine) {
 TEST_F(ConfigE2e, MissingCommandLineFileStartsTheLoop) {
   GlobrixRun run = Start({"--keys", "kMkQy"}, "nofile");
   ASSERT_FALSE(run.Result.TimedOut);
-  EXPECT_EQ(run.Result.ExitCode, 0);
+  EXPECT_EQ(run.Result.ExitCode, 1) << "an error was shown";
   EXPECT_EQ(LinesOfKind(run.Transcript, "message"),
             (Lines{"Command file NOFILE.CMD not found", Prompt, Prompt, "Do you really want to quit?"}));
   EXPECT_FALSE(StatusScreen(run.Transcript).empty());
@@ -103,7 +103,7 @@ TEST_F(ConfigE2e, ConfigurationFileCases) {
   GlobrixRun run =
       Start({"--drive", "C=" + Dir, "--keys", "kkkXshow\\rk", "--screenshot", Dir + "/shot.png"});
   ASSERT_FALSE(run.Result.TimedOut);
-  EXPECT_EQ(run.Result.ExitCode, 0);
+  EXPECT_EQ(run.Result.ExitCode, 1) << "an error was shown";
   Lines messages = LinesOfKind(run.Transcript, "message");
   ASSERT_GE(messages.size(), 3u);
   EXPECT_EQ(

@@ -51,7 +51,8 @@ TEST(KeyWaits, AnExtendedKeyIsTakenWhole) {
     bool PrinterFile;  // a hardcopy was printed
     int ProjectionQuestions;
     int QuitQuestions;
-    int HelpPages;  // -1: not asked
+    int HelpPages;     // -1: not asked
+    int ExitCode = 0;  // 1 when an error was shown
   } cases[] = {
       // Up's scan code is 72, "H": it would print a hardcopy.
       {"status pause, Up", {"--keys", "M{Up}Qy"}, false, 0, 1, -1},
@@ -60,7 +61,7 @@ TEST(KeyWaits, AnExtendedKeyIsTakenWhole) {
       // Right's would turn a second page; then the script's end stops the help.
       {"help pause, Right", {"--keys", "?{Right}"}, false, 0, 1, 2},
       // The error's wait outside the prompt; the run goes on at the prompt.
-      {"error wait, Up", {"--keys", "XNOSUCH\\r{Up}Qy"}, false, 0, 1, -1},
+      {"error wait, Up", {"--keys", "XNOSUCH\\r{Up}Qy"}, false, 0, 1, -1, 1},
       // A cursor key pauses the drawing; the x ends the pause and it goes on.
       {"drawing pause, Right", {"--keys", "LWORLD\\rD{Right}x{Idle}Qy"}, false, 0, 1, -1},
       // The key that ends a pause is taken whole as well: its scan code
@@ -76,7 +77,7 @@ TEST(KeyWaits, AnExtendedKeyIsTakenWhole) {
     testkit::WriteFile(dir + "/WORLD.LST", "LINE 14\r\n");
     testkit::TranscriptRun run = testkit::RunWithTranscript(c.Args, dir, dir + "/t.txt");
     ASSERT_FALSE(run.Result.TimedOut) << c.Name;
-    EXPECT_EQ(run.Result.ExitCode, 0) << c.Name;
+    EXPECT_EQ(run.Result.ExitCode, c.ExitCode) << c.Name;
     EXPECT_NE(run.Result.Stdout.find("Thanks for calling."), std::string::npos) << c.Name;
     const testkit::Lines messages = testkit::LinesOfKind(run.Transcript, "message");
     EXPECT_EQ(testkit::FileExists(dir + "/LPT1.PRN"), c.PrinterFile) << c.Name;
@@ -95,7 +96,7 @@ TEST(KeyWaits, EraseLeavesNothingOfAMessageStillUp) {
   testkit::RunResult run =
       testkit::RunGlobrix({"--keys", "x{Idle}Qy", "--screenshot", "shot.png", "RUN.CMD"}, dir);
   ASSERT_FALSE(run.TimedOut);
-  ASSERT_EQ(run.ExitCode, 0);
+  ASSERT_EQ(run.ExitCode, 1) << "the unknown command is an error";
   testkit::Image shot;
   ASSERT_TRUE(testkit::ReadPng(dir + "/shot.png", shot));
   int lit = 0;

@@ -27,7 +27,7 @@ TEST(MapNames, NamesWithNoRoomForAnExtensionAreNotFound) {
     testkit::TranscriptRun run =
         testkit::RunWithTranscript({"--keys", "{Idle}x", "RUN.CMD"}, dir, dir + "/t.txt");
     ASSERT_FALSE(run.Result.TimedOut) << c.What;
-    EXPECT_EQ(run.Result.ExitCode, 0) << c.What;
+    EXPECT_EQ(run.Result.ExitCode, 1) << c.What << ": the map was not found";
     EXPECT_NE(run.Result.Stdout.find("Thanks for calling."), std::string::npos) << c.What;
     // The message line holds at most 255 characters of "Map file NAME not found".
     const std::string message = ("Map file " + c.Name + " not found").substr(0, 255);

@@ -34,7 +34,7 @@ TEST(DiskFault, OnlyPictureFilesFillThePlannedDisk) {
     const std::string dir = testkit::MakeTempDir("diskfault");
     testkit::TranscriptRun run =
         testkit::RunWithTranscript({"--keys", c.Keys, "--screenshot", "shot.png"}, dir, dir + "/t.txt");
-    EXPECT_EQ(run.Result.ExitCode, 0) << c.Keys;
+    EXPECT_EQ(run.Result.ExitCode, c.Errors > 0 ? 1 : 0) << c.Keys << ": a failed save fails the run";
     EXPECT_EQ(testkit::ReadFile(dir + "/SCREEN.PIC").size(), c.Saved) << c.Keys;
     EXPECT_EQ(testkit::CountLine(run.Transcript, std::string("message: ") + SaveError), c.Errors) << c.Keys;
     EXPECT_TRUE(testkit::FileExists(dir + "/shot.png")) << c.Keys;

@@ -73,11 +73,12 @@ class PicturesE2E : public ::testing::Test {
     Dir = testkit::MakeTempDir("pictures-e2e");
     ASSERT_FALSE(Dir.empty());
   }
-  testkit::RunResult Run(std::vector<std::string> args) {
+  // exitCode: 1 for a run that shows an error, as a failed save or print does.
+  testkit::RunResult Run(std::vector<std::string> args, int exitCode = 0) {
     args.insert(args.end(), {"--screenshot", Dir + "/shot.png", "--transcript", Dir + "/transcript.txt"});
     testkit::RunResult r = testkit::RunGlobrix(args, Dir);
     EXPECT_FALSE(r.TimedOut);
-    EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+    EXPECT_EQ(r.ExitCode, exitCode) << r.Stderr;
     EXPECT_NE(r.Stdout.find("Thanks for calling."), std::string::npos);
     return r;
   }
@@ -222,7 +223,7 @@ TEST_F(PicturesE2E, PrinterPreviewRefusesAnUnknownEscape) {
 
 TEST_F(PicturesE2E, AFullDiskKeepsTheSavedScreensReadable) {
   ScopedEnv fault("GLOBRIX_FAULT_WRITE_AFTER", "200000");
-  Run({"--keys", "SS\\eS\\eQy"});
+  Run({"--keys", "SS\\eS\\eQy"}, 1);
   EXPECT_EQ(CountOf(Messages(), "Some I/O error occurred - save may have gone awry!"), 2);
   EXPECT_EQ(StripsFollowing(testkit::ReadFile(Dir + "/SCREEN.PIC")), (std::vector<int>{2, 1, 0}));
   testkit::RunResult tool = Tool("globrix-pic2png", {"SCREEN.PIC", "kept"});
@@ -245,7 +246,7 @@ TEST_F(PicturesE2E, PrinterThatFailsIsAskedAboutAndGivenUp) {
     std::remove((Dir + "/LPT1.PRN").c_str());
     std::remove((Dir + "/transcript.txt").c_str());
     ScopedEnv fault("GLOBRIX_PRINTER_FAIL_AFTER", c.After);
-    Run({"--keys", c.Keys});
+    Run({"--keys", c.Keys}, 1);
     EXPECT_EQ(testkit::ReadFile(Dir + "/LPT1.PRN").size(), c.Sent);
     EXPECT_EQ(CountOf(Messages(), "Please, check the printer!"), c.Questions);
     EXPECT_EQ(Messages().back(), "Do you really want to quit?");

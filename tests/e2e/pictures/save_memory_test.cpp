@@ -31,7 +31,7 @@ TEST(SaveMemory, TooFewStripsSaveNothing) {
     args.insert(args.end(), {"--keys", "x{Idle}S{Idle}xQy"});
     testkit::TranscriptRun run = testkit::RunWithTranscript(args, dir, dir + "/t.txt");
     ASSERT_FALSE(run.Result.TimedOut) << c.What;
-    EXPECT_EQ(run.Result.ExitCode, 0) << c.What;
+    EXPECT_EQ(run.Result.ExitCode, c.Saved ? 0 : 1) << c.What << ": a refused save fails the run";
     const testkit::Lines messages = testkit::LinesOfKind(run.Transcript, "message");
     const bool refused = testkit::HasLine(messages, "Not enough memory to save the screen");
     EXPECT_EQ(refused, !c.Saved) << c.What;

@@ -23,10 +23,11 @@ class ViewerInputsE2E : public ::testing::Test {
     Dir = testkit::MakeTempDir("viewer-inputs-e2e");
     ASSERT_FALSE(Dir.empty());
   }
-  testkit::RunResult Run(const std::string& keys, const std::string& shot) {
+  // exitCode: 1 for a run that shows an error.
+  testkit::RunResult Run(const std::string& keys, const std::string& shot, int exitCode = 0) {
     testkit::RunResult r = testkit::RunGlobrix(
         {"--keys", keys, "--screenshot", Dir + "/" + shot, "--transcript", Dir + "/transcript.txt"}, Dir);
-    EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+    EXPECT_EQ(r.ExitCode, exitCode) << r.Stderr;
     return r;
   }
   testkit::RunResult Tool(const std::string& name, const std::vector<std::string>& args) {
@@ -78,7 +79,7 @@ TEST_F(ViewerInputsE2E, AFileOfAnotherDriverIsRefusedAndKept) {
   ASSERT_EQ(ega.ExitCode, 0) << ega.Stderr;
   const std::string before = testkit::ReadFile(Dir + "/SCREEN.PIC");
   ASSERT_FALSE(before.empty());
-  Run("S{Idle}xQy", "shot.png");
+  Run("S{Idle}xQy", "shot.png", 1);
   std::vector<std::string> messages = Messages();
   int refused = 0;
   for (const std::string& m : messages) refused += m == "File SCREEN.PIC has illegal format";

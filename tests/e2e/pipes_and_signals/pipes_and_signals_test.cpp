@@ -90,7 +90,7 @@ TEST_F(PipesAndSignals, PrinterPipesEndWithTheCheckPrinterMessageAndTheFarewell)
           close(reader);
         });
     ASSERT_FALSE(r.TimedOut) << "the printer port waited without bound";
-    EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+    EXPECT_EQ(r.ExitCode, 1) << "a printout given up fails the run\n" << r.Stderr;
     EXPECT_EQ(r.Stdout, Farewell);
     Lines lines = testkit::ReadLines(transcript);
     EXPECT_TRUE(testkit::HasLine(lines, CheckPrinter));

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -101,7 +102,7 @@ TEST_F(RecordTest, ReplayingARecordedSessionGivesTheSameScreenPictureFileAndPrin
                     .c_str());
     testkit::RunResult first =
         testkit::RunGlobrix({"--record", "REC.CMD", "--screenshot", "shot.png", "--keys", s.Keys}, session);
-    ASSERT_EQ(first.ExitCode, 0) << first.Stderr;
+    ASSERT_EQ(first.ExitCode, 1) << "each session shows errors\n" << first.Stderr;
 
     std::string text = testkit::ReadFile(session + "/REC.CMD");
     for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
@@ -115,7 +116,7 @@ TEST_F(RecordTest, ReplayingARecordedSessionGivesTheSameScreenPictureFileAndPrin
 
     testkit::WriteFile(replay + "/REC.CMD", testkit::ReadFile(session + "/REC.CMD"));
     testkit::RunResult second = testkit::RunGlobrix({"--screenshot", "shot.png", "REC.CMD"}, replay);
-    ASSERT_EQ(second.ExitCode, 0) << second.Stderr;
+    ASSERT_EQ(second.ExitCode, 1) << "and so does its replay\n" << second.Stderr;
     testkit::Image a, b;
     ASSERT_TRUE(testkit::ReadPng(session + "/shot.png", a));
     ASSERT_TRUE(testkit::ReadPng(replay + "/shot.png", b));
@@ -152,10 +153,12 @@ TEST_F(RecordTest, AMessageClearedAtThePromptIsGoneFromTheReplayedSave) {
     std::system(("rm -f '" + session + "'/*.PIC '" + session + "'/*.CMD '" + replay + "'/*.PIC").c_str());
     testkit::RunResult first =
         testkit::RunGlobrix({"--record", "REC.CMD", "--screenshot", "shot.png", "--keys", c.Keys}, session);
-    ASSERT_EQ(first.ExitCode, 0) << first.Stderr;
+    // Each session shows an error, and so does its replay: a headless run
+    // that showed one ends with exit code 1.
+    ASSERT_EQ(first.ExitCode, 1) << first.Stderr;
     testkit::WriteFile(replay + "/REC.CMD", testkit::ReadFile(session + "/REC.CMD"));
     testkit::RunResult second = testkit::RunGlobrix({"--screenshot", "shot.png", "REC.CMD"}, replay);
-    ASSERT_EQ(second.ExitCode, 0) << second.Stderr;
+    ASSERT_EQ(second.ExitCode, 1) << second.Stderr;
     std::string pic = testkit::ReadFile(session + "/" + c.Picture);
     EXPECT_GT(pic.size(), 1000u);
     EXPECT_EQ(pic, testkit::ReadFile(replay + "/" + c.Picture)) << "picture files differ; the record:\n"
@@ -164,6 +167,118 @@ TEST_F(RecordTest, AMessageClearedAtThePromptIsGoneFromTheReplayedSave) {
     ASSERT_TRUE(testkit::ReadPng(session + "/shot.png", a));
     ASSERT_TRUE(testkit::ReadPng(replay + "/shot.png", b));
     EXPECT_TRUE(a.Width == b.Width && a.Height == b.Height && a.Pixels == b.Pixels) << "screens differ";
+  }
+}
+
+// The recorded session and its replay, each in its own copy of the same
+// files; the replay runs the record as the command-line file.
+struct Replayed {
+  testkit::RunResult First, Second;
+  std::string Record;  // the record's text
+};
+
+// Sessions whose replay once differed: a text left on the message line that
+// only the prompt cleared, a command file named on the command line, and
+// command files stopped by a key typed ahead.
+struct ReplayCase {
+  const char* Name;
+  std::vector<std::string> Args;  // besides the record and the screenshot
+  const char* Keys;
+  std::vector<const char*> Pictures;  // picture files both runs write
+  std::string MustNotRecord;          // a line the record must not hold ("" for none)
+};
+
+const ReplayCase ReplayCases[] = {
+    {"an error, then M, then a save",
+     {},
+     "LWORLD\\r{Idle}D{Idle}K{Idle}\\r{Idle}M{Idle}x{Idle}S",
+     {"SCREEN.PIC"},
+     ""},
+    {"an error, then W, then a save",
+     {},
+     "LWORLD\\r{Idle}D{Idle}K{Idle}\\r{Idle}W\\r{Idle}S",
+     {"SCREEN.PIC"},
+     ""},
+    {"an error, then ?, then a save",
+     {},
+     "LWORLD\\r{Idle}D{Idle}K{Idle}\\r{Idle}?x{Idle}S",
+     {"SCREEN.PIC"},
+     ""},
+    {"an error, then an adaptive window, then a save",
+     {},
+     "LWORLD\\r{Idle}D{Idle}K{Idle}\\r{Idle}A{Idle}S",
+     {"SCREEN.PIC"},
+     ""},
+    {"an error, then a quit", {}, "LWORLD\\r{Idle}D{Idle}K{Idle}\\r{Idle}MxQy", {}, ""},
+    {"a command file on the command line", {"START.CMD"}, "{Idle}S", {"SCREEN.PIC"}, ""},
+    {"a command file stopped after an error", {}, "XMANY\\r{Idle}\\rqy{Idle}S", {"OUT.PIC"}, "X MANY"},
+    {"a nested command file stopped", {}, "XOUTER\\r{Idle}\\rqy{Idle}S", {"OUT.PIC"}, "X OUTER"},
+    {"the command-line file stopped", {"MANY.CMD"}, "{Idle}\\rqy{Idle}S", {"OUT.PIC"}, "X MANY.CMD"},
+};
+
+TEST_F(RecordTest, SessionsThatEndedDifferentlyFromAWholeReplayReplayTheSame) {
+  const std::vector<std::pair<const char*, std::vector<std::string>>> files = {
+      {"START.CMD", {"P O 50 15", "G 15 15", "L WORLD", "D"}},
+      {"MANY.CMD", {"L WORLD", "D", "N OUT", "S", "K", "C 5", "S", "S"}},
+      {"OUTER.CMD", {"L WORLD", "D", "N OUT", "X INNER", "C 5", "S"}},
+      {"INNER.CMD", {"S", "K", "S", "S"}},
+  };
+  for (const ReplayCase& c : ReplayCases) {
+    SCOPED_TRACE(c.Name);
+    std::string session = Dir + "/session", replay = Dir + "/replay";
+    for (const std::string& d : {session, replay}) {
+      std::system(("rm -f '" + d + "'/*.PIC '" + d + "'/*.CMD '" + d + "'/shot.png").c_str());
+      for (const auto& [name, lines] : files) testkit::WriteFile(d + "/" + name, testkit::CrlfLines(lines));
+    }
+    std::vector<std::string> args = {"--record", "REC.CMD", "--screenshot", "shot.png", "--keys", c.Keys};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    testkit::RunResult first = testkit::RunGlobrix(args, session);
+    ASSERT_FALSE(first.TimedOut);
+    std::string record = testkit::ReadFile(session + "/REC.CMD");
+    if (!c.MustNotRecord.empty()) {
+      EXPECT_EQ(record.find(c.MustNotRecord + "\r\n"), std::string::npos) << record;
+    }
+    testkit::WriteFile(replay + "/REC.CMD", record);
+    testkit::RunResult second = testkit::RunGlobrix({"--screenshot", "shot.png", "REC.CMD"}, replay);
+    ASSERT_FALSE(second.TimedOut);
+    EXPECT_EQ(first.ExitCode, second.ExitCode) << first.Stderr << second.Stderr;
+    testkit::Image a, b;
+    ASSERT_TRUE(testkit::ReadPng(session + "/shot.png", a));
+    ASSERT_TRUE(testkit::ReadPng(replay + "/shot.png", b));
+    EXPECT_TRUE(a.Width == b.Width && a.Height == b.Height && a.Pixels == b.Pixels) << "screens differ\n"
+                                                                                    << record;
+    for (const char* picture : c.Pictures) {
+      std::string kept = testkit::ReadFile(session + "/" + picture);
+      EXPECT_GT(kept.size(), 1000u) << picture;
+      std::string again = testkit::ReadFile(replay + "/" + picture);
+      EXPECT_TRUE(kept == again) << picture << " differs: " << kept.size() << " and " << again.size()
+                                 << " bytes\n"
+                                 << record;
+    }
+  }
+}
+
+// A drawing stopped half-way cannot be replayed as such: the record says so
+// where it happened, at the prompt and inside a command file.
+TEST_F(RecordTest, AStoppedDrawingIsMarkedInTheRecord) {
+  std::string session = Dir + "/session";
+  testkit::WriteFile(session + "/DRAW.CMD", testkit::CrlfLines({"D", "G 10 10"}));
+  const std::string mark = "; the drawing above was stopped by a key; a replay draws it whole";
+  struct StopCase {
+    const char* Where;
+    const char* Keys;
+    std::string Record;
+  } const cases[] = {
+      {"at the prompt", "LWORLD\\r{Idle}Dqy{Idle}Qy", "L WORLD\r\nD\r\n" + mark + "\r\nQ\r\n"},
+      {"in a command file", "LWORLD\\r{Idle}XDRAW\\rqy{Idle}Qy",
+       "L WORLD\r\nD\r\n" + mark + "\r\nG 10 10\r\nQ\r\n"},
+  };
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(c.Where);
+    std::remove((session + "/REC.CMD").c_str());
+    testkit::RunResult r = testkit::RunGlobrix({"--record", "REC.CMD", "--keys", c.Keys}, session);
+    EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+    EXPECT_EQ(testkit::ReadFile(session + "/REC.CMD"), c.Record);
   }
 }
 

@@ -83,16 +83,41 @@ class ReliabilityE2E : public ::testing::Test {
   std::string Dir;
 };
 
+// Whether the run showed an error message (headless, copied to standard
+// error as "globrix: TEXT"); the strip report is a notice, not an error.
+bool ShowedError(const RunResult& r) {
+  for (size_t from = 0; from < r.Stderr.size();) {
+    size_t end = r.Stderr.find('\n', from);
+    if (end == std::string::npos) end = r.Stderr.size();
+    const std::string line = r.Stderr.substr(from, end - from);
+    from = end + 1;
+    if (line.rfind("globrix: ", 0) != 0) continue;
+    if (std::find(StripReport.begin(), StripReport.end(), "text: " + line.substr(9)) == StripReport.end())
+      return true;
+  }
+  return false;
+}
+
+// Whether the run got as far as the session's unknown command.
+bool ReachedSession(const Outcome& o) {
+  return CountLine(o.Transcript, "message: ERROR: unknown command") == 1;
+}
+
 // The endings every run may have: 0 or 1, no crash, no report of a run-time
-// error or a sanitizer, the farewell last, the memory line only right before it.
+// error or a sanitizer, the farewell last, the memory line only right before
+// it. Exit code 1 without an error shown is a start whose memory was refused.
 void ExpectDocumentedEnding(const Outcome& o) {
   const RunResult& r = o.Result;
   ASSERT_FALSE(r.TimedOut);
   EXPECT_TRUE(r.ExitCode == 0 || r.ExitCode == 1) << "exit code " << r.ExitCode << "\n" << r.Stderr;
-  EXPECT_EQ(r.Stderr.find("rror"), std::string::npos) << r.Stderr;
+  // Standard error carries the messages shown (a failed save says "I/O
+  // error"), but never a run-time error report or a heap fault.
+  EXPECT_EQ(r.Stderr.find("Runtime error"), std::string::npos) << r.Stderr;
+  EXPECT_EQ(r.Stderr.find("heap fault"), std::string::npos) << r.Stderr;
   EXPECT_EQ(r.Stderr.find("Sanitizer"), std::string::npos) << r.Stderr;
   EXPECT_TRUE(r.Stdout == Farewell || r.Stdout == MemoryLine + Farewell) << r.Stdout;
-  if (r.ExitCode == 1) {
+  EXPECT_EQ(r.ExitCode == 1, ShowedError(r) || r.Stdout == MemoryLine + Farewell) << r.Stderr;
+  if (r.ExitCode == 1 && !ShowedError(r)) {
     EXPECT_EQ(r.Stdout, MemoryLine + Farewell);
   }
 }
@@ -121,7 +146,8 @@ TEST_F(ReliabilityE2E, EveryRefusedAllocationEndsAsDocumented) {
   std::vector<Outcome> bare = Sweep([this](uint32_t n) { return RunSession(n); });
   ASSERT_LT(bare.size(), size_t(SweepLimit)) << "the sweep found no end";
   const Outcome& plain = bare[0];
-  ASSERT_EQ(plain.Result.ExitCode, 0);
+  ASSERT_EQ(plain.Result.ExitCode, 1) << "the session's B is an unknown command";
+  ASSERT_TRUE(ReachedSession(plain));
   ASSERT_EQ(plain.Result.Stdout, Farewell);
   ASSERT_EQ(CountLine(plain.Transcript, "message: Latitude: 0:00:00 / Longitude: 0:00:00"), 1)
       << "the session reached the cursor";
@@ -133,8 +159,9 @@ TEST_F(ReliabilityE2E, EveryRefusedAllocationEndsAsDocumented) {
     const Outcome& o = bare[n];
     ExpectDocumentedEnding(o);
     bool stripReport = Contains(o.Transcript, StripReport);
-    if (o.Result.ExitCode == 1) {
+    if (!ReachedSession(o)) {
       ++refusedAtStart;
+      EXPECT_EQ(o.Result.ExitCode, 1);
       EXPECT_EQ(CountLine(o.Transcript, "stdout: Thanks for calling."), 1);
     } else if (stripReport) {
       // The picture strip is lost, the run goes on as usual.
@@ -160,14 +187,14 @@ TEST_F(ReliabilityE2E, EveryRefusedAllocationEndsAsDocumented) {
     SCOPED_TRACE("GLOBRIX_FAIL_ALLOC=" + std::to_string(n) + " with TRIG3.BIN");
     const Outcome& o = tabled[n];
     ExpectDocumentedEnding(o);
-    EXPECT_EQ(o.Result.Stdout, o.Result.ExitCode == 1 ? MemoryLine + Farewell : std::string(Farewell));
+    EXPECT_EQ(o.Result.Stdout, !ReachedSession(o) ? MemoryLine + Farewell : std::string(Farewell));
   }
   // The allocations come in the same order with the table (its two blocks
   // are taken before the file is opened), so each refusal that was reported
   // without it is one that the table met.
   int met = 0, dropped = 0;
   for (size_t n = 1; n < bare.size(); ++n) {
-    if (reportedAt[n]) met += tabled[n].Result.ExitCode == 0 && tabled[n].Result.Stdout == Farewell;
+    if (reportedAt[n]) met += ReachedSession(tabled[n]) && tabled[n].Result.Stdout == Farewell;
     dropped += CountLine(tabled[n].Transcript, "text: Not using fast trig table");
   }
   EXPECT_EQ(met, reported);
@@ -250,8 +277,8 @@ TEST_F(ReliabilityE2E, FullDiskDuringSavesLeavesWholeScreens) {
     ScopedEnv fault("GLOBRIX_FAULT_WRITE_AFTER", std::to_string(limit));
     Outcome o = Run({"--keys", keys});
     ExpectDocumentedEnding(o);
-    EXPECT_EQ(o.Result.ExitCode, 0);
     size_t saved = std::min<size_t>(2, limit / screen);
+    EXPECT_EQ(o.Result.ExitCode, saved == 2 ? 0 : 1) << "a failed save fails the run";
     std::string kept = testkit::ReadFile(Dir + "/SCREEN.PIC");
     EXPECT_EQ(kept, whole.substr(0, saved * screen));
     EXPECT_EQ(CountLine(o.Transcript, std::string("message: ") + SaveError), int(2 - saved));

@@ -44,7 +44,7 @@ TEST(ScreenshotFailure, KeepsWhatWasThereAndEndsWithExitCodeOne) {
     const char* Reason;  // at the end of the message
   } const cases[] = {
       {"full disk", "shot.png", 1, "File too large"},
-      {"a directory", "shots", 0, "Is a directory"},
+      {"a directory", "shots.png", 0, "Is a directory"},
       {"missing directory", "none/shot.png", 0, "No such file or directory"},
   };
   for (const Case& c : cases) {
@@ -52,7 +52,7 @@ TEST(ScreenshotFailure, KeepsWhatWasThereAndEndsWithExitCodeOne) {
     std::string dir = testkit::MakeTempDir("shot-fail");
     ASSERT_FALSE(dir.empty());
     testkit::WriteFile(dir + "/shot.png", "old picture");
-    ASSERT_EQ(mkdir((dir + "/shots").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir + "/shots.png").c_str(), 0755), 0);
     testkit::RunResult r = RunWithShot(dir, c.Shot, c.FileBlocks);
     ASSERT_FALSE(r.TimedOut);
     EXPECT_EQ(r.ExitCode, 1) << r.Stderr;
@@ -61,8 +61,8 @@ TEST(ScreenshotFailure, KeepsWhatWasThereAndEndsWithExitCodeOne) {
               std::string::npos)
         << r.Stderr;
     EXPECT_EQ(testkit::ReadFile(dir + "/shot.png"), "old picture");
-    EXPECT_EQ(Names(dir), (std::vector<std::string>{"shot.png", "shots"}));  // no temporary left
-    EXPECT_TRUE(Names(dir + "/shots").empty());
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"shot.png", "shots.png"}));  // no temporary left
+    EXPECT_TRUE(Names(dir + "/shots.png").empty());
   }
 }
 

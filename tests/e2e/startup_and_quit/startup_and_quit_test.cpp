@@ -74,7 +74,9 @@ TEST(StartupAndQuit, KeyScripts) {
   for (const Case& c : cases) {
     SessionRun run = RunWith("startup-keys", {"--keys", c.Keys});
     ASSERT_FALSE(run.Result.TimedOut) << c.Keys;
-    EXPECT_EQ(run.Result.ExitCode, 0) << c.Keys;
+    // A headless run that showed an error fails.
+    const bool error = std::count(c.Messages.begin(), c.Messages.end(), UnknownCommand) > 0;
+    EXPECT_EQ(run.Result.ExitCode, error ? 1 : 0) << c.Keys;
     EXPECT_EQ(Messages(run.Transcript), c.Messages) << c.Keys;
     EXPECT_TRUE(EndsWith(run.Result.Stdout, Farewell)) << c.Keys;
   }

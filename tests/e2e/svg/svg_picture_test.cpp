@@ -174,7 +174,7 @@ TEST_F(SvgTest, MessagesTextScreensAndTheCursorLeaveTheSamePictureAsOnTheScreen)
   std::string png = Dir + "/session.png", svg = Dir + "/session.svg";
   testkit::RunResult r =
       testkit::RunGlobrix({"--screenshot", png, "--svg", svg, "--keys", keys, "WORLD.CMD"}, Dir);
-  ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+  ASSERT_EQ(r.ExitCode, 1) << "the session shows errors\n" << r.Stderr;
   ExpectSamePicture(Dir, png, svg);
 }
 
@@ -207,7 +207,7 @@ TEST_F(SvgTest, ManyErrorMessagesDuringATextMapKeepTheSvgSmallAndTheSamePicture)
   testkit::WriteFile(Dir + "/BAD.CMD", "P M\r\nZ -70 -180 84 180\r\nG 30 30\r\nL BAD\r\nD\r\n");
   std::string png = Dir + "/bad.png", svg = Dir + "/bad.svg";
   testkit::RunResult r = testkit::RunGlobrix({"--screenshot", png, "--svg", svg, "BAD.CMD"}, Dir);
-  ASSERT_EQ(r.ExitCode, 0) << r.Stderr.substr(0, 2000);
+  ASSERT_EQ(r.ExitCode, 1) << r.Stderr.substr(0, 2000);
   ASSERT_NE(r.Stderr.find("ERROR: real number expected"), std::string::npos) << r.Stderr.substr(0, 2000);
   EXPECT_EQ(r.Stderr.find("SVG"), std::string::npos) << r.Stderr.substr(0, 2000);
   // A drawing of this screen alone is well under a megabyte.

@@ -13,7 +13,8 @@ std::vector<uint32_t> Picture(const std::string& commands) {
   const std::string dir = testkit::MakeTempDir("cone");
   testkit::WriteFile(dir + "/RUN.CMD", commands + "Q\r\n");
   testkit::RunResult run = testkit::RunGlobrix({"--screenshot", "shot.png", "RUN.CMD"}, dir);
-  EXPECT_EQ(run.ExitCode, 0) << commands;
+  // D finds no list file here: the border and the grid are the picture.
+  EXPECT_EQ(run.ExitCode, 1) << commands << ": the missing list is an error";
   testkit::Image shot;
   EXPECT_TRUE(testkit::ReadPng(dir + "/shot.png", shot)) << commands;
   return shot.Pixels;

@@ -2,6 +2,7 @@
 // the console, checked on the status screen and the message line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -84,7 +85,10 @@ TEST(ViewCommands, CommandFileForms) {
   };
   for (const auto& c : cases) {
     Outcome run = RunCommands(c.lines);
-    EXPECT_EQ(run.Result.ExitCode, 0) << c.name;
+    // Every message these lines show is an error, which fails a headless run.
+    const bool error = std::any_of(c.expect.begin(), c.expect.end(),
+                                   [](const std::string& line) { return line.rfind("message: ", 0) == 0; });
+    EXPECT_EQ(run.Result.ExitCode, error ? 1 : 0) << c.name;
     for (const auto& want : c.expect) EXPECT_TRUE(HasLine(run.Transcript, want)) << c.name << ": " << want;
   }
 }

@@ -262,7 +262,9 @@ TEST_F(DesktopTest, ThePointerMovesTheCursorAndClicksAnswerForIt) {
   for (const Pick& p : picks) {
     size_t prompts = Lines(Prompt).size(), readouts = Lines(Readout).size();
     XDo({"key", "w"});
-    ASSERT_TRUE(WaitForMore(Readout, readouts));
+    // W shows the centre twice before it waits: at once, and again as the
+    // cursor finds no key; a pointer move's readout is the one after those.
+    ASSERT_TRUE(WaitForMore(Readout, readouts + 1));
     readouts = Lines(Readout).size();
     pointAt(p.Column, p.Row);
     ASSERT_TRUE(WaitForMore(Readout, readouts)) << "no readout after the pointer moved";

@@ -10,6 +10,7 @@
 
 #include "platform/backend.h"
 #include "platform/keyboard.h"
+#include "platform/keyboard_internal.h"
 #include "x_session.h"
 
 namespace {
@@ -23,9 +24,9 @@ class WindowKeys : public xsession::XTest {
     if (IsSkipped() || HasFatalFailure()) return;
     setenv("DISPLAY", DisplayName.c_str(), 1);
     ResetKeyboard();
-    ASSERT_TRUE(WindowOpen(1));
+    ASSERT_TRUE(StartDisplay(WindowDisplay, 1));
     Opened = true;
-    WindowPresent();
+    Display().Present();
     Id = FindWindow();
     ASSERT_FALSE(Id.empty()) << "the window did not appear";
     // Keys go through the X server's keyboard (XTEST), as a user's do, to
@@ -33,7 +34,7 @@ class WindowKeys : public xsession::XTest {
     XDo({"windowfocus", "--sync", Id});
   }
   void TearDown() override {
-    if (Opened) WindowClose();
+    if (Opened) StopDisplay();
     ResetKeyboard();
     XTest::TearDown();
   }

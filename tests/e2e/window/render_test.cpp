@@ -8,10 +8,12 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/clock.h"
 #include "platform/graph.h"
 #include "platform/graph_internal.h"
 #include "platform/options.h"
 #include "platform/text_screen.h"
+#include "platform/text_screen_internal.h"
 #include "x_session.h"
 
 namespace {
@@ -27,12 +29,12 @@ class WindowPicture : public xsession::XTest {
     setenv("DISPLAY", DisplayName.c_str(), 1);
     // Square pixels: each screen pixel, a font's too, is one whole block.
     Options.SquarePixels = true;
-    ASSERT_TRUE(WindowOpen(Scale));
+    ASSERT_TRUE(StartDisplay(WindowDisplay, Scale));
     Opened = true;
   }
   void TearDown() override {
     if (Graphics) CloseGraph();
-    if (Opened) WindowClose();
+    if (Opened) StopDisplay();
     Options = MachineOptions();
     XTest::TearDown();
   }
@@ -43,11 +45,11 @@ class WindowPicture : public xsession::XTest {
   // and stays as it is while the screenshot is taken.
   void ShowAndLocate() {
     for (int i = 0; i < 20; ++i) {
-      WindowPresent();
+      Display().Present();
       xsession::Pause(15);
     }
     while (MonotonicMilliseconds() % (2 * TextCursorBlinkMs) > 20) xsession::Pause(1);
-    WindowPresent();
+    Display().Present();
     Id = FindWindow();
     ASSERT_FALSE(Id.empty());
     std::string shell = XDo({"getwindowgeometry", "--shell", Id});

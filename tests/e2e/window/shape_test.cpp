@@ -39,7 +39,7 @@ class WindowShape : public xsession::XTest {
 
   void Close() {
     if (Graphics) CloseGraph();
-    if (Opened) WindowClose();
+    if (Opened) StopDisplay();
     Graphics = Opened = false;
   }
 
@@ -50,7 +50,7 @@ class WindowShape : public xsession::XTest {
     Close();
     Options.SquarePixels = square;
     SelectAdapter(driver);
-    ASSERT_TRUE(WindowOpen(scale));
+    ASSERT_TRUE(StartDisplay(WindowDisplay, scale));
     Opened = true;
     int16_t detect = Detect, mode = 0;
     InitGraph(detect, mode, "");
@@ -79,8 +79,8 @@ class WindowShape : public xsession::XTest {
   // Keeps the window going for a while, as a program waiting for a key does.
   static void Present() {
     for (int i = 0; i < 20; ++i) {
-      WindowPump();
-      WindowPresent();
+      Display().Pump();
+      Display().Present();
       xsession::Pause(15);
     }
   }

@@ -122,6 +122,16 @@ TEST_F(WindowTest, ScriptedKeysComeFirstInTheWindowToo) {
   EXPECT_EQ(transcript.back(), "stdout: Thanks for calling.");
 }
 
+// The window shows an error itself: it stays off standard error, and the
+// user's quit still ends with exit code 0.
+TEST_F(WindowTest, AnErrorShownInTheWindowKeepsExitCodeZero) {
+  StartGlobrix({"--keys", "Bxqy", "--transcript", "t.txt"});
+  ExpectFarewell(WaitForGlobrix());
+  const std::vector<std::string> transcript = Transcript();
+  EXPECT_EQ(std::count(transcript.begin(), transcript.end(), "message: ERROR: unknown command"), 1);
+  EXPECT_EQ(testkit::ReadFile(Dir + "/err.txt").find("globrix: ERROR"), std::string::npos);
+}
+
 TEST_F(WindowTest, TheDefaultScaleIsTwoOnALargeDesktop) {
   StartGlobrix();  // the X screen is 1600x1200
   std::string window = FindWindow();

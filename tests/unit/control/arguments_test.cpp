@@ -9,10 +9,10 @@
 #include "control/arguments.h"
 #include "control/settings.h"
 #include "graphics_fixture.h"
-#include "platform/backend.h"
 #include "platform/graph.h"
 #include "platform/graph_internal.h"
 #include "platform/keyboard.h"
+#include "platform/keyboard_internal.h"
 #include "screen/graphics_setup.h"
 #include "screen/screen_state.h"
 

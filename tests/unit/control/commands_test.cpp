@@ -6,8 +6,8 @@
 
 #include "control/commands.h"
 #include "control/settings.h"
-#include "platform/backend.h"
 #include "platform/keyboard.h"
+#include "platform/keyboard_internal.h"
 #include "projection/projection_state.h"
 #include "screen/console.h"
 #include "screen/screen_state.h"

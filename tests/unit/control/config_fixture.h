@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "control/settings.h"
-#include "platform/backend.h"
 #include "platform/graph.h"
+#include "platform/keyboard_internal.h"
 #include "platform/text_screen.h"
+#include "platform/text_screen_internal.h"
+#include "platform/transcript.h"
 #include "screen/screen_state.h"
 #include "testkit/screen.h"
 #include "testkit/testkit.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "control/settings.h"
-#include "platform/backend.h"
+#include "platform/keyboard_internal.h"
 #include "testkit/screen.h"
 
 class GraphicsTest : public testkit::VgaScreenTest<> {

@@ -7,8 +7,8 @@
 
 #include "control/arguments.h"
 #include "control/settings.h"
-#include "platform/backend.h"
 #include "platform/keyboard.h"
+#include "platform/keyboard_internal.h"
 #include "platform/text_screen.h"
 #include "testkit/testkit.h"
 #include "testkit/text_screen.h"

@@ -9,10 +9,10 @@
 
 #include "control/session.h"
 #include "control/settings.h"
-#include "platform/backend.h"
 #include "platform/graph.h"
 #include "platform/graph_internal.h"
 #include "platform/heap.h"
+#include "platform/keyboard_internal.h"
 #include "platform/runtime.h"
 #include "projection/projection_state.h"
 #include "screen/graphics_setup.h"

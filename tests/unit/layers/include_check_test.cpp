@@ -145,7 +145,7 @@ bool EndsWith(const std::string& text, const std::string& end) {
 }
 
 // Headers of the machine that only the machine and the tests include: the
-// back-ends' shared header, the parsed command line, anything *_internal.h.
+// display back-ends' table, the parsed command line, anything *_internal.h.
 bool MachineOnly(const std::string& header) {
   return header.rfind("platform/backend", 0) == 0 || header == "platform/options.h" ||
          EndsWith(header, "_internal.h");

@@ -14,7 +14,7 @@
 #include "mapdata/map_drawing.h"
 #include "mapdata/map_reader.h"
 #include "mapdata_fixture.h"
-#include "platform/backend.h"
+#include "platform/keyboard_internal.h"
 #include "projection/fast_trig.h"
 #include "projection/window.h"
 

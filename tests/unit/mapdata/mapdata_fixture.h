@@ -10,8 +10,8 @@
 
 #include "control/settings.h"
 #include "mapdata/grid_border.h"
-#include "platform/backend.h"
 #include "platform/graph.h"
+#include "platform/keyboard_internal.h"
 #include "platform/transcript.h"
 #include "projection/projection.h"
 #include "projection/projection_state.h"

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -322,6 +323,105 @@ TEST_F(DosFilesTest, FindFirstMatchesWildcardsAndAttributesInNameOrder) {
   DosFile f;
   EXPECT_EQ(FileOpen(f, "SUB\\SECRET.CMD", OpenRead), IoOk);
   EXPECT_EQ(FileClose(f), IoOk);
+}
+
+}  // namespace
+
+namespace {
+
+// The path whose file goes away at the next host call of the kind a test
+// chose, as when another program removes it at that moment.
+std::string VanishingPath;
+
+void Vanish() {
+  if (!VanishingPath.empty()) unlink(VanishingPath.c_str());
+}
+
+// A directory the host refuses to read (no permission, no handles left)
+// finds nothing and keeps nothing: names given exactly still open, names
+// that need the directory's listing are not found, and once the directory
+// reads again they are found, even where its names are kept at once.
+TEST_F(DosFilesTest, AFailedDirectoryReadFindsNothingAndIsNotKept) {
+  SetDirectorySettleTime(0);
+  FileOps.OpenDirectory = [](const char*) -> void* {
+    errno = EACCES;
+    return nullptr;
+  };
+  struct Lookup {
+    const char* DosName;
+    int16_t Code;  // of FileOpen
+  };
+  const Lookup refused[] = {
+      {"C:\\world.mp3", IoOk},              // the host's own name needs no listing
+      {"C:\\WORLD.MP3", IoFileNotFound},    // another case does
+      {"SUB\\EUROPE.LST", IoPathNotFound},  // and so does a directory in another case
+  };
+  for (const Lookup& l : refused) {
+    DosFile f;
+    EXPECT_EQ(FileOpen(f, l.DosName, OpenRead), l.Code) << l.DosName;
+    EXPECT_EQ(FileIsOpen(f), l.Code == IoOk) << l.DosName;
+    if (FileIsOpen(f)) {
+      EXPECT_EQ(FileClose(f), IoOk);
+    }
+  }
+  SearchRec rec;
+  EXPECT_EQ(FindFirst("C:\\*.*", faAnyFile, rec), IoNoMoreFiles);
+  FindClose(rec);
+
+  FileOps = HostFileOps;
+  for (const char* name : {"C:\\WORLD.MP3", "SUB\\EUROPE.LST"}) {
+    DosFile f;
+    EXPECT_EQ(FileOpen(f, name, OpenRead), IoOk) << name << ": the refused read was kept";
+    EXPECT_EQ(FileClose(f), IoOk);
+  }
+  ASSERT_EQ(FindFirst("C:\\*.MP3", faAnyFile, rec), IoOk);
+  EXPECT_EQ(std::string(rec.Name.View()), "WORLD.MP3");
+  FindClose(rec);
+  SetDirectorySettleTime(-1);
+}
+
+// A file found, then removed before the next step: the step reports it
+// missing as DOS does, and holds no handle and no stale entry.
+TEST_F(DosFilesTest, AFileThatVanishesAfterBeingFoundIsReportedMissing) {
+  VanishingPath = Dir + "/world.mp3";
+  SearchRec rec;
+  ASSERT_EQ(FindFirst("C:\\*.MP3", faAnyFile, rec), IoOk);
+  EXPECT_EQ(std::string(rec.Name.View()), "WORLD.MP3");
+  FindClose(rec);
+  // Between the name's lookup and the open.
+  FileOps.Open = [](const char* path, int flags, int mode) {
+    Vanish();
+    return HostFileOps.Open(path, flags, mode);
+  };
+  DosFile f;
+  EXPECT_EQ(FileOpen(f, "C:\\WORLD.MP3", OpenRead), IoFileNotFound);
+  EXPECT_FALSE(FileIsOpen(f));
+  FileOps = HostFileOps;
+
+  // Between the directory's listing and the look at the entry.
+  testkit::WriteFile(VanishingPath, "W");
+  testkit::WriteFile(Dir + "/keep.mp3", "K");
+  FileOps.ReadDirectory = [](void* directory) {
+    const char* name = HostFileOps.ReadDirectory(directory);
+    if (name != nullptr && std::string(name) == "world.mp3") Vanish();
+    return name;
+  };
+  ASSERT_EQ(FindFirst("C:\\*.MP3", faAnyFile, rec), IoOk);
+  EXPECT_EQ(std::string(rec.Name.View()), "KEEP.MP3");
+  EXPECT_EQ(FindNext(rec), IoNoMoreFiles);
+  FindClose(rec);
+  FileOps = HostFileOps;
+
+  // A text file, between its lookup and its open.
+  testkit::WriteFile(VanishingPath, "W\r\n");
+  FileOps.Open = [](const char* path, int flags, int mode) {
+    Vanish();
+    return HostFileOps.Open(path, flags, mode);
+  };
+  DosTextFile text;
+  EXPECT_EQ(TextOpen(text, "C:\\WORLD.MP3"), IoFileNotFound);
+  EXPECT_FALSE(FileIsOpen(text.File));
+  VanishingPath.clear();
 }
 
 }  // namespace

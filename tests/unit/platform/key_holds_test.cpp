@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
 #include "platform/keyboard.h"
+#include "platform/keyboard_internal.h"
 #include "platform/options.h"
 
 namespace {

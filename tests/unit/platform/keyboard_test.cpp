@@ -2,8 +2,8 @@
 // keeps on reading is stopped; and pointer moves among the keys.
 #include <gtest/gtest.h>
 
-#include "platform/backend.h"
 #include "platform/keyboard.h"
+#include "platform/keyboard_internal.h"
 
 namespace {
 

@@ -169,6 +169,10 @@ TEST(Options, RejectsBadOptionsAndValues) {
       {{"--aspect", "4:3"}, "--aspect wants monitor or square"},
       {{"--aspect"}, "'--aspect' needs a value"},
       {{"--fullscreen=no"}, "'--fullscreen' takes no value"},
+      {{"--screenshot", "s.jpg"}, "--screenshot writes PNG only"},
+      {{"--screenshot", ".png.gif"}, "--screenshot writes PNG only"},
+      {{"--screenshot", ""}, "--screenshot wants a file name"},
+      {{"--svg="}, "--svg wants a file name"},
   };
   for (const BadCase& c : bad) {
     SCOPED_TRACE(c.Words[0]);

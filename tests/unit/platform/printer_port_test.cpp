@@ -8,9 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "platform/dos_files.h"
+#include "platform/dos_files_ops.h"
 #include "platform/printer_port.h"
 #include "testkit/testkit.h"
 
@@ -31,6 +33,7 @@ class PrinterPortTest : public ::testing::Test {
   }
   void TearDown() override {
     ResetPrinterPorts();
+    FileOps = HostFileOps;
     if (Reader >= 0) close(Reader);
     signal(SIGPIPE, OldPipeAction);
   }
@@ -93,6 +96,44 @@ TEST_F(PrinterPortTest, AReaderThatGoesAwayIsAnIoErrorThenNoReader) {
   EXPECT_EQ(PrinterIoResult(), IoDiskWrite);
   EXPECT_EQ(BiosPrinter(PrinterStatus, 0, 0), PrinterIoError) << "the failed byte, once";
   EXPECT_EQ(BiosPrinter(PrinterStatus, 0, 0), PrinterTimeOut) << "the pipe has no reader now";
+}
+
+// The port's host calls go through the file operations table, so a host
+// that refuses the byte, or never has room for it, is seen as the printer
+// that fails or does not answer.
+TEST_F(PrinterPortTest, WhatTheHostDoesWithTheByteIsThePrintersStatus) {
+  struct Case {
+    const char* What;
+    int64_t (*Write)(int, const void*, size_t);
+    uint8_t Status;  // of printing the byte
+    int16_t Result;  // PrinterIoResult after it
+  };
+  const Case cases[] = {
+      {"a failed write",
+       [](int, const void*, size_t) -> int64_t {
+         errno = EIO;
+         return -1;
+       },
+       PrinterIoError, IoDiskWrite},
+      {"no room, ever",
+       [](int, const void*, size_t) -> int64_t {
+         errno = EAGAIN;
+         return -1;
+       },
+       PrinterTimeOut, IoOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    ResetPrinterPorts();
+    SetPrinterTimeOut(30);
+    SetPrinterPortPath(0, (Dir + "/LPT1.PRN").c_str());
+    FileOps.Write = c.Write;
+    FileOps.Poll = [](struct pollfd*, size_t, int) { return 0; };  // the wait finds no room
+    EXPECT_EQ(BiosPrinter(PrinterPrintByte, 'A', 0), c.Status);
+    EXPECT_EQ(PrinterIoResult(), c.Result);
+    FileOps = HostFileOps;
+    EXPECT_EQ(testkit::ReadFile(Dir + "/LPT1.PRN"), "") << "nothing reached the file";
+  }
 }
 
 }  // namespace

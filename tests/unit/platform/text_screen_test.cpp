@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
 #include "platform/text_screen.h"
+#include "platform/transcript.h"
 #include "testkit/testkit.h"
 #include "testkit/text_screen.h"
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "control/settings.h"
-#include "platform/backend.h"
 #include "platform/graph.h"
 #include "platform/keyboard.h"
+#include "platform/keyboard_internal.h"
 #include "projection/cursor.h"
 #include "projection/projection.h"
 #include "projection/projection_state.h"

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/backend.h"
 #include "platform/graph.h"
 #include "platform/heap.h"
 #include "platform/keyboard.h"
+#include "platform/keyboard_internal.h"
 #include "screen/console.h"
 #include "screen/screen_state.h"
 #include "testkit/screen.h"

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "control/settings.h"
-#include "platform/backend.h"
 #include "platform/graph.h"
 #include "platform/graph_internal.h"
 #include "platform/heap.h"
 #include "platform/keyboard.h"
+#include "platform/keyboard_internal.h"
+#include "platform/text_screen_internal.h"
 #include "screen/graphics_setup.h"
 #include "screen/screen_state.h"
 #include "testkit/screen.h"

@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "control/settings.h"
-#include "platform/backend.h"
 #include "platform/graph.h"
 #include "platform/graph_internal.h"
 #include "platform/heap.h"
+#include "platform/keyboard_internal.h"
+#include "platform/transcript.h"
 #include "screen/console.h"
 #include "screen/graphics_setup.h"
 #include "screen/screen_state.h"
