@@ -110,8 +110,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Library dependencies from the binaries when dpkg-shlibdeps is there;
 # otherwise the two the viewer always needs (and GDAL for the converter).
 find_program(GLOBRIX_DPKG_SHLIBDEPS dpkg-shlibdeps)
+# SDL2 is loaded only when a window is tried, so no binary names it: the
+# window needs it all the same.
 if(GLOBRIX_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0")
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, libpng16-16")
 endif()

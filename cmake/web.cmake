@@ -8,7 +8,7 @@ include(cmake/fonts.cmake)
 file(GLOB_RECURSE GLOBRIX_CORE_SOURCES CONFIGURE_DEPENDS
   src/control/*.cpp src/mapdata/*.cpp src/projection/*.cpp src/screen/*.cpp src/platform/*.cpp)
 list(FILTER GLOBRIX_CORE_SOURCES EXCLUDE REGEX "src/control/main\\.cpp$")
-list(FILTER GLOBRIX_CORE_SOURCES EXCLUDE REGEX "src/platform/(backend_sdl|png)\\.cpp$")
+list(FILTER GLOBRIX_CORE_SOURCES EXCLUDE REGEX "src/platform/(backend_sdl|sdl_library|png)\\.cpp$")
 
 add_library(globrix_core STATIC ${GLOBRIX_CORE_SOURCES} ${GLOBRIX_FONT_SOURCES}
   tools/globrix-pic2png/picture_to_png.cpp tools/globrix-prn2png/printer_to_png.cpp)

@@ -13,7 +13,7 @@ PACKAGES=(
   gmt gmt-gshhg-low
   gdal-bin libgdal-dev
   clang libclang-rt-14-dev gcovr
-  librsvg2-bin libxml2-utils
+  librsvg2-bin libxml2-utils strace
   emscripten nodejs chromium
 )
 # --bench adds what the benchmarks need: the full-resolution coastlines.

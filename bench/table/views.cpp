@@ -2,16 +2,19 @@
 // gmt-gshhg-full), dumped once by `gmt coast` and converted by
 // globrix-mapconv into the three map formats, drawn by the real viewer,
 // headless, in six views, each beside `gmt pscoast` drawing the same lines
-// over the same region into PostScript; then a list of 200 small maps drawn
+// over the same region into PostScript and beside the floor (bench_floor:
+// read in large blocks, window test, projection, plot, in one pass), the
+// viewer and the floor taking turns; then a list of 200 small maps drawn
 // from a crowded and from a sparse directory, and the start-up of an empty
-// run in a crowded directory. Every figure is the median of --runs runs (at
-// least 21 for the cases of a few milliseconds, the two directories taking
-// turns).
+// run and of each tool's --version beside /bin/true. Every figure is the
+// median of --runs runs (at least 21 for the cases of a few milliseconds,
+// the commands compared taking turns).
 //
-//   bench_views [--data DIR] [--runs N] [--viewer PATH]
+//   bench_views [--data DIR] [--runs N] [--viewer PATH] [--no-gmt] [--only VIEW]
 //
 // DIR (default: bench-data in the build directory) keeps the converted maps
-// between invocations; PATH measures another build of the viewer.
+// between invocations; PATH measures another build of the viewer; --no-gmt
+// leaves GMT out (its column shows 0) and --only measures one view.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -134,15 +137,16 @@ struct View {
   const char* Name;      // as the table shows it
   const char* Commands;  // the viewer's window and projection
   const char* Gmt;       // region and projection for gmt pscoast
+  const char* Floor;     // the same view for bench_floor
 };
 
 const View Views[] = {
-    {"N", "Z -90 -180 90 180\r\nP N", "-R-180/180/-90/90 -JX16c/8c"},
-    {"M", "Z -85 -180 85 180\r\nP M", "-R-180/180/-85/85 -JM16c"},
-    {"O", "Z -90 -180 90 180\r\nP O 40 10", "-Rg -JG10/40/16c"},
-    {"L", "Z 10 -180 85 180\r\nP L 45 0", "-R-180/180/10/85 -JL0/45/45/45/16c"},
-    {"A north", "Z 0 -180 90 180\r\nP A", "-R-180/180/0/90 -JA0/90/16c"},
-    {"A south", "Z -90 -180 0 180\r\nP A", "-R-180/180/-90/0 -JA0/-90/16c"},
+    {"N", "Z -90 -180 90 180\r\nP N", "-R-180/180/-90/90 -JX16c/8c", "N"},
+    {"M", "Z -85 -180 85 180\r\nP M", "-R-180/180/-85/85 -JM16c", "M"},
+    {"O", "Z -90 -180 90 180\r\nP O 40 10", "-Rg -JG10/40/16c", "O"},
+    {"L", "Z 10 -180 85 180\r\nP L 45 0", "-R-180/180/10/85 -JL0/45/45/45/16c", "L"},
+    {"A north", "Z 0 -180 90 180\r\nP A", "-R-180/180/0/90 -JA0/90/16c", "AN"},
+    {"A south", "Z -90 -180 0 180\r\nP A", "-R-180/180/-90/0 -JA0/-90/16c", "AS"},
 };
 
 struct Format {
@@ -197,7 +201,7 @@ void SetUpCoast(const std::string& dir) {
 // 20 200 (20 000 other files beside them). The maps' host names are in
 // lower case, so every lookup needs the directory's names.
 void SetUpCrowded(const std::string& dir, int others) {
-  if (Exists(dir + "/ready")) return;
+  if (Exists(dir + "/ready-out")) return;
   Shell("rm -rf '" + dir + "' && mkdir -p '" + dir + "'");
   std::string list;
   for (int i = 0; i < 200; ++i) {
@@ -214,10 +218,16 @@ void SetUpCrowded(const std::string& dir, int others) {
   }
   WriteText(dir + "/SMALL.LST", list);
   WriteText(dir + "/SMALL.CMD", "Z -90 -180 90 180\r\nP N\r\nL SMALL\r\nD\r\nQ\r\n");
+  // The 200 and the first 100 of them in a window that none reaches:
+  // every map is found, opened, read and its points tested, none drawn,
+  // and the difference is what 100 map files cost alone.
+  WriteText(dir + "/HALF.LST", list.substr(0, list.size() / 2));
+  WriteText(dir + "/ALLOUT.CMD", "Z 80 -180 90 180\r\nP N\r\nL SMALL\r\nD\r\nQ\r\n");
+  WriteText(dir + "/HALFOUT.CMD", "Z 80 -180 90 180\r\nP N\r\nL HALF\r\nD\r\nQ\r\n");
   Shell("cp '" GLOBRIX_BUILD_DIR "/TRIG3.BIN' '" + dir + "/'");
   if (others > 0)
     Shell("cd '" + dir + "' && seq -f 'other%05g.dat' 0 " + std::to_string(others - 1) + " | xargs touch");
-  WriteText(dir + "/ready", "");
+  WriteText(dir + "/ready-out", "");
 }
 
 void SetUpEmpty(const std::string& dir, int others) {
@@ -234,6 +244,8 @@ int main(int argc, char** argv) {
   std::string data = std::string(GLOBRIX_BUILD_DIR) + "/bench-data";
   int runs = 5;
   std::string viewer = GLOBRIX_BINARY;
+  bool gmt = true;
+  std::string only;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--data" && i + 1 < argc) {
@@ -242,8 +254,13 @@ int main(int argc, char** argv) {
       runs = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--viewer" && i + 1 < argc) {
       viewer = argv[++i];
+    } else if (a == "--no-gmt") {
+      gmt = false;
+    } else if (a == "--only" && i + 1 < argc) {
+      only = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: bench_views [--data DIR] [--runs N] [--viewer PATH]\n");
+      std::fprintf(stderr,
+                   "usage: bench_views [--data DIR] [--runs N] [--viewer PATH] [--no-gmt] [--only VIEW]\n");
       return 2;
     }
   }
@@ -251,39 +268,75 @@ int main(int argc, char** argv) {
   SetUpCrowded(data + "/crowded", 20000);
   SetUpCrowded(data + "/sparse", 0);
   SetUpEmpty(data + "/empty-crowded", 20000);
+  SetUpEmpty(data + "/empty", 0);
 
   std::printf("Cores: %ld online; median of %d runs\n\n", sysconf(_SC_NPROCESSORS_ONLN), runs);
-  std::printf("| view | format | points | seconds | Mpts/s | gmt coast s | ratio | peak MB |\n");
-  std::printf("|---|---|---:|---:|---:|---:|---:|---:|\n");
+  std::printf(
+      "| view | format | points | seconds | Mpts/s | gmt coast s | ratio to GMT | floor s | ratio to floor | "
+      "peak MB |\n");
+  std::printf("|---|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   for (const View& view : Views) {
-    const std::string gmt =
-        std::string("cd '") + data + "' && gmt pscoast " + view.Gmt + " -Df -W0.25p > view.ps";
-    const Run reference = Median(runs, {"sh", "-c", gmt}, data);
+    if (!only.empty() && only != view.Floor) continue;
+    Run reference;
+    if (gmt) {
+      const std::string command =
+          std::string("cd '") + data + "' && gmt pscoast " + view.Gmt + " -Df -W0.25p > view.ps";
+      reference = Median(runs, {"sh", "-c", command}, data);
+    }
     for (const Format& format : Formats) {
       const std::string file = std::string("VIEW") + std::string(format.Name).substr(2) + ".CMD";
       WriteText(data + "/" + file, std::string(view.Commands) + "\r\nL COAST" +
                                        std::string(format.Name).substr(2) + "\r\nD\r\nQ\r\n");
-      const Run run = Median(runs, {viewer, "--headless", file}, data);
+      const std::vector<Run> pair = Medians(
+          runs, {{{viewer, "--headless", file}, data},
+                 {{GLOBRIX_FLOOR, format.Name, view.Floor, "COAST." + std::string(format.Name), "TRIG3.BIN"},
+                  data}});
+      const Run run = pair[0], floor = pair[1];
       const long points = PointsOf(data, format);
-      std::printf("| %s | %s | %ld | %.3f | %.1f | %.2f | %.1fx | %.1f |\n", view.Name, format.Name, points,
-                  run.Seconds, double(points) / run.Seconds / 1e6, reference.Seconds,
-                  reference.Seconds / run.Seconds, double(run.PeakKb) / 1024.0);
+      std::printf("| %s | %s | %ld | %.3f | %.1f | %.2f | %.1fx | %.3f | %.2fx | %.1f |\n", view.Name,
+                  format.Name, points, run.Seconds, double(points) / run.Seconds / 1e6, reference.Seconds,
+                  reference.Seconds / run.Seconds, floor.Seconds, run.Seconds / floor.Seconds,
+                  double(run.PeakKb) / 1024.0);
       std::fflush(stdout);
     }
   }
   // The short cases take milliseconds: more runs for a steadier median.
   const int shortRuns = std::max(runs, 21);
-  const std::vector<Run> pair = Medians(shortRuns, {{{viewer, "--headless", "SMALL.CMD"}, data + "/crowded"},
-                                                    {{viewer, "--headless", "SMALL.CMD"}, data + "/sparse"}});
-  const Run crowded = pair[0], sparse = pair[1];
+  const std::vector<Run> maps =
+      Medians(shortRuns, {{{viewer, "--headless", "SMALL.CMD"}, data + "/crowded"},
+                          {{viewer, "--headless", "SMALL.CMD"}, data + "/sparse"},
+                          {{viewer, "--headless", "ALLOUT.CMD"}, data + "/sparse"},
+                          {{viewer, "--headless", "HALFOUT.CMD"}, data + "/sparse"}});
+  const Run crowded = maps[0], sparse = maps[1], all = maps[2], half = maps[3];
   std::printf("\n| case | seconds | peak MB |\n|---|---:|---:|\n");
   std::printf("| 200 small maps, 20 200-entry directory | %.4f | %.1f |\n", crowded.Seconds,
               double(crowded.PeakKb) / 1024.0);
   std::printf("| 200 small maps, 200-entry directory | %.4f | %.1f |\n", sparse.Seconds,
               double(sparse.PeakKb) / 1024.0);
-  std::printf("| ratio crowded / sparse | %.2fx | |\n", crowded.Seconds / sparse.Seconds);
+  std::printf("| per map file, none of its points drawn (200 maps less 100, over 100) | %.2f us | |\n",
+              (all.Seconds - half.Seconds) / 100 * 1e6);
+  std::printf("| per directory entry, once per run (crowded less sparse, over 20 000) | %.3f us | |\n",
+              (crowded.Seconds - sparse.Seconds) / 20000 * 1e6);
   const Run empty = Median(shortRuns, {viewer, "--headless", "--keys", "Qy"}, data + "/empty-crowded");
   std::printf("| empty run (--keys Qy), 20 000-entry directory | %.4f | %.1f |\n", empty.Seconds,
               double(empty.PeakKb) / 1024.0);
+
+  // Start-up: each program started as /bin/true is, taking turns with it.
+  const std::string bin = viewer.substr(0, viewer.rfind('/') + 1);
+  std::vector<Command> starts = {{{"/bin/true"}, data + "/empty"},
+                                 {{viewer, "--headless", "--keys", "Qy"}, data + "/empty"},
+                                 {{viewer, "--version"}, data + "/empty"}};
+  const char* const tools[] = {"globrix-mapconv", "globrix-trigtable", "globrix-demo", "globrix-pic2png",
+                               "globrix-prn2png"};
+  for (const char* tool : tools)
+    if (Exists(bin + tool)) starts.push_back({{bin + tool, "--version"}, data + "/empty"});
+  const std::vector<Run> started = Medians(shortRuns, starts);
+  std::printf("\n| start-up | seconds | ratio to /bin/true | peak MB |\n|---|---:|---:|---:|\n");
+  for (size_t i = 0; i < starts.size(); ++i) {
+    std::string name = starts[i].Args[0].substr(starts[i].Args[0].rfind('/') + 1);
+    for (size_t a = 1; a < starts[i].Args.size(); ++a) name += " " + starts[i].Args[a];
+    std::printf("| %s | %.4f | %.2fx | %.1f |\n", name.c_str(), started[i].Seconds,
+                started[i].Seconds / started[0].Seconds, double(started[i].PeakKb) / 1024.0);
+  }
   return 0;
 }

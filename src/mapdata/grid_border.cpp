@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "control/settings.h"
@@ -197,7 +198,7 @@ class DrawnLines {
 class QuietKeys {
  public:
   bool Contains(uint64_t key) const {
-    if (keys_.empty()) return false;
+    if (!keys_) return false;
     for (size_t i = Mix(key) & Mask;; i = (i + 1) & Mask) {
       if (!used_[i]) return false;
       if (keys_[i] == key) return true;
@@ -205,9 +206,16 @@ class QuietKeys {
   }
   void Add(uint64_t key) {
     if (count_ >= Capacity) return;
-    if (keys_.empty()) {
-      keys_.assign(Slots, 0);
-      used_.assign(Slots, 0);
+    if (!keys_) {
+      // Zeroed by the host as they are touched: a grid of a few lines keeps
+      // a few pages of the table, not all of it.
+      keys_.reset(static_cast<uint64_t*>(std::calloc(Slots, sizeof(uint64_t))));
+      used_.reset(static_cast<uint8_t*>(std::calloc(Slots, sizeof(uint8_t))));
+      if (!keys_ || !used_) {
+        keys_.reset();
+        used_.reset();
+        return;  // no table: every line is drawn
+      }
     }
     size_t i = Mix(key) & Mask;
     while (used_[i]) {
@@ -228,8 +236,11 @@ class QuietKeys {
   static constexpr size_t Slots = size_t(1) << 17;
   static constexpr size_t Mask = Slots - 1;
   static constexpr size_t Capacity = Slots / 2;
-  std::vector<uint64_t> keys_;
-  std::vector<uint8_t> used_;
+  struct Free {
+    void operator()(void* p) const { std::free(p); }
+  };
+  std::unique_ptr<uint64_t[], Free> keys_;
+  std::unique_ptr<uint8_t[], Free> used_;
   size_t count_ = 0;
 };
 

@@ -36,7 +36,7 @@ bool InsideWindow(const MapPoint& point) { return InsideWindow(Projection.Window
 // when the cached values of a damaged ".MP3" record give no finite point.
 // One instance per projection, so that a drawing loop holds only its own.
 template <ProjectionKind Kind>
-bool ProjectAs(const MapPoint& point, float& x, float& y) {
+[[gnu::always_inline]] inline bool ProjectAs(const MapPoint& point, float& x, float& y) {
   if constexpr (Kind == None) {
     x = point.Lon;
     y = point.Lat;
@@ -139,45 +139,42 @@ float FloatAt(const uint8_t* bytes) {
   return value;
 }
 
-// A point inside the window, projected ahead of its drawing.
+// A point inside the window, projected ahead of its drawing, and the
+// visible records after it that continue its line on its pixel (Repeats):
+// at full resolution most records are such, and drawing one changes
+// nothing unless the busy indicator has blinked since the pixel was drawn.
 struct ProjectedRecord {
-  int32_t Index;  // within the run of records
-  bool Visible;   // after the projection
+  uint16_t Index;  // within the run of records
+  uint16_t Repeats;
+  bool Visible;  // after the projection
   bool StartsLine;
   int16_t X, Y;  // its pixel, when visible
-  float ProjectedX, ProjectedY;
 };
+static_assert(sizeof(ProjectedRecord) == 10, "a narrow record keeps the first pass in the first-level cache");
 
-// Projects a point that passed the window test. A point the projection
-// hides gets no pixel: it is never drawn to or from (the next point starts
-// afresh). A visible point is finite: its coordinates lie strictly inside
-// the window, and every projection keeps finite input finite or hides it.
-// Inlined by force: called out of line, the first pass loses the overlap of
-// successive points that it is there for.
-template <ProjectionKind Kind>
-[[gnu::always_inline]] inline ProjectedRecord Project(const BlockDrawing& d, const MapPoint& point,
-                                                      int32_t index) {
-  float x = 0, y = 0;
-  const bool visible = ProjectAs<Kind>(point, x, y);
-  return {index,
-          visible,
-          point.StartsLine != 0,
-          visible ? MappedFiniteX(d.Mapping, x) : int16_t(0),
-          visible ? MappedFiniteY(d.Mapping, y) : int16_t(0),
-          x,
-          y};
-}
+// Records taken at a time: the projected ones stay within the first-level
+// cache, and a long gap spans several blinks.
+constexpr int RunRecords = 2048;
+static_assert(RunRecords <= UINT16_MAX, "an index within the run is 16 bits");
+
+// The projected points of a run's records, kept only for the vector copy.
+struct FineRun {
+  float X[RunRecords];
+  float Y[RunRecords];
+};
 
 // Draws a projected point as DrawPointByPoint does: the segment from the
 // last visible point, unless this one starts a line. At full resolution most
 // segments join two points of the same pixel: one that the line before has
 // just drawn (endDrawn) is left alone, unless the vector copy wants every
 // segment. The caller keeps prevVisible and endDrawn in its own locals.
-inline void DrawProjected(BlockDrawing& d, const ProjectedRecord& r, bool& prevVisible, bool& endDrawn) {
+template <bool Fine>
+inline void DrawProjected(BlockDrawing& d, const ProjectedRecord& r, float fineX, float fineY,
+                          bool& prevVisible, bool& endDrawn) {
   if (r.Visible) {
     if (!r.StartsLine && prevVisible) {
-      if (FineLinesWanted()) {
-        HandFineSegment(d.ProjectedX, d.ProjectedY, r.ProjectedX, r.ProjectedY);
+      if constexpr (Fine) {
+        HandFineSegment(d.ProjectedX, d.ProjectedY, fineX, fineY);
         Line(d.X, d.Y, r.X, r.Y);
       } else if (!(endDrawn && r.X == d.X && r.Y == d.Y)) {
         Line(d.X, d.Y, r.X, r.Y);
@@ -188,25 +185,53 @@ inline void DrawProjected(BlockDrawing& d, const ProjectedRecord& r, bool& prevV
     }
     d.X = r.X;
     d.Y = r.Y;
-    d.ProjectedX = r.ProjectedX;
-    d.ProjectedY = r.ProjectedY;
+    if constexpr (Fine) {
+      d.ProjectedX = fineX;
+      d.ProjectedY = fineY;
+    }
   }
   prevVisible = r.Visible;
 }
-
-// Records taken at a time: the projected ones stay within the second-level
-// cache, and a long gap spans several blinks.
-constexpr int RunRecords = 2048;
 
 // The first pass over a run: the window test of every record and the
 // projection of those inside. Projecting is pure, so it can run ahead of the
 // drawing; done in a loop of its own, the long arithmetic chains of
 // successive points overlap, where the line drawn between two points would
-// otherwise make each wait for the one before.
-template <ProjectionKind Kind, bool Full>
-int ProjectRun(const BlockDrawing& d, const uint8_t* records, int count, ProjectedRecord* out) {
+// otherwise make each wait for the one before. A visible record that
+// continues the line of the record just before on the same pixel is only
+// counted (not for the vector copy, which gets every segment); the run's
+// first record is always kept, as the record before it lies in another run.
+template <ProjectionKind Kind, bool Fine>
+[[gnu::always_inline]] inline void KeepProjected(const BlockDrawing& d, const MapPoint& point, int i,
+                                                 ProjectedRecord* out, int& n, int& next, FineRun* fine) {
+  float x = 0, y = 0;
+  // A point the projection hides gets no pixel: it is never drawn to or
+  // from (the next point starts afresh). A visible point is finite: its
+  // coordinates lie strictly inside the window, and every projection
+  // keeps finite input finite or hides it.
+  const bool visible = ProjectAs<Kind>(point, x, y);
+  const int16_t px = visible ? MappedFiniteX(d.Mapping, x) : int16_t(0);
+  const int16_t py = visible ? MappedFiniteY(d.Mapping, y) : int16_t(0);
+  if constexpr (!Fine) {
+    if (next == i && visible && point.StartsLine == 0 && px == out[n - 1].X && py == out[n - 1].Y) {
+      ++out[n - 1].Repeats;
+      next = i + 1;
+      return;
+    }
+  } else {
+    fine->X[n] = x;
+    fine->Y[n] = y;
+  }
+  out[n++] = {uint16_t(i), 0, visible, point.StartsLine != 0, px, py};
+  next = visible ? i + 1 : -1;
+}
+
+template <ProjectionKind Kind, bool Full, bool Fine>
+int ProjectRun(const BlockDrawing& d, const uint8_t* records, int count, ProjectedRecord* out,
+               FineRun* fine) {
   const float west = d.Window.West, east = d.Window.East, south = d.Window.South, north = d.Window.North;
   int n = 0;
+  int next = -1;  // the index right after the last kept visible record and its repeats, else -1
   for (int i = 0; i < count; ++i) {
     MapPoint point;
     if constexpr (Full) {
@@ -221,9 +246,24 @@ int ProjectRun(const BlockDrawing& d, const uint8_t* records, int count, Project
     } else {
       DecodeCompactRecord(records + i * CompactRecordBytes, point);
       if (!InsideWindow(d.Window, point.Lon, point.Lat)) continue;
-      FillDerivedFields(point);  // only a visible point needs its trig
+      FillDerivedFieldsAs<Kind>(point);  // only a visible point needs its trig
     }
-    out[n++] = Project<Kind>(d, point, i);
+    KeepProjected<Kind, Fine>(d, point, i, out, n, next, fine);
+  }
+  return n;
+}
+
+// The same for text points, read with their fields only.
+template <ProjectionKind Kind, bool Fine>
+int ProjectPointRun(const BlockDrawing& d, const MapPoint* points, int count, ProjectedRecord* out,
+                    FineRun* fine) {
+  int n = 0;
+  int next = -1;
+  for (int i = 0; i < count; ++i) {
+    if (!InsideWindow(d.Window, points[i].Lon, points[i].Lat)) continue;
+    MapPoint point = points[i];
+    FillDerivedFieldsAs<Kind>(point);
+    KeepProjected<Kind, Fine>(d, point, i, out, n, next, fine);
   }
   return n;
 }
@@ -245,8 +285,11 @@ inline bool AfterPoint(const BlockDrawing& d, uint8_t& counter, bool& untouched)
 // Between two visible records nothing is drawn but the busy indicator, so
 // while no key waits (the flag is down when the gap begins) a gap costs its
 // blinks and one look at the keys; a key that comes during the gap is seen
-// at its end, a few microseconds later.
-bool DrawRun(BlockDrawing& d, const ProjectedRecord* projected, int visible, int count, int& taken) {
+// at its end, a few microseconds later. A record's repeats are taken alike:
+// each draws its pixel only when a blink came after the pixel was drawn.
+template <bool Fine>
+bool DrawRun(BlockDrawing& d, const ProjectedRecord* projected, const FineRun* fine, int visible, int count,
+             int& taken) {
   uint8_t counter = d.Counter;
   bool prevVisible = d.PrevVisible;
   bool endDrawn = d.EndDrawn;
@@ -267,7 +310,7 @@ bool DrawRun(BlockDrawing& d, const ProjectedRecord* projected, int visible, int
         const int total = counter + (gapEnd - i);
         // Two blinks with nothing drawn between them undo each other; the
         // vector copy keeps every one.
-        const int wraps = FineLinesWanted() ? total >> 8 : (total >> 8) & 1;
+        const int wraps = Fine ? total >> 8 : (total >> 8) & 1;
         if (d.Blink)
           for (int k = 0; k < wraps; ++k) BusyIndicator(IndicatorToggle);
         counter = uint8_t(total);
@@ -279,9 +322,49 @@ bool DrawRun(BlockDrawing& d, const ProjectedRecord* projected, int visible, int
       }
     }
     if (j == visible) break;
-    DrawProjected(d, projected[j], prevVisible, endDrawn);
+    const ProjectedRecord& r = projected[j];
+    if constexpr (Fine)
+      DrawProjected<true>(d, r, fine->X[j], fine->Y[j], prevVisible, endDrawn);
+    else
+      DrawProjected<false>(d, r, 0, 0, prevVisible, endDrawn);
     ++i;
     if (AfterPoint(d, counter, endDrawn)) return stop(i);
+    int repeats = r.Repeats;
+    if (repeats == 0) continue;
+    if (!KeyCheckDue()) {
+      // Up to the next blink the pixel is drawn once at most; after the
+      // blink the next repeat draws it again.
+      while (repeats > 0) {
+        if (!endDrawn) {
+          Line(d.X, d.Y, d.X, d.Y);
+          endDrawn = true;
+        }
+        const int toBlink = d.Blink ? 256 - counter : repeats + 1;
+        if (toBlink > repeats) {
+          counter = uint8_t(counter + repeats);
+          break;
+        }
+        counter = 0;
+        repeats -= toBlink;
+        BusyIndicator(IndicatorToggle);
+        endDrawn = false;
+      }
+      i += r.Repeats;
+      // The last repeat's look at the keys, as AfterPoint takes it.
+      if (KeyCheckDue()) {
+        endDrawn = false;
+        if (CheckQuitKey()) return stop(i);
+      }
+    } else {
+      for (; repeats > 0; --repeats) {
+        if (!endDrawn) {
+          Line(d.X, d.Y, d.X, d.Y);
+          endDrawn = true;
+        }
+        ++i;
+        if (AfterPoint(d, counter, endDrawn)) return stop(i);
+      }
+    }
   }
   d.Counter = counter;
   d.PrevVisible = prevVisible;
@@ -291,22 +374,29 @@ bool DrawRun(BlockDrawing& d, const ProjectedRecord* projected, int visible, int
 }
 
 // Draws the records of one block, a run at a time; true when the user stopped.
-template <ProjectionKind Kind, bool Full>
-bool DrawBlockRecords(BlockDrawing& d, const uint8_t* records, int count, int& taken) {
+template <ProjectionKind Kind, bool Full, bool Fine>
+bool DrawBlockRecordsAs(BlockDrawing& d, const uint8_t* records, int count, int& taken) {
   const int recordBytes = Full ? FullRecordBytes : CompactRecordBytes;
   ProjectedRecord projected[RunRecords];
+  static FineRun fine;  // only the vector copy's road uses it
   for (int first = 0; first < count; first += RunRecords) {
     const int length = count - first < RunRecords ? count - first : RunRecords;
     const uint8_t* run = records + first * recordBytes;
-    const int visible = ProjectRun<Kind, Full>(d, run, length, projected);
+    const int visible = ProjectRun<Kind, Full, Fine>(d, run, length, projected, &fine);
     int done = 0;
-    if (DrawRun(d, projected, visible, length, done)) {
+    if (DrawRun<Fine>(d, projected, &fine, visible, length, done)) {
       taken = first + done;
       return true;
     }
   }
   taken = count;
   return false;
+}
+
+template <ProjectionKind Kind, bool Full>
+bool DrawBlockRecords(BlockDrawing& d, const uint8_t* records, int count, int& taken) {
+  return FineLinesWanted() ? DrawBlockRecordsAs<Kind, Full, true>(d, records, count, taken)
+                           : DrawBlockRecordsAs<Kind, Full, false>(d, records, count, taken);
 }
 
 // The records of one block through the loop of the projection in force.
@@ -347,33 +437,81 @@ void DrawFromBlocks(bool blink) {
   if (anyPoint) Settings.Interrupted = false;
 }
 
-// Text maps on the fast road: the reader's points, the loop's fixed mapping.
+// A text point inside the window, projected and drawn.
 template <ProjectionKind Kind>
-void DrawTextPointsAs(BlockDrawing& d) {
+inline void DrawTextPoint(BlockDrawing& d, const MapPoint& point, bool& prevVisible, bool& endDrawn) {
+  float x = 0, y = 0;
+  const bool visible = ProjectAs<Kind>(point, x, y);
+  const ProjectedRecord r = {0,
+                             0,
+                             visible,
+                             point.StartsLine != 0,
+                             visible ? MappedFiniteX(d.Mapping, x) : int16_t(0),
+                             visible ? MappedFiniteY(d.Mapping, y) : int16_t(0)};
+  if (FineLinesWanted())
+    DrawProjected<true>(d, r, x, y, prevVisible, endDrawn);
+  else
+    DrawProjected<false>(d, r, x, y, prevVisible, endDrawn);
+}
+
+// One text point through the point-by-point reader, drawn; true when the
+// user stops or the data has ended.
+template <ProjectionKind Kind>
+bool DrawOneTextPoint(BlockDrawing& d, bool inBlock) {
   MapPoint point = {};
-  uint8_t counter = 0;
-  bool prevVisible = false, endDrawn = false;
-  ReadMapPoint(point);
-  while (!Settings.MapReader.EndOfData) {
-    if (InsideWindow(d.Window, point.Lon, point.Lat))
-      DrawProjected(d, Project<Kind>(d, point, 0), prevVisible, endDrawn);
-    else
-      prevVisible = false;
-    Settings.Interrupted = AfterPoint(d, counter, endDrawn);
-    if (Settings.Interrupted) return;
+  if (inBlock)
+    ReadTextPointFields(point);
+  else
     ReadMapPoint(point);
+  if (Settings.MapReader.EndOfData) return true;
+  if (InsideWindow(d.Window, point.Lon, point.Lat)) {
+    if (inBlock) FillDerivedFields(point);  // only a point inside the window needs them
+    DrawTextPoint<Kind>(d, point, d.PrevVisible, d.EndDrawn);
+  } else {
+    d.PrevVisible = false;
+  }
+  Settings.Interrupted = AfterPoint(d, d.Counter, d.EndDrawn);
+  return Settings.Interrupted;
+}
+
+// Text maps on the fast road: runs of plain points from the block, drawn as
+// the binary formats' records are, and every other point one at a time.
+template <ProjectionKind Kind, bool Fine>
+void DrawTextPointsAs(BlockDrawing& d) {
+  const bool inBlock = Settings.MapReader.TextInBlock;
+  MapPoint points[RunRecords];
+  TextLineRef lines[RunRecords];
+  ProjectedRecord projected[RunRecords];
+  static FineRun fine;  // only the vector copy's road uses it
+  for (;;) {
+    const int count = inBlock ? NextTextRun(points, lines, RunRecords) : 0;
+    if (count == 0) {
+      if (DrawOneTextPoint<Kind>(d, inBlock)) return;
+      continue;
+    }
+    const int visible = ProjectPointRun<Kind, Fine>(d, points, count, projected, &fine);
+    int done = 0;
+    if (DrawRun<Fine>(d, projected, &fine, visible, count, done)) {
+      SettleTextRunAt(lines[done - 1]);  // the reader as if it had stopped there
+      Settings.Interrupted = true;
+      return;
+    }
+    Settings.Interrupted = false;
   }
 }
 
 void DrawTextPoints(bool blink) {
   BlockDrawing d{CurrentScreenMapping(), Projection.Window, blink};
   switch (Projection.Projection) {
-    case None: return DrawTextPointsAs<None>(d);
-    case Mercator: return DrawTextPointsAs<Mercator>(d);
-    case Orthographic: return DrawTextPointsAs<Orthographic>(d);
-    case Lambert: return DrawTextPointsAs<Lambert>(d);
-    case AzimuthalNorth: return DrawTextPointsAs<AzimuthalNorth>(d);
-    case AzimuthalSouth: return DrawTextPointsAs<AzimuthalSouth>(d);
+#define GLOBRIX_TEXT(kind) \
+  case kind: return FineLinesWanted() ? DrawTextPointsAs<kind, true>(d) : DrawTextPointsAs<kind, false>(d);
+    GLOBRIX_TEXT(None)
+    GLOBRIX_TEXT(Mercator)
+    GLOBRIX_TEXT(Orthographic)
+    GLOBRIX_TEXT(Lambert)
+    GLOBRIX_TEXT(AzimuthalNorth)
+    GLOBRIX_TEXT(AzimuthalSouth)
+#undef GLOBRIX_TEXT
   }
 }
 

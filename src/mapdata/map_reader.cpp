@@ -40,17 +40,9 @@ bool HasDirectoryPart(std::string_view name) { return name.find_first_of(":\\/")
 // Trig for the projection in force, so that drawing needs none per point.
 void FillDerivedFields(MapPoint& point) {
   switch (Projection.Projection) {
-    case Mercator:
-    case Lambert: point.MercatorY = MercatorOrdinate(point.Lat); break;
-    case Orthographic: {
-      // The record is packed: its fields cannot be bound to references.
-      float x = 0.0f, y = 0.0f, z = 0.0f;
-      ToSphere(point.Lon, point.Lat, x, y, z);
-      point.SphereX = x;
-      point.SphereY = y;
-      point.SphereZ = z;
-      break;
-    }
+    case Mercator: FillDerivedFieldsAs<Mercator>(point); break;
+    case Lambert: FillDerivedFieldsAs<Lambert>(point); break;
+    case Orthographic: FillDerivedFieldsAs<Orthographic>(point); break;
     default: break;
   }
 }
@@ -203,7 +195,7 @@ bool ReadPlainNumbers(const char* p, const char* end, MapPoint& point) {
   return true;
 }
 
-void ReadTextPointFromBlock(MapPoint& point) {
+void ReadTextFieldsFromBlock(MapPoint& point) {
   MapReaderState& reader = Settings.MapReader;
   point.StartsLine = reader.FirstTextPoint ? 1 : 0;
   reader.FirstTextPoint = false;
@@ -232,7 +224,29 @@ void ReadTextPointFromBlock(MapPoint& point) {
     reader.LastLineEmpty = false;
     if (!ReadPlainNumbers(begin, end, point)) ReadLineNumbers(line, length, point);
   }
+}
+
+void ReadTextPointFromBlock(MapPoint& point) {
+  ReadTextFieldsFromBlock(point);
   FillDerivedFields(point);
+}
+
+// The next line when it ends within the block (the byte after a CR too):
+// its start and length as NextTextLine gives them, and the position after
+// its end; false when it does not, or when the block holds no further byte.
+bool LineInBlock(const MapReaderState& reader, int32_t& start, int& length, int32_t& after) {
+  const char* block = reinterpret_cast<const char*>(reader.MapBuffer);
+  start = reader.TextPos;
+  const int32_t stop = reader.TextLength;
+  if (start >= stop || block[start] == CtrlZ) return false;
+  int32_t i = LineEndCandidate(block, start, stop);
+  while (i < stop && block[i] != '\n' && block[i] != '\r' && block[i] != CtrlZ)
+    i = LineEndCandidate(block, i + 1, stop);
+  if (i >= stop || block[i] == CtrlZ || (block[i] == '\r' && i + 1 == stop)) return false;
+  length = i - start < MaxLine ? i - start : MaxLine;
+  after = i + 1;
+  if (block[i] == '\r' && block[i + 1] == '\n') after = i + 2;
+  return true;
 }
 
 // Leaves the CommandBuffer and ReadPos as reading line by line leaves them:
@@ -289,7 +303,40 @@ bool LocateMapFile(String255& name) {
   return false;
 }
 
+namespace {
+
+// Opens name as the reader's kind wants it.
+int16_t OpenAs(MapReaderState& reader, const String255& name) {
+  return reader.Kind == TextLines && !reader.TextInBlock ? TextOpen(reader.TextFile, name)
+                                                         : FileOpen(reader.BinaryFile, name, OpenRead);
+}
+
+// Opens the file in the current directory or else in the first map
+// directory that has it: the open itself is the search.
+bool OpenLocated(MapReaderState& reader, const String255& name) {
+  if (OpenAs(reader, name) == IoOk) return true;
+  if (HasDirectoryPart(name)) return false;
+  int dirs = Settings.MapDirCount < MaxMapDirs ? Settings.MapDirCount : MaxMapDirs;
+  for (int i = 0; i < dirs; i++)
+    if (OpenAs(reader, PlaceInDirectory(Settings.MapDirs[i], name)) == IoOk) return true;
+  return false;
+}
+
+bool OpenMapFileNamed(String255 name);
+
+}  // namespace
+
 bool OpenMapFile(String255 name) {
+  // The extensions tried in turn see each directory as one lookup would.
+  HoldDirectoryNames();
+  const bool opened = OpenMapFileNamed(name);
+  ReleaseDirectoryNames();
+  return opened;
+}
+
+namespace {
+
+bool OpenMapFileNamed(String255 name) {
   MapReaderState& reader = Settings.MapReader;
   if (!HasExtension(name)) {
     // A name too long to take an extension names no map file; so every
@@ -298,7 +345,7 @@ bool OpenMapFile(String255 name) {
     for (int kind = FullRecords; kind <= TextLines; kind++) {
       String255 candidate = name;
       candidate.Append(MapExtensions[kind]);
-      if (OpenMapFile(candidate)) return true;
+      if (OpenMapFileNamed(candidate)) return true;
     }
     return false;
   }
@@ -314,12 +361,8 @@ bool OpenMapFile(String255 name) {
     ShowError(message);
     return false;
   }
-  if (!LocateMapFile(name)) return false;
   reader.TextInBlock = reader.Kind == TextLines && FastMapRoads;
-  int16_t code = reader.Kind == TextLines && !reader.TextInBlock
-                     ? TextOpen(reader.TextFile, name)
-                     : FileOpen(reader.BinaryFile, name, OpenRead);
-  if (code != IoOk) return false;  // gone since it was located
+  if (!OpenLocated(reader, name)) return false;
   reader.TextAtEnd = false;
   reader.TextPos = 0;
   reader.TextLength = 0;
@@ -333,6 +376,8 @@ bool OpenMapFile(String255 name) {
   reader.FirstTextPoint = true;
   return true;
 }
+
+}  // namespace
 
 void ReadMapBounds(float& west, float& south, float& east, float& north) {
   MapPoint point = {};
@@ -374,6 +419,58 @@ void ReadMapPoint(MapPoint& point) {
       break;
     default: Settings.MapReader.EndOfData = true; break;
   }
+}
+
+void ReadTextPointFields(MapPoint& point) { ReadTextFieldsFromBlock(point); }
+
+int NextTextRun(MapPoint* points, TextLineRef* lines, int most) {
+  MapReaderState& reader = Settings.MapReader;
+  const char* block = reinterpret_cast<const char*>(reader.MapBuffer);
+  int n = 0;
+  while (n < most) {
+    // Each point as ReadTextFieldsFromBlock reads it, or not at all.
+    const int32_t from = reader.TextPos;
+    const bool first = reader.FirstTextPoint, lastEmpty = reader.LastLineEmpty, anyLine = reader.AnyLine;
+    MapPoint& point = points[n];
+    point.StartsLine = first ? 1 : 0;
+    int32_t start = 0, after = 0;
+    int length = 0;
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    bool found = false;
+    while (LineInBlock(reader, start, length, after)) {
+      reader.TextPos = after;
+      begin = block + start;
+      end = begin + length;
+      while (begin < end && IsBlank(*begin)) ++begin;
+      while (end > begin && IsBlank(end[-1])) --end;
+      reader.AnyLine = true;
+      if (begin < end) {
+        found = true;
+        break;
+      }
+      point.StartsLine = 1;
+      reader.LastLineEmpty = true;
+    }
+    if (!found || !ReadPlainNumbers(begin, end, point)) {
+      reader.TextPos = from;
+      reader.FirstTextPoint = first;
+      reader.LastLineEmpty = lastEmpty;
+      reader.AnyLine = anyLine;
+      break;
+    }
+    reader.FirstTextPoint = false;
+    lines[n++] = {start, int16_t(length)};
+  }
+  if (n > 0) SettleTextRunAt(lines[n - 1]);
+  return n;
+}
+
+void SettleTextRunAt(const TextLineRef& line) {
+  MapReaderState& reader = Settings.MapReader;
+  reader.LastLine =
+      std::string_view(reinterpret_cast<const char*>(reader.MapBuffer) + line.Start, size_t(line.Length));
+  reader.LastLineEmpty = false;
 }
 
 void CloseMapFile() {

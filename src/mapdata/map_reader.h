@@ -5,6 +5,9 @@
 
 #include "mapdata/map_types.h"
 #include "platform/pstring.h"
+#include "projection/mercator.h"
+#include "projection/orthographic.h"
+#include "projection/projection_state.h"
 
 // Extension of each MapFileKind; entry 0 is never matched.
 extern const char* const MapExtensions[4];
@@ -44,3 +47,36 @@ int NextMapRecords(const uint8_t*& records);
 void DecodeCompactRecord(const uint8_t* record, MapPoint& point);
 // The derived fields for the projection in force, as ReadMapPoint fills them.
 void FillDerivedFields(MapPoint& point);
+// The same for projection Kind, inline for a drawing loop of that projection.
+template <ProjectionKind Kind>
+inline void FillDerivedFieldsAs(MapPoint& point) {
+  if constexpr (Kind == Mercator || Kind == Lambert) {
+    point.MercatorY = MercatorOrdinate(point.Lat);
+  } else if constexpr (Kind == Orthographic) {
+    // The record is packed: its fields cannot be bound to references.
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    ToSphere(point.Lon, point.Lat, x, y, z);
+    point.SphereX = x;
+    point.SphereY = y;
+    point.SphereZ = z;
+  }
+}
+// ReadMapPoint for a text file read from the block (TextInBlock), without
+// the derived fields: the drawing fills them for the points it projects.
+void ReadTextPointFields(MapPoint& point);
+
+// Where a text point's line lies in the block.
+struct TextLineRef {
+  int32_t Start;
+  int16_t Length;
+};
+// Text points in a run, for drawing them as the binary formats' records are
+// drawn (TextInBlock): up to most points, as ReadTextPointFields gives them,
+// as long as their lines lie whole in the block and hold plain decimals;
+// every other line is left to ReadTextPointFields, as are the block's end
+// and the data's. lines[k] is point k's line. The reader stands after the
+// last point taken; SettleTextRunAt(lines[k]) leaves it as if point k had
+// been the last read, for a drawing stopped there. The lines stay in the
+// block until the next read.
+int NextTextRun(MapPoint* points, TextLineRef* lines, int most);
+void SettleTextRunAt(const TextLineRef& line);

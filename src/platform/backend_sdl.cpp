@@ -22,6 +22,7 @@
 #include "platform/keyboard_internal.h"
 #include "platform/options.h"
 #include "platform/runtime.h"
+#include "platform/sdl_library.h"
 #include "platform/text_screen.h"
 #include "platform/text_screen_internal.h"
 
@@ -468,6 +469,7 @@ bool InvisibleDriver() {
 void WindowClose();
 
 bool WindowOpen(int scale) {
+  if (!LoadSdlLibrary()) return false;
   // The machine handles SIGINT and SIGTERM itself, so that the exit chain runs.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");

@@ -139,6 +139,7 @@ std::string_view DosPart(std::string_view hostName) {
 // crowded directory costs no allocation per name.
 struct NameTable {
   std::vector<uint32_t> Slots;  // 1 + offset in Names of the first name of a key; 0 free
+  std::vector<bool> Shared;     // the slot's key has more than one name
   uint32_t Mask = 0;            // Slots.size() - 1
 };
 
@@ -149,6 +150,7 @@ struct DirectoryIndex {
   struct timespec Modified = {};
   struct timespec Changed = {};
   uint64_t Used = 0;  // for replacing the oldest; 0 while unused
+  uint64_t Held = 0;  // the hold in which it was last found unchanged (HoldDirectoryNames)
   std::string Names;  // every host name, each ended by a NUL
   NameTable Plain;    // keyed by the whole name
   NameTable Hidden;   // keyed by the DOS part of ".name"
@@ -163,6 +165,8 @@ struct LookupState {
   DirectoryIndex Kept[KeptDirectories];  // indexes of unchanged directories
   uint64_t Clock = 0;                    // counts lookups
   int64_t SettleNs = SettledNs;          // how long a directory must stand unchanged
+  uint64_t Hold = 0;                     // the current hold, 0 when none
+  uint64_t Holds = 0;                    // counts holds
 };
 
 LookupState Lookups;
@@ -198,6 +202,7 @@ void Insert(NameTable& table, const std::string& names, uint32_t offset, bool hi
     const std::string_view held = NameAt(names, slot - 1);
     if (SameUpper(KeyOf(held, hidden), key)) {
       if (name < held) slot = offset + 1;  // the first in name order stays
+      table.Shared[i] = true;
       return;
     }
   }
@@ -207,18 +212,25 @@ void Fill(NameTable& table, const std::string& names, const std::vector<uint32_t
   uint32_t size = 16;
   while (size < 2 * offsets.size()) size *= 2;
   table.Slots.assign(size, 0);
+  table.Shared.assign(size, false);
   table.Mask = size - 1;
   for (uint32_t offset : offsets) Insert(table, names, offset, hidden);
 }
 
-// The first name in name order whose key equals component, ignoring case.
-std::string Find(const NameTable& table, const std::string& names, std::string_view component, bool hidden) {
+// The first name in name order whose key equals component, ignoring case;
+// shared tells whether other names have that key too.
+std::string Find(const NameTable& table, const std::string& names, std::string_view component, bool hidden,
+                 bool* shared = nullptr) {
+  if (shared) *shared = false;
   if (table.Slots.empty()) return std::string();
   for (uint32_t i = UpperHash(component) & table.Mask;; i = (i + 1) & table.Mask) {
     const uint32_t slot = table.Slots[i];
     if (slot == 0) return std::string();
     const std::string_view held = NameAt(names, slot - 1);
-    if (SameUpper(KeyOf(held, hidden), component)) return std::string(held);
+    if (SameUpper(KeyOf(held, hidden), component)) {
+      if (shared) *shared = table.Shared[i];
+      return std::string(held);
+    }
   }
 }
 
@@ -254,35 +266,59 @@ bool BuildIndex(const std::string& dir, off_t sizeHint, DirectoryIndex& index) {
   return d != nullptr;
 }
 
-// The index of dir, kept or read now into scratch.
-const DirectoryIndex& IndexOf(const std::string& dir, DirectoryIndex& scratch) {
-  struct stat st;
-  const bool known = FileOps.Stat(dir.empty() ? "." : dir.c_str(), &st) == 0;
+// What a look at a directory found, for deciding whether its kept names hold.
+struct DirectoryLook {
+  bool Known = false;  // the directory could be looked at
+  struct stat Status = {};
+};
+
+// The kept index of dir while it holds: found unchanged during the current
+// hold (no look at the host), or unchanged now (one look, into look).
+DirectoryIndex* KeptIndexOf(const std::string& dir, DirectoryLook& look) {
   ++Lookups.Clock;
-  // The slot to fill: this directory's stale one, else the one used longest ago.
+  if (Lookups.Hold != 0)
+    for (DirectoryIndex& kept : Lookups.Kept)
+      if (kept.Used != 0 && kept.Held == Lookups.Hold && kept.Dir == dir) {
+        kept.Used = Lookups.Clock;
+        return &kept;
+      }
+  const struct stat& st = look.Status;
+  look.Known = FileOps.Stat(dir.empty() ? "." : dir.c_str(), &look.Status) == 0;
+  for (DirectoryIndex& kept : Lookups.Kept) {
+    if (kept.Used == 0 || kept.Dir != dir) continue;
+    if (look.Known && kept.Device == st.st_dev && kept.Inode == st.st_ino &&
+        SameTime(kept.Modified, st.st_mtim) && SameTime(kept.Changed, st.st_ctim)) {
+      kept.Used = Lookups.Clock;
+      kept.Held = Lookups.Hold;
+      return &kept;
+    }
+  }
+  return nullptr;
+}
+
+// Reads dir's names into its stale slot or the one used longest ago, or into
+// scratch while the directory has not settled; look is what KeptIndexOf found.
+const DirectoryIndex& ReadIndex(const std::string& dir, const DirectoryLook& look, DirectoryIndex& scratch) {
+  const struct stat& st = look.Status;
   DirectoryIndex* slot = &Lookups.Kept[0];
   for (DirectoryIndex& kept : Lookups.Kept) {
-    if (kept.Used == 0 || kept.Dir != dir) {
-      if (slot->Dir != dir && kept.Used < slot->Used) slot = &kept;
-      continue;
+    if (kept.Used != 0 && kept.Dir == dir) {
+      slot = &kept;
+      break;
     }
-    if (known && kept.Device == st.st_dev && kept.Inode == st.st_ino && SameTime(kept.Modified, st.st_mtim) &&
-        SameTime(kept.Changed, st.st_ctim)) {
-      kept.Used = Lookups.Clock;
-      return kept;
-    }
-    slot = &kept;
+    if (kept.Used < slot->Used) slot = &kept;
   }
   struct timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
-  const bool settled = known && Nanoseconds(now) - Nanoseconds(st.st_mtim) > Lookups.SettleNs &&
+  const bool settled = look.Known && Nanoseconds(now) - Nanoseconds(st.st_mtim) > Lookups.SettleNs &&
                        Nanoseconds(now) - Nanoseconds(st.st_ctim) > Lookups.SettleNs;
   DirectoryIndex& index = settled ? *slot : scratch;
   // A directory that could not be read is read again next time: the
   // failure may pass (a handle freed, a permission given back).
-  const bool kept = BuildIndex(dir, known ? st.st_size : 0, index) && settled;
+  const bool kept = BuildIndex(dir, look.Known ? st.st_size : 0, index) && settled;
   index.Dir = kept ? dir : std::string();
   index.Used = kept ? Lookups.Clock : 0;
+  index.Held = kept ? Lookups.Hold : 0;
   if (kept) {
     index.Device = st.st_dev;
     index.Inode = st.st_ino;
@@ -300,12 +336,20 @@ bool HostEntryExists(const std::string& dir, std::string_view name) {
 }
 
 // Finds the host entry of dir that component names; empty when none does.
+// An entry of exactly that name comes first. A kept index answers alone (it
+// holds every name) unless it has several names of that key: only then is
+// the exact name looked for on the host.
 std::string MatchComponent(const std::string& dir, std::string_view component) {
-  if (HostEntryExists(dir, component)) return std::string(component);
+  DirectoryLook look;
+  const DirectoryIndex* kept = KeptIndexOf(dir, look);
+  if (kept == nullptr && HostEntryExists(dir, component)) return std::string(component);
   DirectoryIndex scratch;
-  const DirectoryIndex& index = IndexOf(dir, scratch);
-  std::string found = Find(index.Plain, index.Names, component, false);
-  if (found.empty()) found = Find(index.Hidden, index.Names, component, true);
+  const DirectoryIndex& index = kept ? *kept : ReadIndex(dir, look, scratch);
+  bool shared = false;
+  std::string found = Find(index.Plain, index.Names, component, false, &shared);
+  if (found.empty()) found = Find(index.Hidden, index.Names, component, true, &shared);
+  if (kept != nullptr && shared && found != component && HostEntryExists(dir, component))
+    return std::string(component);
   return found;
 }
 
@@ -401,6 +445,9 @@ const DosFileOps HostFileOps = {
 };
 DosFileOps FileOps = HostFileOps;
 
+void HoldDirectoryNames() { Lookups.Hold = ++Lookups.Holds; }
+void ReleaseDirectoryNames() { Lookups.Hold = 0; }
+
 void SetDirectorySettleTime(int64_t milliseconds) {
   Lookups.SettleNs = milliseconds < 0 ? SettledNs : milliseconds * 1'000'000;
 }
@@ -451,6 +498,8 @@ int16_t OpenHostPath(DosFile& file, const std::string& path, DosOpenMode mode) {
   }
   Failure.Reason[0] = '\0';
   file.Handle = handle;
+  file.Regular = S_ISREG(st.st_mode);
+  file.AtEnd = false;
   return IoOk;
 }
 
@@ -504,15 +553,22 @@ int16_t FileRead(DosFile& file, void* buffer, int32_t count, int32_t* bytesRead)
   if (!FileIsOpen(file)) return IoFileNotOpen;
   if (count <= 0) return IoOk;
   int32_t total = 0;
-  while (total < count) {
-    WaitReadable(file.Handle);
-    int64_t got = FileOps.Read(file.Handle, static_cast<char*>(buffer) + total, size_t(count - total));
+  while (total < count && !file.AtEnd) {
+    // A regular file needs no wait: the signal check alone.
+    if (file.Regular)
+      CheckTerminationSignal();
+    else
+      WaitReadable(file.Handle);
+    const size_t wanted = size_t(count - total);
+    int64_t got = FileOps.Read(file.Handle, static_cast<char*>(buffer) + total, wanted);
     if (got < 0) {
       if (errno == EINTR) continue;
       return errno == EBADF ? IoNotOpenForInput : IoDiskRead;
     }
     if (got == 0) break;
     total += int32_t(got);
+    // Short from a regular file: its end, where another read would only say so.
+    if (file.Regular && size_t(got) < wanted) file.AtEnd = true;
   }
   if (bytesRead) *bytesRead = total;
   return IoOk;
@@ -520,6 +576,7 @@ int16_t FileRead(DosFile& file, void* buffer, int32_t count, int32_t* bytesRead)
 
 int16_t FileWrite(DosFile& file, const void* buffer, int32_t count) {
   if (!FileIsOpen(file)) return IoFileNotOpen;
+  file.AtEnd = false;
   int32_t total = 0;
   while (total < count) {
     int64_t put = LimitedWrite(file.Handle, static_cast<const char*>(buffer) + total, size_t(count - total));
@@ -538,6 +595,7 @@ int16_t FileWrite(DosFile& file, const void* buffer, int32_t count) {
 
 int16_t FileSeek(DosFile& file, int32_t position) {
   if (!FileIsOpen(file)) return IoFileNotOpen;
+  file.AtEnd = false;
   if (position < 0 || FileOps.Seek(file.Handle, position, SEEK_SET) < 0) return IoDiskRead;
   return IoOk;
 }
@@ -560,6 +618,7 @@ int16_t FilePos(DosFile& file, int32_t* position) {
 
 int16_t FileTruncate(DosFile& file) {
   if (!FileIsOpen(file)) return IoFileNotOpen;
+  file.AtEnd = false;
   int64_t at = FileOps.Seek(file.Handle, 0, SEEK_CUR);
   if (at < 0 || FileOps.Truncate(file.Handle, at) != 0) return IoDiskWrite;
   return IoOk;
@@ -568,7 +627,7 @@ int16_t FileTruncate(DosFile& file) {
 int16_t FileClose(DosFile& file) {
   if (!FileIsOpen(file)) return IoFileNotOpen;
   int handle = file.Handle;
-  file.Handle = -1;
+  file = DosFile();
   return FileOps.Close(handle) == 0 ? IoOk : IoDiskWrite;
 }
 

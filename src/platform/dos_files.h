@@ -22,7 +22,9 @@ enum DosOpenMode : uint8_t {
 
 // A byte file. Plain record; Handle is the host's, -1 while closed.
 struct DosFile {
-  int Handle = -1;  // host file handle, or -1 when closed
+  int Handle = -1;       // host file handle, or -1 when closed
+  bool Regular = false;  // a regular host file: always ready, and a short read is its end
+  bool AtEnd = false;    // a regular file read to its end; a seek or a write moves off it
 };
 
 [[nodiscard]] int16_t FileOpen(DosFile& file, std::string_view dosName, DosOpenMode mode);
@@ -70,6 +72,14 @@ bool TextEof(DosTextFile& file);
 // TextEof is already true. A read error ends the program (RunError).
 void TextReadLn(DosTextFile& file, String255& line);
 void TextClose(DosTextFile& file);
+
+// A name is found in its directory by the names kept from it, after one
+// look at the directory to see that it is unchanged. Between
+// HoldDirectoryNames and ReleaseDirectoryNames a directory found unchanged
+// once is trusted without another look: for a search that tries several
+// names in a row, as one lookup would see them.
+void HoldDirectoryNames();
+void ReleaseDirectoryNames();
 
 // Directory search.
 constexpr uint8_t faReadOnly = 0x01;

@@ -62,17 +62,4 @@ void FreeTrigTable() {
   if (Projection.FastTrig) GiveTablesBack();
 }
 
-float FastMercator(float lat) {
-  const float* table = Projection.MercatorTable;
-  if (std::isnan(lat)) return lat;
-  const double hundredths = 100 * std::fabs(double(lat));
-  // Past 90 degrees the table ends; such latitudes pass unchanged, as the
-  // exact ordinate does beyond 85.
-  if (hundredths > Quadrant + 1) return lat;
-  const double scaled = RoundEven(hundredths);
-  if (scaled > Quadrant) return lat;
-  const float entry = table[int(scaled)];
-  return lat < 0 ? -entry : entry;
-}
-
 int16_t IntSign(int16_t value) { return int16_t(value > 0 ? 1 : value < 0 ? -1 : 0); }

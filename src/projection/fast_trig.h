@@ -18,8 +18,6 @@ void LoadTrigTable(std::string_view fileName);
 // Gives the tables back and clears FastTrig; nothing when they are not held.
 void FreeTrigTable();
 
-float FastMercator(float lat);  // table Mercator ordinate of a latitude
-
 // --- The lookups, inline: map drawing makes them for every point ----------------
 
 constexpr int Quadrant = TrigTableEntries - 1;  // index of 90 degrees
@@ -82,6 +80,20 @@ inline void FastSinCos(float degrees, float& sine, float& cosine) {
     sine = i >= -Quadrant ? -s[-i] : -s[i + HalfTurn];
     cosine = i >= -Quadrant ? s[i + Quadrant] : -s[-Quadrant - i];
   }
+}
+
+// The table Mercator ordinate of a latitude.
+inline float FastMercator(float lat) {
+  const float* table = Projection.MercatorTable;
+  if (std::isnan(lat)) return lat;
+  const double hundredths = 100 * std::fabs(double(lat));
+  // Past 90 degrees the table ends; such latitudes pass unchanged, as the
+  // exact ordinate does beyond 85.
+  if (hundredths > Quadrant + 1) return lat;
+  const double scaled = RoundEven(hundredths);
+  if (scaled > Quadrant) return lat;
+  const float entry = table[int(scaled)];
+  return lat < 0 ? -entry : entry;
 }
 
 int16_t IntSign(int16_t value);  // -1, 0 or +1

@@ -18,9 +18,7 @@
 // gave it.
 constexpr double LambertMinParallel = 0.01;
 constexpr double LambertMaxParallel = 89.99;
-// Keeps exp() of the radius formulas within the single range: such radii
-// lie far off any map.
-constexpr double LambertMaxExponent = 80;
+// Keeps exp() of the inverse's formula within the double range.
 constexpr double InverseMaxExponent = 700;
 
 static double StandardParallel(float midLatitude) {
@@ -35,32 +33,6 @@ void SetUpLambert() {
   ConeConstant() = n;
   ConeFactor() = float(double(n) * p.DegToRad);
   ConeScale() = float(std::tan(chi0) / std::exp(n * std::log(std::tan(0.5 * chi0))));
-}
-
-float LambertRadius(float mercatorY) {
-  const double exponent =
-      std::clamp(-double(ConeConstant()) * Single(mercatorY), -LambertMaxExponent, LambertMaxExponent);
-  return Single(ConeScale() * std::exp(exponent));
-}
-
-void LambertFromMercator(float lon, float mercatorY, float& x, float& y) {
-  const ProjectionState& p = Projection;
-  if (!std::isfinite(lon) || std::isnan(mercatorY)) {
-    x = y = NotANumber;
-    return;
-  }
-  const float rho = LambertRadius(mercatorY);
-  if (p.FastTrig) {
-    const float theta = Single((double(lon) - p.MidLongitude) * ConeConstant());  // degrees
-    float sine = 0, cosine = 0;
-    FastSinCos(theta, sine, cosine);
-    x = Single(double(rho) * sine);
-    y = Single(-double(rho) * cosine);
-  } else {
-    const float theta = Single((double(lon) - p.MidLongitude) * ConeFactor());  // radians
-    x = Single(rho * std::sin(theta));
-    y = Single(-rho * std::cos(theta));
-  }
 }
 
 // The cone angle is solved over the full circle (atan2), so that points on

@@ -28,29 +28,6 @@ void SetUpOrthographic() {
     for (int j = 0; j < 3; ++j) p.InverseViewMatrix[i][j] = m[j][i];
 }
 
-void ToSphere(float lon, float lat, float& sphereX, float& sphereY, float& sphereZ) {
-  const ProjectionState& p = Projection;
-  if (!BothFinite(lon, lat)) {  // no direction: sin and cos of infinity are invalid
-    sphereX = sphereY = sphereZ = NotANumber;
-    return;
-  }
-  if (p.FastTrig) {
-    float sinLat = 0, cosLat = 0, sinLon = 0, cosLon = 0;
-    FastSinCos(lat, sinLat, cosLat);
-    FastSinCos(lon, sinLon, cosLon);
-    sphereX = cosLon * cosLat;
-    sphereY = sinLon * cosLat;
-    sphereZ = sinLat;
-    return;
-  }
-  const float lambda = Single(double(lon) * p.DegToRad);
-  const float phi = Single(double(lat) * p.DegToRad);
-  const float h = float(std::cos(phi));
-  sphereX = float(std::cos(lambda) * h);
-  sphereY = float(std::sin(lambda) * h);
-  sphereZ = float(std::sin(phi));
-}
-
 void FromSphere(float sphereX, float sphereY, float sphereZ, float& lon, float& lat) {
   const ProjectionState& p = Projection;
   const double X = sphereX, Y = sphereY;

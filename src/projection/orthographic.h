@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "projection/fast_trig.h"
 #include "projection/projection_state.h"
 #include "projection/single.h"
 
@@ -10,8 +11,30 @@
 void SetUpOrthographic();
 
 // Unit-sphere coordinates of a point (degrees). Uses the fast table while
-// FastTrig holds.
-void ToSphere(float lon, float lat, float& sphereX, float& sphereY, float& sphereZ);
+// FastTrig holds. Inline: map drawing calls it for every point of a text or
+// compact map.
+inline void ToSphere(float lon, float lat, float& sphereX, float& sphereY, float& sphereZ) {
+  const ProjectionState& p = Projection;
+  if (!BothFinite(lon, lat)) {  // no direction: sin and cos of infinity are invalid
+    sphereX = sphereY = sphereZ = NotANumber;
+    return;
+  }
+  if (p.FastTrig) {
+    float sinLat = 0, cosLat = 0, sinLon = 0, cosLon = 0;
+    FastSinCos(lat, sinLat, cosLat);
+    FastSinCos(lon, sinLon, cosLon);
+    sphereX = cosLon * cosLat;
+    sphereY = sinLon * cosLat;
+    sphereZ = sinLat;
+    return;
+  }
+  const float lambda = Single(double(lon) * p.DegToRad);
+  const float phi = Single(double(lat) * p.DegToRad);
+  const float h = float(std::cos(phi));
+  sphereX = float(std::cos(lambda) * h);
+  sphereY = float(std::sin(lambda) * h);
+  sphereZ = float(std::sin(phi));
+}
 
 // Plane coordinates and depth (+1 at the midpoint, 0 on the horizon) of a
 // unit-sphere point. Inline: map drawing calls it for every point.

@@ -22,6 +22,7 @@
 #include "platform/keyboard_internal.h"
 #include "platform/transcript.h"
 #include "projection/fast_trig.h"
+#include "projection/window.h"
 #include "screen/console.h"
 #include "screen/graphics_setup.h"
 
@@ -274,7 +275,9 @@ TEST_F(FastRoadsTest, KeysStopAndPauseAtTheSamePoint) {
   const char* keys[] = {"Qy", "Qn", "xQ",
                         "\x1b"
                         "y",
-                        "ab"};
+                        "ab",
+                        // Paused and gone on at the first points, stopped at a later one.
+                        "abQy", "ababQy", "abababQy"};
   for (const MapWindow& window : {MapWindow{-200, 200, -80, 80}, MapWindow{-20, 30, 10, 40}}) {
     Frame(None, window);
     for (const char* name : {"KEYS.MP3", "KEYS.MP0", "KEYS.MP1"})
@@ -302,6 +305,37 @@ TEST_F(FastRoadsTest, PointsOfOnePixelDrawAsPointByPoint) {
   testkit::WriteMapFile(Dir, "DENSE", TextLines, points);
   Frame(None, {-200, 200, -80, 80});
   for (const char* name : {"DENSE.MP3", "DENSE.MP0", "DENSE.MP1"}) ExpectSame(name, "", name);
+}
+
+// Lines in the busy indicator's corner, many points to a pixel: a blink
+// between two points of one pixel turns it over, and the next point must
+// draw it again, also where the line ends on that pixel. Keys typed ahead
+// stop or pause the drawing inside such a line at the same point on both
+// roads.
+TEST_F(FastRoadsTest, PointsOfOnePixelUnderTheBlinkingIndicator) {
+  std::vector<FixturePoint> points;
+  // Lines that crawl along the rows of the corner, a pixel every 250 points.
+  for (int line = 0; line < 7; ++line) {
+    const double lat = -59.9 + 0.27 * line;  // rows 478 to 471
+    for (int i = 0; i < 2450; ++i) {
+      const double lon = line % 2 ? 79.95 - 0.001 * i : 77.5 + 0.001 * i;  // columns 630 to 639
+      points.push_back({i == 0 || i == 1777, lon, lat + 0.0001 * (i % 7)});
+    }
+  }
+  // Lines that stay on one pixel of the corner, of many lengths.
+  for (int a = 0; a < 10; ++a)
+    for (int b = 0; b < 8; ++b) {
+      const int count = 50 + (a * 8 + b) * 37 % 500;
+      for (int i = 0; i < count; ++i)
+        points.push_back({i == 0, 77.6 + 0.25 * a + 0.0005 * (i % 3), -59.85 + 0.25 * b + 0.0005 * (i % 5)});
+    }
+  testkit::WriteMapFile(Dir, "CORNER", FullRecords, points);
+  testkit::WriteMapFile(Dir, "CORNER", CompactRecords, CompactStarts(points));
+  testkit::WriteMapFile(Dir, "CORNER", TextLines, points);
+  Frame(None, {-80, 80, -60, 60});
+  for (const char* name : {"CORNER.MP3", "CORNER.MP0", "CORNER.MP1"})
+    for (const char* keys : {"", "Qy", "Qn", "xQn", "ab"})
+      ExpectSame(name, keys, std::string(name) + " keys " + keys);
 }
 
 // Reading a text map leaves the CommandBuffer and ReadPos as reading it

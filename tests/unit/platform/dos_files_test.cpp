@@ -179,6 +179,51 @@ TEST_F(DosFilesTest, InjectedOperationsReplaceTheHostOnes) {
   EXPECT_FALSE(FileIsOpen(f));
 }
 
+// A regular file is read to its end once: the read that comes back short
+// is its end, and another read asks the host nothing until a seek or a
+// write moves off the end.
+int HostReads = 0;
+int64_t CountedRead(int handle, void* buffer, size_t count) {
+  ++HostReads;
+  return HostFileOps.Read(handle, buffer, count);
+}
+
+TEST_F(DosFilesTest, ARegularFileIsReadToItsEndOnce) {
+  FileOps.Read = CountedRead;
+  HostReads = 0;
+  DosFile f;
+  ASSERT_EQ(FileOpen(f, "C:\ENDS.DAT", OpenCreate), IoOk);
+  ASSERT_EQ(FileWrite(f, "hello", 5), IoOk);
+  ASSERT_EQ(FileSeek(f, 0), IoOk);
+  struct Step {
+    const char* What;
+    int32_t Count;         // bytes asked for
+    std::string Expected;  // bytes that arrive
+    int Reads;             // host reads so far
+  };
+  char buffer[64];
+  auto read = [&](const Step& step) {
+    int32_t got = -1;
+    ASSERT_EQ(FileRead(f, buffer, step.Count, &got), IoOk) << step.What;
+    EXPECT_EQ(std::string(buffer, size_t(got)), step.Expected) << step.What;
+    EXPECT_EQ(HostReads, step.Reads) << step.What;
+  };
+  read({"a full read", 2, "he", 1});
+  read({"the short read at the end", 64, "llo", 2});
+  read({"at the end", 64, "", 2});
+  read({"still at the end", 1, "", 2});
+  ASSERT_EQ(FileWrite(f, " world", 6), IoOk);
+  ASSERT_EQ(FileSeek(f, 3), IoOk);
+  read({"after a write and a seek", 64, "lo world", 3});
+  read({"at the new end", 64, "", 3});
+  ASSERT_EQ(FileSeek(f, 0), IoOk);
+  read({"after a seek back", 64, "hello world", 4});
+  EXPECT_EQ(FileClose(f), IoOk);
+  ASSERT_EQ(FileOpen(f, "C:\ENDS.DAT", OpenRead), IoOk);
+  read({"opened again", 64, "hello world", 5});
+  EXPECT_EQ(FileClose(f), IoOk);
+}
+
 std::vector<std::string> ReadAllLines(const std::string& dosName) {
   DosTextFile t;
   std::vector<std::string> lines;
