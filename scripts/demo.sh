@@ -11,6 +11,7 @@
 #   GLOBRIX_GSHHG=high or full   add the finer GSHHG coastlines (WORLDH.LST,
 #                WORLDF.LST); their Debian packages are installed too
 #   GLOBRIX_BUILD_DIR=DIR   build there instead of build/ (the demo goes to DIR/demo)
+#   GLOBRIX_JOBS=N   build with N jobs (default: the number of cores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,7 +21,7 @@ for arg in "$@"; do
   case $arg in
     --headless) DEMO_OPTIONS+=(--headless) ;;
     --no-setup) SETUP=0 ;;
-    -h | --help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "demo.sh: unknown option $arg" >&2; exit 2 ;;
   esac
 done
@@ -36,7 +37,7 @@ done
 mapfile -t EXTRA < <(printf '%s\n' "${EXTRA[@]}" | awk '!seen[$0]++')
 
 if ((SETUP)); then
-  bash scripts/setup-deps.sh
+  bash scripts/setup-deps.sh --demo
   missing=()
   for r in "${EXTRA[@]}"; do
     case $r in h) p=gmt-gshhg-high ;; f) p=gmt-gshhg-full ;; *) continue ;; esac
@@ -52,8 +53,13 @@ if ((SETUP)); then
 fi
 
 BUILD=${GLOBRIX_BUILD_DIR:-build}
-cmake -S . -B "$BUILD" >/dev/null
-cmake --build "$BUILD" -j"$(nproc)" --target globrix globrix-mapconv globrix-trigtable \
+JOBS=${GLOBRIX_JOBS:-$(nproc)}
+# The demo's set-up brings no test framework: the tests are left out here
+# unless it is there (scripts/test.sh builds them in build-test/).
+TESTS=OFF
+if dpkg-query -W -f='${Status}' libgtest-dev 2>/dev/null | grep -q "install ok installed"; then TESTS=ON; fi
+cmake -S . -B "$BUILD" -DGLOBRIX_TESTS=$TESTS >/dev/null
+cmake --build "$BUILD" -j"$JOBS" --target globrix globrix-mapconv globrix-trigtable \
   globrix-pic2png globrix-prn2png globrix_demo_maps
 # The finer resolutions are the demo directory's own; the package has c and l.
 bash scripts/make-demo-data.sh "$BUILD/globrix-mapconv" "$BUILD/demo" "${EXTRA[@]}"

@@ -3,25 +3,47 @@
 # Only packages that are missing are installed; run as root or with sudo.
 set -euo pipefail
 
-PACKAGES=(
+# What the demo needs: building the viewer and its tools, the console font
+# the build takes its glyphs from, and GMT with the crude and low GSHHG
+# coastlines for the demo's maps.
+DEMO_PACKAGES=(
   build-essential cmake pkg-config
   libsdl2-dev libpng-dev zlib1g-dev
   console-data
+  gmt gmt-gshhg-low
+)
+# What the tests, the package, the browser build and the tools' full
+# readers need besides.
+TEST_PACKAGES=(
   googletest libgtest-dev libbenchmark-dev
   xvfb xdotool openbox
   proj-bin libproj-dev
-  gmt gmt-gshhg-low
   gdal-bin libgdal-dev
   clang libclang-rt-14-dev gcovr
-  librsvg2-bin libxml2-utils strace
+  librsvg2-bin libxml2-utils lintian strace
   emscripten nodejs chromium
 )
-# --bench adds what the benchmarks need: the full-resolution coastlines.
-if [[ "${1:-}" == "--bench" ]]; then
-  PACKAGES+=(gmt-gshhg-full)
-  shift
-fi
-if [[ "${1:-}" == "--print" ]]; then
+#   setup-deps.sh [--demo | --test] [--bench] [--print]
+#   --demo   only what scripts/demo.sh needs
+#   --test   everything (the default)
+#   --bench  adds what the benchmarks need: the full-resolution coastlines
+#   --print  lists the packages instead of installing them
+SET=test
+BENCH=0
+PRINT=0
+for arg in "$@"; do
+  case $arg in
+    --demo) SET=demo ;;
+    --test) SET=test ;;
+    --bench) BENCH=1 ;;
+    --print) PRINT=1 ;;
+    *) echo "setup-deps.sh: unknown option $arg" >&2; exit 2 ;;
+  esac
+done
+PACKAGES=("${DEMO_PACKAGES[@]}")
+if [[ $SET == test ]]; then PACKAGES+=("${TEST_PACKAGES[@]}"); fi
+if ((BENCH)); then PACKAGES+=(gmt-gshhg-full); fi
+if ((PRINT)); then
   printf '%s\n' "${PACKAGES[@]}"
   exit 0
 fi
@@ -34,7 +56,7 @@ for p in "${PACKAGES[@]}"; do
 done
 # npm for the browser test's puppeteer-core: Debian's package, unless a
 # node of another origin already brings its own npm.
-if ! command -v npm >/dev/null; then missing+=(npm); fi
+if [[ $SET == test ]] && ! command -v npm >/dev/null; then missing+=(npm); fi
 if ((${#missing[@]} == 0)); then
   exit 0
 fi

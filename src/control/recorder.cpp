@@ -198,6 +198,18 @@ void RecordCommandLineFile(std::string_view name) {
                        name.find(' ') != std::string_view::npos || name.find('\t') != std::string_view::npos;
 }
 
+void RecordGivenLine(std::string_view line) {
+  if (!RecordingCommands()) return;
+  Recorder.Open = true;
+  Recorder.Comment = false;
+  Recorder.Quit = false;
+  Recorder.Command = line.empty() ? uint8_t(' ') : UpperKey(uint8_t(line[0]));
+  Recorder.Expanded = false;
+  Recorder.NameUnfit = false;
+  Recorder.Line = line;
+  Recorder.KeptLength = Recorder.Line.Len;
+}
+
 void FinishRecordedCommand() {
   if (!Recorder.Open) return;
   Recorder.Open = false;

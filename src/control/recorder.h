@@ -30,3 +30,6 @@ void RecordFileStarts();
 // A line of the file has run; interrupted: a stop was confirmed during it.
 void RecordFileLine(std::string_view line, bool interrupted);
 void RecordFileEnds(bool stopped);
+// Opens the line of a command-file line given on the command line (-e),
+// which runs as a line of a file and is written as it stands.
+void RecordGivenLine(std::string_view line);

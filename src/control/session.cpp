@@ -82,6 +82,27 @@ void RunCommandLineFile() {
   Settings.Interactive = true;
 }
 
+// The lines of -e run after it, as the lines of one more command file
+// named "-e" in reports, and are recorded as the command-line file is.
+void RunCommandLineLines() {
+  const int count = CommandLineLines();
+  if (count == 0) return;
+  Settings.Interactive = false;
+  Settings.Interrupted = false;
+  EnterLineFile("-e");
+  for (int i = 0; i < count && !Settings.Interrupted; ++i) {
+    const String255 line = CommandLineLine(i);
+    Settings.CommandBuffer = line;
+    CountLine();
+    RecordGivenLine(line.View());
+    DispatchCommand();
+    FinishRecordedCommand();
+    Settings.Interrupted = CheckQuitKey();
+  }
+  LeaveLineFile();
+  Settings.Interactive = true;
+}
+
 const char* ProjectionName(ProjectionKind kind) {
   switch (kind) {
     case None: return "None";
@@ -107,17 +128,21 @@ void DescribeView() {
 }
 
 // --check: each file of the command line runs as if by X from the session's
-// start, its problems reported instead of shown; the exit code says whether
-// there were any.
+// start, its problems reported instead of shown; the lines of -e follow the
+// first file, as they would in a run. The exit code says whether there
+// were any.
 void CheckCommandLineFiles() {
-  for (int i = 1; i <= ParamCount(); ++i) {
+  for (int i = 1; i <= ParamCount() || i == 1; ++i) {
     SetSessionDefaults();
     const bool fastTrig = Projection.FastTrig;  // the table stays loaded
     InitProjectionState();
     Projection.FastTrig = fastTrig;
-    Settings.Interactive = false;
-    Settings.Interrupted = false;
-    CheckGivenCommandFile(ParamText(i), DispatchCommand);
+    if (i <= ParamCount()) {
+      Settings.Interactive = false;
+      Settings.Interrupted = false;
+      CheckGivenCommandFile(ParamText(i), DispatchCommand);
+    }
+    if (i == 1) RunCommandLineLines();
   }
   Halt(CheckProblems() > 0 ? 1 : 0);
 }
@@ -195,6 +220,7 @@ void RunGlobrix() {
   DrawGrid(Settings.LonGridInterval, Settings.LatGridInterval, Settings.GridColour);
 
   RunCommandLineFile();
+  RunCommandLineLines();
   MainLoop();
 }
 

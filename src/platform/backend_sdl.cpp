@@ -21,6 +21,7 @@
 #include "platform/keyboard.h"
 #include "platform/keyboard_internal.h"
 #include "platform/options.h"
+#include "platform/picture_fit.h"
 #include "platform/runtime.h"
 #include "platform/sdl_library.h"
 #include "platform/text_screen.h"
@@ -70,29 +71,11 @@ struct WindowState {
 
 WindowState Win;
 
-// The shape the picture of a width x height screen has: the monitor's 4:3,
-// or the screen's own with square pixels.
-void PictureShape(int width, int height, int& across, int& down) {
-  across = Options.SquarePixels ? width : 4;
-  down = Options.SquarePixels ? height : 3;
-}
-
-// The largest rectangle of the shape across:down inside width x height.
-void FitShape(int width, int height, int across, int down, int& fitWidth, int& fitHeight) {
-  if (int64_t(width) * down <= int64_t(height) * across) {
-    fitWidth = width;
-    fitHeight = int((int64_t(width) * down * 2 + across) / (int64_t(across) * 2));
-  } else {
-    fitHeight = height;
-    fitWidth = int((int64_t(height) * across * 2 + down) / (int64_t(down) * 2));
-  }
-}
-
 // The window size for a width x height screen at factor scale: scale times
 // the screen's width, in the picture's shape.
 void ScaledSize(int width, int height, int scale, int& windowWidth, int& windowHeight) {
   int across = 0, down = 0;
-  PictureShape(width, height, across, down);
+  PictureShape(width, height, Options.SquarePixels, across, down);
   windowWidth = width * scale;
   windowHeight = int((int64_t(windowWidth) * down * 2 + across) / (int64_t(across) * 2));
 }
@@ -117,7 +100,7 @@ void OpeningSize(int width, int height, int& windowWidth, int& windowHeight) {
     if (windowWidth <= roomWidth && windowHeight <= roomHeight) return;
   }
   int across = 0, down = 0;
-  PictureShape(width, height, across, down);
+  PictureShape(width, height, Options.SquarePixels, across, down);
   FitShape(roomWidth, roomHeight, across, down, windowWidth, windowHeight);
 }
 
@@ -209,12 +192,12 @@ bool Widen(int across, int down) {
 void CopyToWindow() {
   int outWidth = 0, outHeight = 0;
   if (SDL_GetRendererOutputSize(Win.Renderer, &outWidth, &outHeight) != 0) return;
-  int across = 0, down = 0, width = 0, height = 0;
-  PictureShape(Win.TextureWidth, Win.TextureHeight, across, down);
-  FitShape(outWidth, outHeight, across, down, width, height);
-  Win.Picture = {(outWidth - width) / 2, (outHeight - height) / 2, width, height};
-  int wholeAcross = std::max(1, width / Win.TextureWidth);
-  int wholeDown = std::max(1, height / Win.TextureHeight);
+  PictureRect place =
+      PlacePicture(Win.TextureWidth, Win.TextureHeight, Options.SquarePixels, outWidth, outHeight);
+  Win.Picture = {place.X, place.Y, place.Width, place.Height};
+  const int width = place.Width, height = place.Height;
+  int wholeAcross = 1, wholeDown = 1;
+  WholeFactors(Win.TextureWidth, Win.TextureHeight, place, wholeAcross, wholeDown);
   bool exact = wholeAcross * Win.TextureWidth == width && wholeDown * Win.TextureHeight == height;
   bool widened = !exact && SDL_RenderTargetSupported(Win.Renderer) && Widen(wholeAcross, wholeDown);
   SDL_SetRenderDrawColor(Win.Renderer, 0, 0, 0, 255);

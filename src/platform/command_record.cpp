@@ -20,6 +20,13 @@ CommandRecord Record;
 
 bool CheckingCommandFiles() { return Options.Check; }
 
+int CommandLineLines() { return int(Options.Commands.size()); }
+
+std::string_view CommandLineLine(int index) {
+  if (index < 0 || index >= CommandLineLines()) return {};
+  return Options.Commands[size_t(index)];
+}
+
 bool RecordingCommands() { return Record.File != nullptr; }
 
 void RecordCommandLine(std::string_view line) {

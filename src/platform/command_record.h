@@ -7,6 +7,10 @@
 
 // --check was given: the parameters are command files to check.
 bool CheckingCommandFiles();
+// The command-file lines of -e/--command, in order: count, then line i
+// from 0 (empty beyond the count).
+int CommandLineLines();
+std::string_view CommandLineLine(int index);
 // --record was given and its file is open.
 bool RecordingCommands();
 // Appends one line, ended by CR LF, to the record file and flushes it, so a

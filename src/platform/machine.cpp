@@ -20,6 +20,7 @@
 #include "platform/heap.h"
 #include "platform/keyboard_internal.h"
 #include "platform/options.h"
+#include "platform/picture_fit.h"
 #include "platform/printer_port.h"
 #include "platform/runtime.h"
 #include "platform/runtime_internal.h"
@@ -61,7 +62,18 @@ bool WriteScreenshot() {
   uint32_t rgb[16];
   GraphColours(rgb);
   std::string error;
-  if (WritePngIndexed(Options.Screenshot, view.Pixels, view.Width, view.Height, rgb, 16, &error)) return true;
+  if (Options.ScreenshotWidth > 0) {
+    std::vector<uint32_t> screen(size_t(view.Width) * size_t(view.Height));
+    for (size_t i = 0; i < screen.size(); ++i) screen[i] = rgb[view.Pixels[i] & 15];
+    std::vector<uint32_t> shown =
+        ScaleLikeWindow(screen.data(), view.Width, view.Height, Options.SquarePixels, Options.ScreenshotWidth,
+                        Options.ScreenshotHeight);
+    if (WritePngRgb(Options.Screenshot, shown.data(), Options.ScreenshotWidth, Options.ScreenshotHeight,
+                    &error))
+      return true;
+  } else if (WritePngIndexed(Options.Screenshot, view.Pixels, view.Width, view.Height, rgb, 16, &error)) {
+    return true;
+  }
   std::fprintf(stderr, "globrix: cannot write the screenshot %s: %s\n", Options.Screenshot.c_str(),
                error.c_str());
   return false;
@@ -162,7 +174,8 @@ void StartMachine(int argc, char** argv) {
   ApplyFaultPlans();
   SetProgramName(argc > 0 ? argv[0] : "globrix");
   if (Options.Check) {
-    if (Options.Params.empty()) BadCommandLine("--check needs the command files to check");
+    if (Options.Params.empty() && Options.Commands.empty())
+      BadCommandLine("--check needs the command files or -e lines to check");
     if (!Options.Record.empty()) BadCommandLine("--check and --record do not go together");
     Options.Headless = true;
   }

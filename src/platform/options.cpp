@@ -201,6 +201,22 @@ bool ApplyScreenshot(std::string_view value, MachineOptions& options, std::strin
   return true;
 }
 
+// At most this many pixels across and down: a picture of 256 MiB.
+constexpr long MaxScreenshotSide = 8192;
+
+bool ApplyScreenshotSize(std::string_view value, MachineOptions& options, std::string& error) {
+  size_t x = value.find_first_of("xX");
+  long width = 0, height = 0;
+  if (x == std::string_view::npos || !ParseWhole(value.substr(0, x), 1, MaxScreenshotSide, width) ||
+      !ParseWhole(value.substr(x + 1), 1, MaxScreenshotSide, height)) {
+    error = "--screenshot-size wants WIDTHxHEIGHT, each from 1 to 8192, not '" + std::string(value) + "'";
+    return false;
+  }
+  options.ScreenshotWidth = int(width);
+  options.ScreenshotHeight = int(height);
+  return true;
+}
+
 bool ApplyTranscript(std::string_view value, MachineOptions& options, std::string&) {
   options.Transcript = std::string(value);
   return true;
@@ -217,6 +233,11 @@ bool ApplySvg(std::string_view value, MachineOptions& options, std::string& erro
     return false;
   }
   options.Svg = std::string(value);
+  return true;
+}
+
+bool ApplyCommand(std::string_view value, MachineOptions& options, std::string&) {
+  options.Commands.emplace_back(value);
   return true;
 }
 
@@ -316,12 +337,24 @@ constexpr OptionRow OptionTable[] = {
     {"keys-file", 0, "FILE", ApplyKeysFile, "the same text read from a file"},
     {"adapter", 0, "NAME", ApplyAdapter, "vga (default), ega, cga, herc, att, pc3270"},
     {"screenshot", 0, "FILE", ApplyScreenshot, "write the graphics screen as PNG when the program ends"},
-    {"transcript", 0, "FILE", ApplyTranscript, "append a line per message, text screen line and output line"},
-    {"record", 0, "FILE", ApplyRecord, "append every command given at the prompt to command file FILE"},
+    {"screenshot-size", 0, "WxH", ApplyScreenshotSize,
+     "write the screenshot as the window shows the screen\n"
+     "at that size (--aspect applies; without it: the\n"
+     "plain screen, pixel for pixel)"},
+    {"transcript", 0, "FILE", ApplyTranscript,
+     "append a line per message, text screen line and\n"
+     "output line"},
+    {"record", 0, "FILE", ApplyRecord,
+     "append every command given at the prompt to\n"
+     "command file FILE"},
     {"svg", 0, "FILE", ApplySvg, "write the graphics screen as SVG when the program ends"},
     {"check", 0, nullptr, ApplyCheck,
-     "check the command files given, without drawing (no window);\n"
-     "problems as FILE:LINE: MESSAGE, exit code 1 when any"},
+     "check the command files given, without drawing (no\n"
+     "window); problems as FILE:LINE: MESSAGE, exit code 1\n"
+     "when any"},
+    {"command", 'e', "LINE", ApplyCommand,
+     "run LINE as a command-file line after COMMANDFILE and\n"
+     "before the first key; repeatable, run in order"},
     {"drive", 0, "X=DIR", ApplyDrive, "let drive letter X: mean host directory DIR"},
     {"printer", 0, "N=PATH", ApplyPrinter, "where printer port N (1..4) writes (default LPTN.PRN)"},
     {"heap", 0, "KIB", ApplyHeap, "heap budget in KiB (default 600)"},
@@ -453,7 +486,7 @@ bool ParseMachineOptions(int argc, char** argv, MachineOptions& options, std::st
 namespace {
 
 // Where the help of every option starts in the usage text.
-constexpr size_t UsageHelpColumn = 23;
+constexpr size_t UsageHelpColumn = 25;
 
 // The usage lines of one option: its names, then its help lines, each
 // starting in the help column.
@@ -485,7 +518,22 @@ std::string MakeUsage() {
   return usage +
          "\n"
          "Options may stand before or after COMMANDFILE and may be written --opt=value;\n"
-         "'--' ends them. Only one command file is run.\n";
+         "'--' ends them. Only one command file is run.\n"
+         "\n"
+         "At the prompt every command is one key: ? shows the help pages, M the\n"
+         "settings, W the cursor, Q quits. 'man globrix' tells the keys, the\n"
+         "command-file format and the files; USING.md (docs/ in the sources,\n"
+         "share/doc/globrix installed) walks through a first session.\n"
+         "\n"
+         "Exit status:\n"
+         "  0       the program quit, or the window was closed\n"
+         "  1       a headless run showed an error message; the graphics or its\n"
+         "          memory could not be had at the start; a screenshot or SVG\n"
+         "          picture could not be written; or --check found problems\n"
+         "  2       a bad command line (unknown option, bad value)\n"
+         "  124     a headless run kept reading keys long after its script\n"
+         "  128+N   ended by signal N\n"
+         "  other   a runtime error, reported on standard error\n";
 }
 
 }  // namespace

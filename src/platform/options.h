@@ -13,6 +13,8 @@ struct MachineOptions {
   std::vector<size_t> KeyHolds;     // positions in Keys where {Idle} stood
   int16_t Adapter = -1;             // --adapter as a driver number, -1 for the default
   std::string Screenshot;           // --screenshot FILE, empty when not asked for
+  int ScreenshotWidth = 0;          // --screenshot-size WxH: as the window shows it at
+  int ScreenshotHeight = 0;         // that size; 0 for the plain screen
   std::string Transcript;           // --transcript FILE, empty when not asked for
   std::string Record;               // --record FILE: commands given at the prompt, appended
   std::string Svg;                  // --svg FILE: the screen as SVG at the end, empty when not asked for
@@ -27,6 +29,8 @@ struct MachineOptions {
   bool ShowVersion = false;         // --version given
   int FirstParam = 0;               // argv index of the first system parameter (0: none)
   std::vector<std::string> Params;  // the system's parameters in order (the command file first)
+
+  std::vector<std::string> Commands;  // -e/--command LINE: command-file lines, in order
 };
 
 // Options in force, filled by ParseMachineOptions through StartMachine.

@@ -10,7 +10,7 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const { execFileSync } = require('node:child_process');
+const { execFileSync, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const http = require('node:http');
 const os = require('node:os');
@@ -43,14 +43,18 @@ function demoDirectory(tag, extra = {}) {
   return dir;
 }
 
-// Runs globrix headless: its last screen, transcript and directory.
+// Runs globrix headless: its last screen, transcript and directory. It ends
+// in order: with 0, or with 1 when it showed an error message (the screens
+// compared here show some on purpose).
 function runNative(tag, { cmd = null, keys = '', extra = {}, adapter = null } = {}) {
   const dir = demoDirectory(tag, extra);
   const args = ['--headless', '--screenshot', 'shot.png', '--transcript', 'transcript.txt'];
   if (adapter) args.push('--adapter', adapter);
   if (keys) args.push('--keys', keys);
   if (cmd) args.push(cmd);
-  execFileSync(Globrix, args, { cwd: dir, stdio: ['ignore', 'ignore', 'pipe'], timeout: 60000 });
+  const run = spawnSync(Globrix, args, { cwd: dir, stdio: ['ignore', 'ignore', 'pipe'], timeout: 60000 });
+  const stderr = run.stderr ? run.stderr.toString('latin1') : '';
+  assert.ok(run.status === 0 || run.status === 1, `globrix ${args.join(' ')}: ${run.status} ${run.error || ''}\n${stderr}`);
   return {
     dir,
     image: readPng(path.join(dir, 'shot.png')),

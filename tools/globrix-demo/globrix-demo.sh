@@ -82,8 +82,14 @@ rm -f TOUR.PIC
 if ((HEADLESS)) || [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
   "$GLOBRIX" --headless TOUR.CMD >/dev/null
   echo "  $DIR/TOUR.PIC (all six screens, saved by the S command)"
-  # Name the viewer as the user can start it: by name when it is on the PATH.
+  # Name the viewer as the user can start it from DIR: by name when it is on
+  # the PATH, else by the shorter of its relative and its absolute path.
   viewer=$GLOBRIX
+  relative=$(realpath --relative-to=. -- "$GLOBRIX" 2>/dev/null || true)
+  if [[ -n $relative && ${#relative} -lt ${#viewer} ]]; then
+    [[ $relative == */* ]] || relative=./$relative
+    viewer=$relative
+  fi
   if [[ $(command -v globrix 2>/dev/null) -ef $GLOBRIX ]]; then viewer=globrix; fi
   echo "With a display: cd $DIR && $viewer   (then X EUROPE <Enter>, ? for help)"
   exit 0

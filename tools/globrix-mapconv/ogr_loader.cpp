@@ -10,7 +10,7 @@
 #include "ogr_module.h"
 
 #ifndef GLOBRIX_OGR_MODULE_RELATIVE
-#define GLOBRIX_OGR_MODULE_RELATIVE "../lib/globrix"
+#define GLOBRIX_OGR_MODULE_RELATIVE "../lib/globrix/mapconv"
 #endif
 
 namespace {

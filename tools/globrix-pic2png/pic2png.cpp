@@ -12,7 +12,7 @@
 
 int main(int argc, char** argv) {
   const char* usage =
-      "usage: globrix-pic2png FILE.PIC [OUTPREFIX]\n"
+      "Usage: globrix-pic2png FILE.PIC [OUTPREFIX]\n"
       "Writes every screen of a picture file as OUTPREFIX-1.png, OUTPREFIX-2.png, ...\n"
       "(OUTPREFIX defaults to FILE.PIC without its extension).\n";
   int code = ParseToolOptions(argc, argv, "globrix-pic2png", usage);

@@ -10,7 +10,7 @@
 
 int main(int argc, char** argv) {
   const char* usage =
-      "usage: globrix-prn2png FILE.PRN OUT.png\n"
+      "Usage: globrix-prn2png FILE.PRN OUT.png\n"
       "Renders an 8-pin bit-image printer stream as a page preview.\n";
   int code = ParseToolOptions(argc, argv, "globrix-prn2png", usage);
   if (code >= 0) return code;

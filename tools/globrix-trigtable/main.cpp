@@ -50,7 +50,7 @@ void PutSingles(const float* values, unsigned char* out) {
 
 int main(int argc, char** argv) {
   const char* usage =
-      "usage: globrix-trigtable [FILE]   (default TRIG3.BIN)\n"
+      "Usage: globrix-trigtable [FILE]   (default TRIG3.BIN)\n"
       "Writes the fast trig table of the GLOBRIX viewer.\n";
   int code = ParseToolOptions(argc, argv, "globrix-trigtable", usage);
   if (code >= 0) return code;

@@ -140,10 +140,45 @@ TEST_F(InstallTest, EveryInstalledProgramHasItsCompressedManualPage) {
     testkit::RunResult text = testkit::RunProgram("/bin/gzip", {"-dc", page}, Root, 10);
     EXPECT_NE(text.Stdout.find(".SH NAME"), std::string::npos) << page;
     EXPECT_EQ(text.Stdout.find("build/"), std::string::npos) << page << " shows the build tree";
+    // All pages are of this release's year.
+    EXPECT_NE(text.Stdout.find(" 1 \"2026\" \"GLOBRIX 2.0\""), std::string::npos) << page;
   }
   EXPECT_EQ(programs, 6) << list.Stdout;
   for (const char* doc : {"copyright", "changelog.gz"})
     EXPECT_TRUE(testkit::FileExists(Prefix + "/share/doc/globrix/" + doc)) << doc;
+  // The installed user page sends its reader to the installed manual page.
+  std::string using_ = testkit::ReadFile(Prefix + "/share/doc/globrix/USING.md");
+  EXPECT_NE(using_.find("man globrix"), std::string::npos);
+  EXPECT_EQ(using_.find("man/globrix"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The demo's closing hint names the viewer as the user can start it from
+// the demo's directory: by name on the PATH, else by a short path there.
+TEST_F(InstallTest, TheDemosHintNamesTheViewerByAShortPath) {
+  struct Case {
+    bool OnPath;
+    const char* Viewer;  // as the hint names it
+  } cases[] = {
+      {true, "globrix"},
+      {false, "../prefix/bin/globrix"},
+  };
+  for (const Case& c : cases) {
+    std::string name = c.OnPath ? "hint-path" : "hint-none";
+    std::string path = std::string("PATH=") + (c.OnPath ? Prefix + "/bin:" : "") + "/usr/bin:/bin";
+    testkit::RunResult r =
+        testkit::RunProgram("/usr/bin/env",
+                            {"-u", "GLOBRIX_DATA_DIR", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", path,
+                             Bin("globrix-demo"), "--headless", name},
+                            Root, 300);
+    ASSERT_EQ(r.ExitCode, 0) << r.Stdout << r.Stderr;
+    std::string hint = "With a display: cd " + name + " && " + c.Viewer + "   (then X EUROPE";
+    EXPECT_NE(r.Stdout.find(hint), std::string::npos) << r.Stdout;
+    EXPECT_EQ(r.Stdout.find(Root), std::string::npos) << "an absolute path: " << r.Stdout;
+  }
 }
 
 }  // namespace

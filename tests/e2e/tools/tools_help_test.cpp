@@ -25,6 +25,7 @@ TEST(ToolsHelp, HelpAndWrongCalls) {
       testkit::RunResult r = testkit::RunProgram(path, {help}, dir, 20);
       EXPECT_EQ(r.ExitCode, 0) << tool << " " << help;
       EXPECT_NE(r.Stdout.find(std::string(tool)), std::string::npos) << tool << ": " << r.Stdout;
+      EXPECT_EQ(r.Stdout.rfind("Usage: " + std::string(tool) + " ", 0), 0u) << tool << ": " << r.Stdout;
       EXPECT_TRUE(r.Stderr.empty()) << tool << " " << help << ": " << r.Stderr;
     }
     testkit::RunResult version = testkit::RunProgram(path, {"--version"}, dir, 20);
