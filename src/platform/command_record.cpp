@@ -1,16 +1,16 @@
 // The record file of --record and the --check switch.
 #include "platform/command_record.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/append_file.h"
 #include "platform/options.h"
 
 namespace {
 
 struct CommandRecord {
-  std::FILE* File = nullptr;                    // open record file, or nullptr when none was asked for
+  AppendFile File;                              // the record file, open while recording
   std::vector<std::vector<std::string>> Holds;  // lines held back, innermost hold last
 };
 
@@ -27,21 +27,19 @@ std::string_view CommandLineLine(int index) {
   return Options.Commands[size_t(index)];
 }
 
-bool RecordingCommands() { return Record.File != nullptr; }
+bool RecordingCommands() { return Record.File.File != nullptr; }
 
 void RecordCommandLine(std::string_view line) {
-  if (Record.File == nullptr) return;
+  if (Record.File.File == nullptr) return;
   if (!Record.Holds.empty()) {
     Record.Holds.back().emplace_back(line);
     return;
   }
-  std::fwrite(line.data(), 1, line.size(), Record.File);
-  std::fputs("\r\n", Record.File);
-  std::fflush(Record.File);
+  AppendFileWrite(Record.File, line, "\r\n");
 }
 
 void HoldRecordedLines() {
-  if (Record.File != nullptr) Record.Holds.emplace_back();
+  if (Record.File.File != nullptr) Record.Holds.emplace_back();
 }
 
 void ReleaseHeldLines(bool keep) {
@@ -52,14 +50,10 @@ void ReleaseHeldLines(bool keep) {
     for (const std::string& line : lines) RecordCommandLine(line);
 }
 
-bool OpenCommandRecord(const std::string& path) {
-  CloseCommandRecord();
-  Record.File = std::fopen(path.c_str(), "ab");
-  return Record.File != nullptr;
+bool OpenCommandRecord(const std::string& path, std::string& error) {
+  return AppendFileOpen(Record.File, path, "record file", error);
 }
 
-void CloseCommandRecord() {
-  if (Record.File == nullptr) return;
-  std::fclose(Record.File);
-  Record.File = nullptr;
-}
+void CloseCommandRecord() { AppendFileClose(Record.File); }
+
+bool CommandRecordFailed() { return Record.File.Failed; }

@@ -23,6 +23,9 @@ void HoldRecordedLines();
 // the record file; otherwise they are dropped.
 void ReleaseHeldLines(bool keep);
 
-// For the machine: opens the record file for appending; false when it cannot.
-bool OpenCommandRecord(const std::string& path);
+// For the machine: opens the record file for appending; false when it
+// cannot (a FIFO that nothing reads is refused at once), with the reason.
+bool OpenCommandRecord(const std::string& path, std::string& error);
 void CloseCommandRecord();
+// A write or the close of the record file failed (said on standard error once).
+bool CommandRecordFailed();

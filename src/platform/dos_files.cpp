@@ -20,8 +20,11 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <time.h>
@@ -358,6 +361,147 @@ bool IsHostDirectory(const std::string& path) {
   return FileOps.Stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// --- Names beneath a drive ------------------------------------------------------
+//
+// A drive is a root: no name on it, through a symbolic link or "..", reaches
+// a file outside its directory. The kernel resolves beneath the drive where
+// it can (openat2 with RESOLVE_BENEATH); without it the name is walked part
+// by part, each link read and followed by hand, refusing one that climbs out.
+
+constexpr int MaxLinkHops = 40;  // as the kernel's own limit on a path
+
+bool WalkByParts = false;  // set by tests, and once openat2 proves missing
+
+void CloseKeepingErrno(int handle) {
+  const int saved = errno;
+  ::close(handle);
+  errno = saved;
+}
+
+std::vector<std::string> SplitParts(std::string_view path) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '/') {
+      if (i > start) parts.emplace_back(path.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return parts;
+}
+
+// Opens relative beneath the directory rootHandle, part by part, with flags
+// for the last part; a link is followed only while it stays beneath.
+int OpenPartByPart(int rootHandle, std::string_view relative, int flags, int mode) {
+  std::vector<std::string> pending = SplitParts(relative);
+  std::reverse(pending.begin(), pending.end());  // next part at the back
+  std::vector<int> dirs{::fcntl(rootHandle, F_DUPFD_CLOEXEC, 0)};
+  if (dirs[0] < 0) return -1;
+  auto release = [&dirs]() {
+    for (int handle : dirs) CloseKeepingErrno(handle);
+  };
+  int hops = 0;
+  while (!pending.empty()) {
+    const std::string part = pending.back();
+    pending.pop_back();
+    if (part == ".") continue;
+    if (part == "..") {
+      // The stack is the real chain of directories, so this is the real
+      // parent; a link that climbs above the drive leads out of it.
+      if (dirs.size() == 1) {
+        release();
+        errno = EXDEV;
+        return -1;
+      }
+      ::close(dirs.back());
+      dirs.pop_back();
+      continue;
+    }
+    struct stat st;
+    if (::fstatat(dirs.back(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+      char target[4096];
+      const ssize_t length = ::readlinkat(dirs.back(), part.c_str(), target, sizeof target);
+      if (length < 0 || size_t(length) >= sizeof target || ++hops > MaxLinkHops || target[0] == '/') {
+        if (length >= 0) errno = target[0] == '/' ? EXDEV : ELOOP;
+        release();
+        return -1;
+      }
+      std::vector<std::string> more = SplitParts(std::string_view(target, size_t(length)));
+      pending.insert(pending.end(), more.rbegin(), more.rend());
+      continue;
+    }
+    const bool last = pending.empty();
+    const int handle =
+        last ? ::openat(dirs.back(), part.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode)
+             : ::openat(dirs.back(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (handle < 0 || last) {
+      release();
+      return handle;
+    }
+    dirs.push_back(handle);
+  }
+  // The name ends in a directory ("", ".", "SUB/.."): that directory itself.
+  const int handle = ::openat(dirs.back(), ".", flags | O_CLOEXEC, mode);
+  release();
+  return handle;
+}
+
+// Opens relative (flags as for open) beneath the directory root; -1 with
+// errno EXDEV when it would lead outside.
+int OpenBeneath(const std::string& root, std::string_view relative, int flags) {
+  const int rootHandle = ::open(root.empty() ? "." : root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (rootHandle < 0) return -1;
+  const std::string name = relative.empty() ? std::string(".") : std::string(relative);
+  int handle = -1;
+  if (!WalkByParts) {
+    struct open_how how {};
+    how.flags = uint64_t(flags | O_CLOEXEC);
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    handle = int(::syscall(SYS_openat2, rootHandle, name.c_str(), &how, sizeof how));
+    // A kernel without openat2, or a sandbox that refuses it (EPERM).
+    if (handle < 0 && (errno == ENOSYS || errno == EPERM)) WalkByParts = true;
+  }
+  if (WalkByParts) handle = OpenPartByPart(rootHandle, name, flags, 0);
+  CloseKeepingErrno(rootHandle);
+  return handle;
+}
+
+// Whether relative names something beneath root (a missing last part counts
+// when missingIsFine); errno says why not.
+bool StaysBeneath(const std::string& root, std::string_view relative, bool missingIsFine) {
+  const int handle = OpenBeneath(root, relative, O_PATH);
+  if (handle < 0) return missingIsFine && errno == ENOENT;
+  ::close(handle);
+  return true;
+}
+
+// Whether the open handle is the file that relative names beneath root.
+bool IsTheFileBeneath(int handle, const std::string& root, std::string_view relative) {
+  const int beneath = OpenBeneath(root, relative, O_PATH);
+  if (beneath < 0) return false;
+  struct stat opened, found;
+  const bool same = FileOps.HandleStat(handle, &opened) == 0 && FileOps.HandleStat(beneath, &found) == 0 &&
+                    opened.st_dev == found.st_dev && opened.st_ino == found.st_ino;
+  ::close(beneath);
+  return same;
+}
+
+// The part of path, a name under root, below root.
+std::string_view BelowRoot(std::string_view path, std::string_view root) {
+  path.remove_prefix(std::min(root.size(), path.size()));
+  while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  return path;
+}
+
+// Where a resolved name lies: its drive's directory and the part below it,
+// or no drive (Root empty and OnDrive false) for the current directory and
+// the host's root.
+struct NamePlace {
+  bool OnDrive = false;
+  std::string Root;      // the drive's directory
+  std::string Relative;  // below Root, "/"-separated
+};
+
 // Splits off a drive prefix and finds where the path starts on the host.
 int16_t PathBase(std::string_view& name, std::string& base) {
   if (name.size() >= 2 && name[1] == ':') {
@@ -378,34 +522,48 @@ int16_t PathBase(std::string_view& name, std::string& base) {
 }
 
 // Resolves the directory components of a name; leaves the last component in
-// last. The result is the host directory ("" for the current one).
-int16_t ResolveDirectory(std::string_view name, std::string& dir, std::string_view& last) {
-  // A drive is a root, as on DOS: ".." at its top stays there.
+// last. The result is the host directory ("" for the current one); place
+// says where it lies when the name is on a drive.
+int16_t ResolveDirectory(std::string_view name, std::string& dir, std::string_view& last,
+                         NamePlace* place = nullptr) {
+  // A drive is a root, as on DOS: ".." at its top stays there, and ".."
+  // below it goes back one name, whatever link led down.
   const bool onDrive = name.size() >= 2 && name[1] == ':';
-  int depth = 0;  // components below the drive's top
+  std::vector<size_t> ups;  // dir's length before each component below the drive's top
   int16_t code = PathBase(name, dir);
   if (code != IoOk) return code;
+  const std::string root = dir;
   for (;;) {
     size_t sep = 0;
     while (sep < name.size() && !IsSeparator(name[sep])) ++sep;
     if (sep == name.size()) {
       last = name;
-      return IoOk;
+      break;
     }
     std::string_view component = name.substr(0, sep);
     name.remove_prefix(sep + 1);
     if (component.empty() || component == ".") continue;
     if (component == "..") {
-      if (onDrive && depth == 0) continue;
-      dir = JoinPath(dir, "..");
-      --depth;
+      if (!onDrive) {
+        dir = JoinPath(dir, "..");
+      } else if (!ups.empty()) {
+        dir.resize(ups.back());
+        ups.pop_back();
+      }
       continue;
     }
     std::string host = MatchComponent(dir, component);
     if (host.empty() || !IsHostDirectory(JoinPath(dir, host))) return IoPathNotFound;
+    ups.push_back(dir.size());
     dir = JoinPath(dir, host);
-    ++depth;
+    if (onDrive && !StaysBeneath(root, BelowRoot(dir, root), false)) return IoPathNotFound;
   }
+  if (place != nullptr) {
+    place->OnDrive = onDrive;
+    place->Root = onDrive ? root : std::string();
+    place->Relative = onDrive ? std::string(BelowRoot(dir, root)) : std::string();
+  }
+  return IoOk;
 }
 
 int16_t CodeOfErrno(int error, int16_t otherwise) {
@@ -420,6 +578,7 @@ int16_t CodeOfErrno(int error, int16_t otherwise) {
     case EROFS:
     case ETXTBSY: return IoAccessDenied;
     case EBADF: return IoInvalidHandle;
+    case EEXIST: return IoFileExists;
     default: return otherwise;
   }
 }
@@ -458,10 +617,15 @@ void ForgetFileFailure() { Failure.Reason[0] = '\0'; }
 
 void SetWriteFaultAfter(int64_t bytes) { Fault.Left = bytes < 0 ? -1 : bytes; }
 
-int16_t ResolveDosName(std::string_view dosName, bool forCreate, std::string& hostPath) {
+void SetBeneathByParts(bool byParts) { WalkByParts = byParts; }
+
+namespace {
+
+// ResolveDosName that also says where the name lies.
+int16_t ResolveName(std::string_view dosName, bool forCreate, std::string& hostPath, NamePlace& place) {
   std::string dir;
   std::string_view last;
-  int16_t code = ResolveDirectory(dosName, dir, last);
+  int16_t code = ResolveDirectory(dosName, dir, last, &place);
   if (code != IoOk) return code;
   if (last.empty() || last == "." || last == "..") return IoFileNotFound;
   std::string host = MatchComponent(dir, last);
@@ -470,25 +634,53 @@ int16_t ResolveDosName(std::string_view dosName, bool forCreate, std::string& ho
     host = std::string(last);
   }
   hostPath = JoinPath(dir, host);
+  if (place.OnDrive) place.Relative = JoinPath(place.Relative, host);
   return IoOk;
+}
+
+}  // namespace
+
+int16_t ResolveDosName(std::string_view dosName, bool forCreate, std::string& hostPath) {
+  NamePlace place;
+  return ResolveName(dosName, forCreate, hostPath, place);
 }
 
 // --- Byte files -----------------------------------------------------------------
 
 namespace {
 
-int16_t OpenHostPath(DosFile& file, const std::string& path, DosOpenMode mode) {
+bool IsDanglingLink(const std::string& path) {
+  struct stat st;
+  return FileOps.LinkStat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
+         FileOps.Stat(path.c_str(), &st) != 0 && errno == ENOENT;
+}
+
+int16_t OpenHostPath(DosFile& file, const std::string& path, DosOpenMode mode, const NamePlace& place = {}) {
+  // A name on a drive is first seen to stay beneath it, so that a link out
+  // is neither created nor emptied, and the file opened is then proved to be
+  // the one beneath (a link changed in between is refused).
+  if (place.OnDrive && !StaysBeneath(place.Root, place.Relative, mode == OpenCreate || mode == OpenCreateNew))
+    return errno == ENOENT ? IoFileNotFound : IoPathNotFound;
   int flags = mode == OpenRead ? O_RDONLY : O_RDWR;
   if (mode == OpenCreate) flags |= O_CREAT | O_TRUNC;
+  if (mode == OpenCreateNew) flags |= O_CREAT | O_EXCL;
   int handle = FileOps.Open(path.c_str(), flags | O_CLOEXEC, 0644);
   // A FIFO without a writer blocks the open; a signal that ends the run ends it there.
   while (handle < 0 && errno == EINTR) {
     CheckTerminationSignal();
     handle = FileOps.Open(path.c_str(), flags | O_CLOEXEC, 0644);
   }
+  // O_EXCL does not follow a link: a link to a missing file makes that file,
+  // without O_TRUNC, so that one made there meanwhile is not emptied.
+  if (handle < 0 && errno == EEXIST && mode == OpenCreateNew && IsDanglingLink(path))
+    handle = FileOps.Open(path.c_str(), (flags & ~O_EXCL) | O_CLOEXEC, 0644);
   if (handle < 0) {
     NoteOpenFailure(errno);
     return CodeOfErrno(errno, IoAccessDenied);
+  }
+  if (place.OnDrive && !IsTheFileBeneath(handle, place.Root, place.Relative)) {
+    FileOps.Close(handle);
+    return IoPathNotFound;
   }
   struct stat st;
   if (FileOps.HandleStat(handle, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -529,14 +721,23 @@ void WaitReadable(int handle) {
 
 }  // namespace
 
+namespace {
+
+// A name with a wildcard stands for many files: it is no name to write to.
+bool HasWildcard(std::string_view dosName) { return dosName.find_first_of("*?") != std::string_view::npos; }
+
+}  // namespace
+
 int16_t FileOpen(DosFile& file, std::string_view dosName, DosOpenMode mode) {
   // An open file is closed first, as DOS's open does; what that close
   // reports is the old file's, not this open's.
   if (FileIsOpen(file)) (void)FileClose(file);
+  if (mode != OpenRead && HasWildcard(dosName)) return IoPathNotFound;
   std::string path;
-  int16_t code = ResolveDosName(dosName, mode == OpenCreate, path);
+  NamePlace place;
+  int16_t code = ResolveName(dosName, mode == OpenCreate || mode == OpenCreateNew, path, place);
   if (code != IoOk) return code;
-  return OpenHostPath(file, path, mode);
+  return OpenHostPath(file, path, mode, place);
 }
 
 int16_t FileOpenOrInstalled(DosFile& file, std::string_view dosName) {
@@ -629,6 +830,24 @@ int16_t FileClose(DosFile& file) {
   int handle = file.Handle;
   file = DosFile();
   return FileOps.Close(handle) == 0 ? IoOk : IoDiskWrite;
+}
+
+int16_t FileLock(DosFile& file) {
+  if (!FileIsOpen(file)) return IoFileNotOpen;
+  while (::flock(file.Handle, LOCK_EX) != 0) {
+    if (errno != EINTR) return IoAccessDenied;
+    CheckTerminationSignal();  // a run waiting for another still ends on a signal
+  }
+  return IoOk;
+}
+
+void FileUnlock(DosFile& file) {
+  if (FileIsOpen(file)) ::flock(file.Handle, LOCK_UN);
+}
+
+int16_t FileSync(DosFile& file) {
+  if (!FileIsOpen(file)) return IoFileNotOpen;
+  return ::fsync(file.Handle) == 0 ? IoOk : IoDiskWrite;
 }
 
 // --- Text files -----------------------------------------------------------------
@@ -858,7 +1077,15 @@ int TakeSlot() {
   return chosen;
 }
 
-void CollectEntries(const std::string& dir, std::string_view pattern, uint8_t attr,
+// Whether a listed entry is seen: on a drive, a link that leads outside is not.
+bool ListedBeneath(const NamePlace& place, const std::string& dir, const std::string& host) {
+  if (!place.OnDrive) return true;
+  struct stat st;
+  if (FileOps.LinkStat(JoinPath(dir, host).c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+  return StaysBeneath(place.Root, JoinPath(place.Relative, host), false);
+}
+
+void CollectEntries(const std::string& dir, const NamePlace& place, std::string_view pattern, uint8_t attr,
                     std::vector<FoundEntry>& found) {
   for (const std::string& host : DirectoryNames(dir)) {
     std::string_view dosName = DosPart(host);
@@ -866,7 +1093,7 @@ void CollectEntries(const std::string& dir, std::string_view pattern, uint8_t at
     const bool matches = ValidShortName(dosName)
                              ? MatchesPattern(dosName, pattern)
                              : OpenableLongName(dosName) && LongNameMatches(dosName, pattern);
-    if (!matches) continue;
+    if (!matches || !ListedBeneath(place, dir, host)) continue;
     struct stat st;
     if (FileOps.Stat(JoinPath(dir, host).c_str(), &st) != 0) continue;
     uint8_t entryAttr = 0;
@@ -895,10 +1122,12 @@ int16_t FindFirst(std::string_view pattern, uint8_t attr, SearchRec& rec) {
   rec.Search = -1;
   std::string dir;
   std::string_view namePattern;
-  if (ResolveDirectory(pattern, dir, namePattern) != IoOk || !IsHostDirectory(dir)) return IoPathNotFound;
+  NamePlace place;
+  if (ResolveDirectory(pattern, dir, namePattern, &place) != IoOk || !IsHostDirectory(dir))
+    return IoPathNotFound;
   if (namePattern.empty()) return IoNoMoreFiles;
   int slot = TakeSlot();
-  CollectEntries(dir, namePattern, attr, Searches.Slots[slot].Entries);
+  CollectEntries(dir, place, namePattern, attr, Searches.Slots[slot].Entries);
   rec.Search = slot;
   return FindNext(rec);
 }

@@ -18,6 +18,7 @@ enum DosOpenMode : uint8_t {
   OpenRead,       // existing file, reading only
   OpenReadWrite,  // existing file, reading and writing
   OpenCreate,     // new or emptied file, reading and writing
+  OpenCreateNew,  // a file made now, reading and writing; IoFileExists when one is there
 };
 
 // A byte file. Plain record; Handle is the host's, -1 while closed.
@@ -43,6 +44,13 @@ struct DosFile {
 [[nodiscard]] int16_t FilePos(DosFile& file, int32_t* position);
 [[nodiscard]] int16_t FileTruncate(DosFile& file);  // cuts the file at the current position
 [[nodiscard]] int16_t FileClose(DosFile& file);
+// Waits until this program alone holds the file (a lock that other runs
+// saving into the same file wait for), and gives it up again (closing the
+// file gives it up as well).
+[[nodiscard]] int16_t FileLock(DosFile& file);
+void FileUnlock(DosFile& file);
+// Puts what was written on the disk; IoDiskWrite when it cannot.
+[[nodiscard]] int16_t FileSync(DosFile& file);
 inline bool FileIsOpen(const DosFile& file) { return file.Handle >= 0; }
 
 // Why a file was refused, for the copy of an error on standard error: the

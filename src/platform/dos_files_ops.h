@@ -52,3 +52,7 @@ void SetDirectorySettleTime(int64_t milliseconds);
 // The host path of a DOS name (see dos_files.cpp); forCreate lets the last
 // component be missing. Returns an IOResult code.
 [[nodiscard]] int16_t ResolveDosName(std::string_view dosName, bool forCreate, std::string& hostPath);
+
+// Names on a drive are walked part by part, as on a kernel without openat2
+// (true), or resolved by the kernel beneath the drive (false, the default).
+void SetBeneathByParts(bool byParts);

@@ -4,13 +4,19 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
+#include "platform/backend.h"
+#include "platform/clock.h"
 #include "platform/dos_files_ops.h"
+#include "platform/keyboard_internal.h"
 
 namespace {
 
@@ -50,31 +56,60 @@ bool FollowLinks(const std::string& path, std::string& target, std::string& erro
   return false;
 }
 
-// Writes all bytes, through the file operations table.
+// How long a device or a FIFO may take nothing before the write gives up,
+// as a printer port's time-out.
+constexpr int InPlaceTimeOutMs = 10000;
+constexpr int WaitSliceMs = 100;  // a termination signal is seen within this
+
+// Waits until handle takes bytes again or the time-out has passed since it
+// last did; a termination signal ends the run here. False on the time-out.
+bool WaitTaken(int handle, uint64_t since) {
+  for (;;) {
+    CheckTerminationSignal();
+    const uint64_t now = MonotonicMilliseconds();
+    if (now - since >= uint64_t(InPlaceTimeOutMs)) return false;
+    struct pollfd wanted = {handle, POLLOUT, 0};
+    const int ready = FileOps.Poll(&wanted, 1, std::min(WaitSliceMs, Display().EventGapMs));
+    Display().Pump();
+    if (ready > 0) return true;
+  }
+}
+
+// Writes all bytes, through the file operations table. A handle opened
+// without waiting (a device, a FIFO) that takes nothing is waited for.
 bool WriteAll(int handle, const void* data, size_t size, std::string& error) {
   const char* bytes = static_cast<const char*>(data);
   size_t done = 0;
+  uint64_t lastTaken = MonotonicMilliseconds();
   while (done < size) {
     int64_t wrote = FileOps.Write(handle, bytes + done, size - done);
-    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote < 0 && errno == EINTR) {
+      CheckTerminationSignal();
+      continue;
+    }
+    if (wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (WaitTaken(handle, lastTaken)) continue;
+      error = "nothing was taken for " + std::to_string(InPlaceTimeOutMs / 1000) + " seconds";
+      return false;
+    }
     if (wrote <= 0) {
       error = Reason(wrote < 0 ? errno : EIO);
       return false;
     }
     done += size_t(wrote);
+    lastTaken = MonotonicMilliseconds();
   }
   return true;
 }
 
-// A device or a FIFO: opened without waiting for a reader, written as it is.
+// A device or a FIFO: opened and written without blocking, so that a reader
+// that stops reading meets the time-out and a signal ends the run.
 bool WriteInPlace(const std::string& target, const void* data, size_t size, std::string& error) {
   int handle = FileOps.Open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
   if (handle < 0) {
     error = Reason(errno);
     return false;
   }
-  int flags = fcntl(handle, F_GETFL);
-  if (flags >= 0) fcntl(handle, F_SETFL, flags & ~O_NONBLOCK);
   bool ok = WriteAll(handle, data, size, error);
   if (FileOps.Close(handle) != 0 && ok) {
     error = Reason(errno);
@@ -83,37 +118,58 @@ bool WriteInPlace(const std::string& target, const void* data, size_t size, std:
   return ok;
 }
 
-// A new name beside target: NAME.partPID-N, made with O_EXCL.
-int CreateTemporary(const std::string& target, std::string& temporary, std::string& error) {
+// A new name beside target: NAME.partPID-N, made with O_EXCL, with the mode
+// the file will have before any byte is in it.
+int CreateTemporary(const std::string& target, mode_t mode, std::string& temporary, std::string& error) {
   static unsigned counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary = target + ".part" + std::to_string(getpid()) + "-" +
                 std::to_string(unsigned(std::time(nullptr)) ^ ++counter);
-    int handle = FileOps.Open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (handle >= 0 || errno != EEXIST) {
-      if (handle < 0) error = Reason(errno);
-      return handle;
-    }
+    int handle = FileOps.Open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, int(mode & 0600));
+    if (handle < 0 && errno == EEXIST) continue;
+    if (handle < 0) error = Reason(errno);
+    return handle;
   }
   error = Reason(EEXIST);
   return -1;
 }
 
+// Gives a new file the owner (where allowed) and the permissions of the one
+// it replaces; a new name gets what the umask leaves of 0666.
+bool TakeOverPermissions(int handle, const struct stat* old, std::string& error) {
+  mode_t mode = 0;
+  if (old != nullptr) {
+    // Where the owner cannot be kept (not root), the file is the writer's.
+    if (fchown(handle, old->st_uid, old->st_gid) != 0) errno = 0;
+    mode = old->st_mode & 07777;
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  if (fchmod(handle, mode) == 0) return true;
+  error = Reason(errno);
+  return false;
+}
+
+// Makes the rename of a file into dir last through a power loss.
+void SyncDirectory(const std::string& dir) {
+  int handle = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (handle < 0) return;
+  ::fsync(handle);
+  ::close(handle);
+}
+
 bool WriteThroughTemporary(const std::string& target, const struct stat* old, const void* data, size_t size,
                            std::string& error) {
   std::string temporary;
-  int handle = CreateTemporary(target, temporary, error);
+  int handle = CreateTemporary(target, old != nullptr ? old->st_mode : 0600, temporary, error);
   if (handle < 0) return false;
-  bool ok = WriteAll(handle, data, size, error);
-  // The new file takes the place of the old one with its permissions and,
-  // where allowed, its owner.
-  if (ok && old != nullptr) {
-    // Where the owner cannot be kept (not root), the file is the writer's.
-    if (fchown(handle, old->st_uid, old->st_gid) != 0) errno = 0;
-    if (fchmod(handle, old->st_mode & 07777) != 0) {
-      error = Reason(errno);
-      ok = false;
-    }
+  bool ok = TakeOverPermissions(handle, old, error) && WriteAll(handle, data, size, error);
+  // The bytes are on the disk before the name points at them.
+  if (ok && ::fsync(handle) != 0) {
+    error = Reason(errno);
+    ok = false;
   }
   if (FileOps.Close(handle) != 0 && ok) {
     error = Reason(errno);
@@ -124,6 +180,7 @@ bool WriteThroughTemporary(const std::string& target, const struct stat* old, co
     ok = false;
   }
   if (!ok) FileOps.Unlink(temporary.c_str());
+  if (ok) SyncDirectory(Directory(target));
   return ok;
 }
 
@@ -150,5 +207,17 @@ bool ReplaceFileContents(const std::string& path, const void* data, size_t size,
     return false;
   }
   if (!S_ISREG(info.st_mode)) return WriteInPlace(target, data, size, error);
+  // Only a file the writer may write is replaced, as an open for writing would.
+  if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    error = Reason(errno);
+    return false;
+  }
   return WriteThroughTemporary(target, &info, data, size, error);
+}
+
+void IgnoreFileSizeSignal() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, nullptr);
 }

@@ -14,3 +14,8 @@
 // place; a directory is refused. Opens, writes and closes go through the
 // file operations table (FileOps). On failure, error says why.
 bool ReplaceFileContents(const std::string& path, const void* data, size_t size, std::string& error);
+
+// A write past the file-size limit (ulimit -f) fails with EFBIG, as a full
+// disk does, instead of killing the program: every program calls this first,
+// so that its clean-up after a failed write runs.
+void IgnoreFileSizeSignal();

@@ -13,6 +13,7 @@ constexpr int16_t IoAccessDenied = 5;
 constexpr int16_t IoInvalidHandle = 6;
 constexpr int16_t IoInvalidAccessCode = 12;
 constexpr int16_t IoNoMoreFiles = 18;
+constexpr int16_t IoFileExists = 80;
 constexpr int16_t IoDiskRead = 100;
 constexpr int16_t IoDiskWrite = 101;
 constexpr int16_t IoFileNotAssigned = 102;

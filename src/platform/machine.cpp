@@ -14,6 +14,7 @@
 #include "platform/backend.h"
 #include "platform/command_record.h"
 #include "platform/dos_files_ops.h"
+#include "platform/file_replace.h"
 #include "platform/graph.h"
 #include "platform/graph_internal.h"
 #include "platform/graph_vector.h"
@@ -108,6 +109,10 @@ void MachineExit() {
   CloseCommandRecord();
   TranscriptClose();
   StopDisplay();
+  // A lost line of the record or the transcript fails the run as well.
+  if (CommandRecordFailed() || TranscriptFailed()) written = false;
+  // A signal that came during the last writes ends the run as it asked.
+  CheckTerminationSignal();
   if (!written) Halt(1);
 }
 
@@ -161,6 +166,7 @@ void OpenDisplay() {
 }  // namespace
 
 void StartMachine(int argc, char** argv) {
+  IgnoreFileSizeSignal();
   std::string error;
   if (!ParseMachineOptions(argc, argv, Options, error)) BadCommandLine(error);
   if (Options.ShowHelp) {
@@ -180,10 +186,10 @@ void StartMachine(int argc, char** argv) {
     Options.Headless = true;
   }
   PassParams();
-  if (!Options.Transcript.empty() && !TranscriptOpen(Options.Transcript))
-    BadCommandLine("cannot open the transcript '" + Options.Transcript + "'");
-  if (!Options.Record.empty() && !OpenCommandRecord(Options.Record))
-    BadCommandLine("cannot open the record file '" + Options.Record + "'");
+  if (!Options.Transcript.empty() && !TranscriptOpen(Options.Transcript, error))
+    BadCommandLine("cannot open the transcript '" + Options.Transcript + "': " + error);
+  if (!Options.Record.empty() && !OpenCommandRecord(Options.Record, error))
+    BadCommandLine("cannot open the record file '" + Options.Record + "': " + error);
   if (!Options.Svg.empty() && !Options.Check) StartVectorCopy();
   SelectAdapter(Options.Adapter >= 0 ? Options.Adapter : VGA);
   SetHeapBudget(Options.HeapKiB * 1024u);

@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -206,6 +207,16 @@ uint8_t BiosPrinter(uint8_t function, uint8_t byte, uint16_t port) {
     case PrinterStatus: return ReadStatus(port);
     default: return StatusFailed;
   }
+}
+
+void PrinterSync(uint16_t port) {
+  if (port >= PrinterPortCount) return;
+  const int handle = Printers.Ports[port].Handle;
+  struct stat st;
+  if (handle < 0 || ::fstat(handle, &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if (::fsync(handle) == 0) return;
+  NoteReason(PortPath(port), std::strerror(errno));
+  Printers.PendingError = IoDiskWrite;
 }
 
 const char* PrinterFailureReason() { return Printers.Reason.c_str(); }

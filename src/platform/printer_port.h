@@ -31,6 +31,10 @@ constexpr int PrinterDefaultTimeOutMs = 10000;
 // error. After a failed print the next status call reports it once.
 uint8_t BiosPrinter(uint8_t function, uint8_t byte, uint16_t port);
 
+// Puts what a port wrote into its file on the disk (a device or a pipe has
+// nothing to keep); a failure is the port's pending error.
+void PrinterSync(uint16_t port);
+
 // The runtime's pending input/output error of the printer ports: the IOResult
 // code of the last host open or write that failed, 0 for none. Reading
 // clears it.

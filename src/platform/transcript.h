@@ -8,7 +8,11 @@
 
 void TranscriptMessage(std::string_view text);  // "message: TEXT"
 
-// Opens the transcript for appending; false when it cannot be opened.
+// Opens the transcript for appending; false when it cannot be opened (a
+// FIFO that nothing reads is refused at once), with the reason in error.
+bool TranscriptOpen(const std::string& path, std::string& error);
 bool TranscriptOpen(const std::string& path);
 void TranscriptLine(std::string_view kind, std::string_view text);  // "KIND: TEXT"
 void TranscriptClose();
+// A write or the close of the transcript failed (said on standard error once).
+bool TranscriptFailed();

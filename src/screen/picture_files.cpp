@@ -113,9 +113,57 @@ StripHeader UnpackStripHeader(const uint8_t bytes[StripHeaderBytes]) {
   return header;
 }
 
+namespace {
+
+void ReportFailedSave() {
+  String255 reason = FileFailureReason();
+  ForgetFileFailure();
+  ShowFailureNotice("Some I/O error occurred - save may have gone awry!", reason.View());
+  ReadWholeKey();
+  ClearMessage();
+}
+
+// Puts the file's position after its last whole screen, cutting a torn tail
+// (what a run killed during a save leaves, which no reader can use), so that
+// the new screen follows whole screens. False, with nothing changed, when
+// the records before the end do not chain up: the file is damaged, not torn.
+bool SeekPastWholeScreens(DosFile& file, int32_t& end) {
+  int32_t size = 0;
+  CheckFatal(FileSize(file, &size));
+  int32_t pos = 0, whole = 0;
+  int following = -1;  // StripsFollowing the next record must have, -1 at a screen's start
+  while (size - pos >= StripHeaderBytes) {
+    uint8_t bytes[StripHeaderBytes];
+    int32_t got = 0;
+    CheckFatal(FileSeek(file, pos));
+    CheckFatal(FileRead(file, bytes, StripHeaderBytes, &got));
+    if (got < StripHeaderBytes) break;
+    const StripHeader header = UnpackStripHeader(bytes);
+    if (header.Tag != StripTag || (following >= 0 && header.StripsFollowing != following)) return false;
+    const int64_t next = int64_t(pos) + StripHeaderBytes + header.ImageBytes;
+    if (next > size) break;  // the block was cut
+    pos = int32_t(next);
+    following = header.StripsFollowing - 1;
+    if (header.StripsFollowing == 0) whole = pos;
+  }
+  CheckFatal(FileSeek(file, whole));
+  if (whole < size) CheckFatal(FileTruncate(file));
+  end = whole;
+  return true;
+}
+
+}  // namespace
+
 void WriteScreenToFile(DosFile& file) {
+  // Other runs saving into the same file wait until this screen is whole;
+  // where the file cannot be locked, the save goes on unlocked.
+  const bool locked = FileLock(file) == IoOk;
   int32_t start = 0;
-  CheckFatal(FilePos(file, &start));
+  if (!SeekPastWholeScreens(file, start)) {
+    if (locked) FileUnlock(file);
+    ReportFailedSave();
+    return;
+  }
   SetViewPort(0, 0, Screen.MaxX, Screen.MaxY, true);
   // The records of one screen count down to 0 whatever the division gives.
   int strips = 0;
@@ -137,16 +185,18 @@ void WriteScreenToFile(DosFile& file) {
     WriteStrip(file, header, last);
     return true;
   });
-  if (!Save.Failed) return;
+  // A saved screen is on the disk before the program goes on.
+  if (!Save.Failed && FileSync(file) != IoOk) Save.Failed = true;
+  if (!Save.Failed) {
+    if (locked) FileUnlock(file);
+    return;
+  }
   // A partial screen would leave every later screen unreadable: the file
   // keeps the screens it had before this save.
   CheckFatal(FileSeek(file, start));
   CheckFatal(FileTruncate(file));
-  String255 reason = FileFailureReason();
-  ForgetFileFailure();
-  ShowFailureNotice("Some I/O error occurred - save may have gone awry!", reason.View());
-  ReadWholeKey();
-  ClearMessage();
+  if (locked) FileUnlock(file);
+  ReportFailedSave();
 }
 
 void OpenScreenFile(std::string_view name) {
@@ -156,17 +206,21 @@ void OpenScreenFile(std::string_view name) {
   }
   DosFile& file = Settings.ScreenFile;
   int16_t code = FileOpen(file, name, OpenReadWrite);
+  // Only a missing file is created, and only while it is missing: one that
+  // another run made in the meantime is opened as it is, never emptied.
+  bool created = false;
+  if (code == IoFileNotFound || code == IoPathNotFound) {
+    code = FileOpen(file, name, OpenCreateNew);
+    created = code == IoOk;
+    if (code == IoFileExists) code = FileOpen(file, name, OpenReadWrite);
+  }
   if (code != IoOk) {
-    // Only a missing file is created: an existing one is never emptied.
-    bool missing = code == IoFileNotFound || code == IoPathNotFound;
-    if (missing && FileOpen(file, name, OpenCreate) == IoOk) {
-      Settings.ScreenFileOpen = true;
-    } else {
-      String255 text = "Cannot open file ";
-      text.Append(name);
-      text.Append(" for screen saves");
-      ShowFileError(text);
-    }
+    String255 text = "Cannot open file ";
+    text.Append(name);
+    text.Append(" for screen saves");
+    ShowFileError(text);
+  } else if (created) {
+    Settings.ScreenFileOpen = true;
   } else {
     uint8_t bytes[StripHeaderBytes];
     int32_t got = 0;

@@ -106,5 +106,7 @@ void Hardcopy(uint8_t printerNumber, uint8_t passes) {
     PrinterSend(0x1B);
     PrinterSend('2');
   }
+  // A printout into a file is on the disk before the program goes on.
+  PrinterSync(Job.Port);
   if (PrinterIoResult() != 0) ShowAndWait("Some I/O error occurred - hardcopy may have gone awry!");
 }

@@ -125,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (char& c : keys)
     if (c == 'H' || c == 'h' || c == 'X' || c == 'x' || c == ':' || c == '\\' || c == '/') c = ' ';
   ResetSession();
-  fuzzkit::Require(OpenCommandRecord("REC.TXT"), "cannot open the record");
+  std::string why;
+  fuzzkit::Require(OpenCommandRecord("REC.TXT", why), "cannot open the record");
   SetScriptKeys(keys);
   std::vector<size_t> holds;
   for (size_t i = 0; i < keys.size(); ++i) holds.push_back(i);

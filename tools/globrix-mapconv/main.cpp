@@ -9,6 +9,7 @@
 
 #include "globrix_version.h"
 #include "mapconv.h"
+#include "platform/file_replace.h"
 
 namespace {
 
@@ -313,6 +314,7 @@ void PrintSummary(const ToolOptions& options, const GeoData& data, const EncodeS
 }  // namespace
 
 int main(int argc, char** argv) {
+  IgnoreFileSizeSignal();
   ToolOptions options;
   int code = ParseOptions(argc, argv, options);
   if (code >= 0) return code;

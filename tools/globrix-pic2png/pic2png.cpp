@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "picture_to_png.h"
+#include "platform/file_replace.h"
 #include "tool_options.h"
 
 int main(int argc, char** argv) {
+  IgnoreFileSizeSignal();
   const char* usage =
       "Usage: globrix-pic2png FILE.PIC [OUTPREFIX]\n"
       "Writes every screen of a picture file as OUTPREFIX-1.png, OUTPREFIX-2.png, ...\n"

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_replace.h"
 #include "printer_to_png.h"
 #include "tool_options.h"
 
 int main(int argc, char** argv) {
+  IgnoreFileSizeSignal();
   const char* usage =
       "Usage: globrix-prn2png FILE.PRN OUT.png\n"
       "Renders an 8-pin bit-image printer stream as a page preview.\n";

@@ -49,6 +49,7 @@ void PutSingles(const float* values, unsigned char* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  IgnoreFileSizeSignal();
   const char* usage =
       "Usage: globrix-trigtable [FILE]   (default TRIG3.BIN)\n"
       "Writes the fast trig table of the GLOBRIX viewer.\n";

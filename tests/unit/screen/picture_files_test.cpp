@@ -127,8 +127,9 @@ struct ExistingCase {
 };
 
 TEST_F(PictureFilesTest, ExistingFilesAreCheckedByTheirFirstHeader) {
-  // VGA mode 0 (640x200): another mode of the same driver is accepted.
-  const std::vector<uint8_t> otherMode = {2, 0, 9, 0, 0, 0, 8, 0, 0, 0, 0, 0, 1, 2, 3, 4};
+  // VGA mode 0 (640x200): another mode of the same driver is accepted. Its
+  // one record is whole (4 bytes of image), since a torn tail is cut.
+  const std::vector<uint8_t> otherMode = {2, 0, 9, 0, 0, 0, 4, 0, 0, 0, 0, 0, 1, 2, 3, 4};
   const std::vector<uint8_t> otherDriver = {2, 0, 3, 0, 1, 0, 8, 0, 0, 0, 0, 0, 1, 2, 3, 4};
   const ExistingCase cases[] = {
       {"MODE.PIC", otherMode, true},
