@@ -44,7 +44,7 @@ if(GLOBRIX_DEMO_MAPS AND GLOBRIX_GMT AND TARGET globrix-mapconv)
   endif()
 endif()
 if(GLOBRIX_WITH_MAPS)
-  set(lists WORLD WORLDL WORLD0 WORLD1)
+  set(lists WORLD WORLDL WORLD0 WORLD1 PACIFIC)
   list(TRANSFORM lists PREPEND ${GLOBRIX_DATA_DIR}/demo/)
   list(TRANSFORM lists APPEND .LST)
   add_custom_command(

@@ -5,7 +5,8 @@
 # sharing the cores between them. Inputs that add coverage stay in this run's
 # directory and are not committed; a finding fails the run and names the
 # input that reproduces it.
-#   scripts/fuzz.sh [SECONDS]      (GLOBRIX_FUZZ_CORES=N: N cores, not all)
+#   scripts/fuzz.sh [SECONDS]      (GLOBRIX_FUZZ_CORES=N: N cores, not all;
+#                                   GLOBRIX_FUZZ_TARGETS="map gmt": only these)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,6 +25,13 @@ for source in tests/fuzz/fuzz_*.cpp; do
   name=${name#fuzz_}
   [[ $name == kit ]] || TARGETS+=("$name")
 done
+if [[ -n ${GLOBRIX_FUZZ_TARGETS:-} ]]; then
+  read -r -a WANTED <<<"$GLOBRIX_FUZZ_TARGETS"
+  for target in "${WANTED[@]}"; do
+    [[ -f tests/fuzz/fuzz_$target.cpp ]] || { echo "fuzz: no target $target (${TARGETS[*]})" >&2; exit 2; }
+  done
+  TARGETS=("${WANTED[@]}")
+fi
 
 cmake -S . -B "$BUILD" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOBRIX_SANITIZE=ON -DGLOBRIX_FUZZ=ON >/dev/null

@@ -4,7 +4,10 @@
 # the list files that name them (WORLD.LST for the crude resolution,
 # WORLDL.LST, WORLDI.LST, WORLDH.LST, WORLDF.LST for the finer ones, and the
 # crude coasts once more in the compact and text formats as WORLD0.LST and
-# WORLD1.LST). The build runs it for the resolutions c and l.
+# WORLD1.LST), and PACIFIC.LST: the coasts, borders and rivers at low
+# resolution (crude when l is not asked for) with longitudes from -25 to
+# 335, so that PACIFIC.CMD's window across 180 degrees draws them whole.
+# The build runs it for the resolutions c and l.
 #
 #   scripts/make-demo-data.sh MAPCONV DEMO_DIR [RESOLUTION...]   (default: c l)
 #
@@ -37,6 +40,12 @@ resolution_words() {
   case $1 in c) echo crude ;; l) echo low ;; i) echo intermediate ;; h) echo high ;; f) echo full ;;
     *) echo "make-demo-data: no resolution $1 (c l i h f)" >&2; exit 2 ;; esac
 }
+# The resolution of the Pacific maps: low when asked for, else crude.
+pacific_resolution() {
+  local r
+  for r in "$@"; do [[ $r == l ]] && { echo l; return; }; done
+  for r in "$@"; do [[ $r == c ]] && { echo c; return; }; done
+}
 river_options() {
   case $1 in c) echo "-I1" ;; *) echo "-I1 -I2" ;; esac
 }
@@ -68,6 +77,18 @@ for r in "${RESOLUTIONS[@]}"; do
   "$MAPCONV" -q "$WORK/coast.txt" -o "$DEMO/MAPS/COAST$R.MP3" -l "$LIST" -c $COAST_COLOUR
   "$MAPCONV" -q "$WORK/borders.txt" -o "$DEMO/MAPS/BORDER$R.MP3" -l "$LIST" -c $BORDER_COLOUR
   "$MAPCONV" -q "$WORK/rivers.txt" -o "$DEMO/MAPS/RIVER$R.MP3" -l "$LIST" -c $RIVER_COLOUR
+  if [[ $r == "$(pacific_resolution "${RESOLUTIONS[@]}")" ]]; then
+    # The seam in the Atlantic, west of Europe and Africa, so that only
+    # Greenland and Antarctica are cut at it.
+    printf '; Coastlines, national borders and rivers, GSHHG %s resolution, longitudes -25 to 335\r\n' "$words" \
+      >"$DEMO/PACIFIC.LST"
+    "$MAPCONV" -q --shift -25 "$WORK/coast.txt" -o "$DEMO/MAPS/PCOAST$R.MP3" -l "$DEMO/PACIFIC.LST" \
+      -c $COAST_COLOUR
+    "$MAPCONV" -q --shift -25 "$WORK/borders.txt" -o "$DEMO/MAPS/PBORDER$R.MP3" -l "$DEMO/PACIFIC.LST" \
+      -c $BORDER_COLOUR
+    "$MAPCONV" -q --shift -25 "$WORK/rivers.txt" -o "$DEMO/MAPS/PRIVER$R.MP3" -l "$DEMO/PACIFIC.LST" \
+      -c $RIVER_COLOUR
+  fi
   if [[ $r == c ]]; then
     printf '; Crude coastlines in the compact format\r\n' >"$DEMO/WORLD0.LST"
     "$MAPCONV" -q "$WORK/coast.txt" -o "$DEMO/MAPS/COASTC.MP0" -l "$DEMO/WORLD0.LST" -c $COAST_COLOUR

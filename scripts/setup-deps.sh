@@ -20,6 +20,7 @@ TEST_PACKAGES=(
   proj-bin libproj-dev
   gdal-bin libgdal-dev
   clang libclang-rt-14-dev gcovr
+  stress-ng
   librsvg2-bin libxml2-utils lintian strace
   emscripten nodejs chromium
 )

@@ -4,6 +4,7 @@
 // screen; turns SDL key events into DOS key codes, the pointer into cursor
 // moves while the cursor wants it, and Print Screen into a PNG file.
 #include <SDL.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,9 +18,11 @@
 #include "globrix_version.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/file_replace.h"
 #include "platform/graph_internal.h"
 #include "platform/keyboard.h"
 #include "platform/keyboard_internal.h"
+#include "platform/leak_check.h"
 #include "platform/options.h"
 #include "platform/picture_fit.h"
 #include "platform/runtime.h"
@@ -40,6 +43,8 @@ constexpr uint64_t ResizeSettleMs = 250;
 constexpr uint64_t SnapshotTitleMs = 4000;
 constexpr int MaxSnapshotNumber = 99999;
 constexpr const char* WindowTitle = GlobrixTitle;
+// A run whose display went away ends with this code.
+constexpr int DisplayLostExitCode = 1;
 
 struct WindowState {
   bool Active = false;               // the window is open
@@ -260,19 +265,20 @@ bool WriteSnapshot(const std::string& path) {
 }
 
 // Print Screen: the screen into GLOBRIXn.PNG in the current directory, n
-// the first number not taken. The program itself notices nothing.
+// the first number not taken. The picture is written whole under a name of
+// this process's own, then claimed the first free number in one step, so
+// that two windows in one directory never overwrite each other's snapshot.
+// The program itself notices nothing.
 void TakeSnapshot() {
-  std::string name;
-  for (int n = 1; n <= MaxSnapshotNumber && name.empty(); ++n) {
-    std::string candidate = "GLOBRIX" + std::to_string(n) + ".PNG";
-    if (access(candidate.c_str(), F_OK) != 0) name = candidate;
-  }
-  bool written = !name.empty() && WriteSnapshot(name);
-  if (!written) {
-    std::fprintf(stderr, "globrix: cannot write the snapshot %s\n",
-                 name.empty() ? "(every GLOBRIXn.PNG is taken)" : name.c_str());
-  }
-  SetTitle(written ? "wrote " + name : "cannot write " + (name.empty() ? "a snapshot" : name));
+  std::string temporary = ".GLOBRIX-" + std::to_string(getpid()) + ".PNG", name, error;
+  if (WriteSnapshot(temporary))
+    name = MoveToFreeName(
+        temporary, [](int n) { return "GLOBRIX" + std::to_string(n) + ".PNG"; }, MaxSnapshotNumber, error);
+  else
+    error = "it could not be written";
+  if (name.empty())
+    std::fprintf(stderr, "globrix: cannot write a snapshot GLOBRIXn.PNG: %s\n", error.c_str());
+  SetTitle(name.empty() ? "cannot write a snapshot" : "wrote " + name);
   Win.TitleUntilMs = MonotonicMilliseconds() + SnapshotTitleMs;
 }
 
@@ -434,6 +440,31 @@ Uint32 KeyTick(Uint32, void*) {
   return 0;  // once; the next look at the window sets the next
 }
 
+// Xlib calls this when the connection to the X server breaks, and would end
+// the process with exit(1) once it returns. It never returns: the window is
+// forgotten without another word to the dead server, and the run ends as
+// when the window is closed, through the exit chain, which writes every
+// output asked for.
+int OnDisplayLost(struct _XDisplay*) {
+  Win = WindowState();
+  KeyTickPending.store(false);
+  std::fprintf(stderr, "globrix: the display went away; the run ends as when the window is closed\n");
+  Halt(DisplayLostExitCode);
+}
+
+// Puts OnDisplayLost in Xlib's place for a lost connection. Xlib is the one
+// SDL's X11 driver has loaded already; the program does not link it.
+void WatchForLostDisplay() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (xlib == nullptr) return;
+  using Handler = int (*)(struct _XDisplay*);
+  auto setHandler = reinterpret_cast<Handler (*)(Handler)>(dlsym(xlib, "XSetIOErrorHandler"));
+  if (setHandler != nullptr) setHandler(OnDisplayLost);
+  dlclose(xlib);
+}
+
 const char* ConfiguredDrivers() {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -451,8 +482,13 @@ bool InvisibleDriver() {
 
 void WindowClose();
 
+// What SDL and the libraries it loads keep for good while they set up, run
+// and take down the window (D-Bus, Xlib, the GL drivers) is theirs, not a
+// leak of this program: the window's calls leave it out of the leak check.
 bool WindowOpen(int scale) {
+  [[maybe_unused]] LibraryAllocations theirs;
   if (!LoadSdlLibrary()) return false;
+  LeakCheckUnsafe() = true;
   // The machine handles SIGINT and SIGTERM itself, so that the exit chain runs.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -464,6 +500,7 @@ bool WindowOpen(int scale) {
     SDL_Quit();
     return false;
   }
+  WatchForLostDisplay();
   Win.Scale = scale;
   int width = TextColumns * TextCellWidth, height = TextRows * TextCellHeight;
   // Hidden until the first picture, so that it appears at that picture's size.
@@ -486,6 +523,7 @@ bool WindowOpen(int scale) {
 }
 
 void WindowClose() {
+  [[maybe_unused]] LibraryAllocations theirs;
   if (Win.Widened) SDL_DestroyTexture(Win.Widened);
   if (Win.Texture) SDL_DestroyTexture(Win.Texture);
   if (Win.Renderer) SDL_DestroyRenderer(Win.Renderer);
@@ -497,6 +535,7 @@ void WindowClose() {
 
 void WindowPump() {
   if (!Win.Active) return;
+  [[maybe_unused]] LibraryAllocations theirs;
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
@@ -515,6 +554,7 @@ void WindowPump() {
 
 void WindowPresent() {
   if (!Win.Active) return;
+  [[maybe_unused]] LibraryAllocations theirs;
   RestoreTitle();
   FramebufferView view = GraphFramebuffer();
   bool graphics = view.GraphicsOn && view.Pixels != nullptr && view.Width > 0 && view.Height > 0;

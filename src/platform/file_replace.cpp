@@ -215,6 +215,41 @@ bool ReplaceFileContents(const std::string& path, const void* data, size_t size,
   return WriteThroughTemporary(target, &info, data, size, error);
 }
 
+std::string MoveToFreeName(const std::string& temporary, const std::function<std::string(int)>& name,
+                           int last, std::string& error) {
+  error.clear();
+  bool hardLinks = true;
+  for (int n = 1; n <= last; ++n) {
+    std::string candidate = name(n);
+    if (hardLinks) {
+      if (link(temporary.c_str(), candidate.c_str()) == 0) {
+        unlink(temporary.c_str());
+        return candidate;
+      }
+      if (errno == EEXIST) continue;
+      if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) {
+        error = Reason(errno);
+        break;
+      }
+      hardLinks = false;  // not on this file system: claim the name by making it
+    }
+    int claim = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (claim < 0) {
+      if (errno == EEXIST) continue;
+      error = Reason(errno);
+      break;
+    }
+    close(claim);
+    if (rename(temporary.c_str(), candidate.c_str()) == 0) return candidate;
+    error = Reason(errno);
+    unlink(candidate.c_str());
+    break;
+  }
+  if (error.empty()) error = "every name is taken";
+  unlink(temporary.c_str());
+  return std::string();
+}
+
 void IgnoreFileSizeSignal() {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 // Makes bytes the contents of path. A regular file, or a name that does not
@@ -14,6 +15,16 @@
 // place; a directory is refused. Opens, writes and closes go through the
 // file operations table (FileOps). On failure, error says why.
 bool ReplaceFileContents(const std::string& path, const void* data, size_t size, std::string& error);
+
+// Gives the complete file at temporary the first free name of name(1),
+// name(2), ... name(last), and returns that name (empty when none could be
+// had; error says why). Each name is claimed in one step that fails when
+// the name exists (a hard link, or where a file system has none, a new
+// empty file made with O_EXCL that the rename then fills), so that a file
+// another program made there in the meantime, or a link of any kind, is
+// never replaced: that name is passed over. temporary is gone afterwards.
+std::string MoveToFreeName(const std::string& temporary, const std::function<std::string(int)>& name,
+                           int last, std::string& error);
 
 // A write past the file-size limit (ulimit -f) fails with EFBIG, as a full
 // disk does, instead of killing the program: every program calls this first,

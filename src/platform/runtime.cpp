@@ -8,6 +8,7 @@
 
 #include "platform/backend.h"
 #include "platform/file_results.h"
+#include "platform/leak_check.h"
 #include "platform/runtime_internal.h"
 
 #ifdef GLOBRIX_COVERAGE
@@ -72,6 +73,7 @@ const char* RunErrorText(int16_t code) {
 #ifdef GLOBRIX_COVERAGE
   __gcov_dump();
 #endif
+  CheckForLeaks();
   std::_Exit(Runtime.ExitCode & 255);
 }
 

@@ -5,16 +5,43 @@
 
 #include <SDL.h>
 
-// Every SDL function the window back-end calls.
-#define GLOBRIX_SDL_FUNCTIONS(X)                                                                             \
-  X(AddTimer)                                                                                                \
-  X(CreateRenderer) X(CreateTexture) X(CreateWindow) X(DestroyRenderer) X(DestroyTexture) X(DestroyWindow)   \
-      X(GetCurrentVideoDriver) X(GetDisplayUsableBounds) X(GetRendererOutputSize) X(GetWindowFlags)          \
-          X(GetWindowSize) X(Init) X(PollEvent) X(Quit) X(RenderClear) X(RenderCopy) X(RenderPresent)        \
-              X(RenderTargetSupported) X(SetHint) X(SetRenderDrawColor) X(SetRenderTarget)                   \
-                  X(SetTextureScaleMode) X(SetWindowFullscreen) X(SetWindowMinimumSize) X(SetWindowPosition) \
-                      X(SetWindowSize) X(SetWindowTitle) X(ShowWindow) X(StartTextInput) X(UpdateTexture)    \
-                          X(WaitEventTimeout)
+// Every SDL function the window back-end calls. (clang-format 14 does not
+// come to rest on a macro like this one: it stays as laid out here.)
+// clang-format off
+#define GLOBRIX_SDL_FUNCTIONS(X) \
+  X(AddTimer) \
+  X(CreateRenderer) \
+  X(CreateTexture) \
+  X(CreateWindow) \
+  X(DestroyRenderer) \
+  X(DestroyTexture) \
+  X(DestroyWindow) \
+  X(GetCurrentVideoDriver) \
+  X(GetDisplayUsableBounds) \
+  X(GetRendererOutputSize) \
+  X(GetWindowFlags) \
+  X(GetWindowSize) \
+  X(Init) \
+  X(PollEvent) \
+  X(Quit) \
+  X(RenderClear) \
+  X(RenderCopy) \
+  X(RenderPresent) \
+  X(RenderTargetSupported) \
+  X(SetHint) \
+  X(SetRenderDrawColor) \
+  X(SetRenderTarget) \
+  X(SetTextureScaleMode) \
+  X(SetWindowFullscreen) \
+  X(SetWindowMinimumSize) \
+  X(SetWindowPosition) \
+  X(SetWindowSize) \
+  X(SetWindowTitle) \
+  X(ShowWindow) \
+  X(StartTextInput) \
+  X(UpdateTexture) \
+  X(WaitEventTimeout)
+// clang-format on
 
 struct SdlLibrary {
 #define GLOBRIX_SDL_POINTER(name) decltype(&::SDL_##name) name = nullptr;

@@ -3,7 +3,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -68,6 +70,7 @@ size_t ScratchEntries() {
 
 void WriteScratchFile(const char* name, const uint8_t* data, size_t size) {
   std::FILE* file = std::fopen(name, "wb");
+  if (file == nullptr) std::fprintf(stderr, "fuzz: %s: %s\n", name, std::strerror(errno));
   Require(file != nullptr, "cannot create a scratch file");
   if (size > 0) Require(std::fwrite(data, 1, size, file) == size, "short write of a scratch file");
   Require(std::fclose(file) == 0, "cannot close a scratch file");

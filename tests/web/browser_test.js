@@ -261,7 +261,7 @@ async function pageFile(page, name) {
 const Checks = [];
 function check(name, body) { Checks.push({ name, body }); }
 
-const Views = ['WORLD', 'EUROPE', 'NAMERICA', 'ARCTIC', 'ANTARCT', 'LONLAT'];
+const Views = ['WORLD', 'EUROPE', 'NAMERICA', 'ARCTIC', 'ANTARCT', 'LONLAT', 'PACIFIC'];
 
 check('each demo view gives the native picture and transcript', async () => {
   const timings = [];

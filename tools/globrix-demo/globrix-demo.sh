@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # globrix-demo [--headless] [DIR]: copies the demo (command files, list
 # files, configuration and maps) into DIR, a new folder globrix-demo in the
-# current directory by default, draws its six views there as PNG pictures
+# current directory by default, draws its seven views there as PNG pictures
 # and runs the tour: in the window when a display is there, otherwise
 # headless into TOUR.PIC.
 set -euo pipefail
@@ -11,7 +11,7 @@ usage() {
   cat <<'TEXT'
 Usage: globrix-demo [--headless] [DIR]
 Copies the GLOBRIX demo into DIR (default: a new folder globrix-demo in the
-current directory), draws its six views there as PNG pictures and shows the
+current directory), draws its seven views there as PNG pictures and shows the
 tour in the window; without a display (or with --headless) the tour is
 saved to TOUR.PIC instead.
 
@@ -72,7 +72,7 @@ if ! compgen -G '*.LST' >/dev/null; then
 fi
 
 echo "Drawing the views headless:"
-for view in WORLD EUROPE NAMERICA ARCTIC ANTARCT LONLAT; do
+for view in WORLD EUROPE NAMERICA ARCTIC ANTARCT LONLAT PACIFIC; do
   "$GLOBRIX" --headless --screenshot "$view.png" "$view.CMD" >/dev/null
   echo "  $DIR/$view.png"
 done
@@ -97,6 +97,7 @@ fi
 cat <<'TEXT'
 Starting the window with the tour. When it has drawn the last view:
   X then a view name and Enter draws it again: WORLD EUROPE NAMERICA ARCTIC ANTARCT LONLAT
+  PACIFIC
   ? shows the help, M the settings, Q quits.
 TEXT
 exec "$GLOBRIX" TOUR.CMD

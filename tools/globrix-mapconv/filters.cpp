@@ -75,6 +75,94 @@ void SplitAtAntimeridian(GeoData& data) {
   data.Lines = std::move(lines);
 }
 
+void ShiftLongitudes(GeoData& data, double west) {
+  std::vector<GeoLine> lines;
+  lines.reserve(data.Lines.size());
+  // The whole turn a longitude lies in, counted from the seam at west.
+  auto turnOf = [west](double lon) { return std::floor((lon - west) / 360.0); };
+  for (GeoLine& line : data.Lines) {
+    // The line made continuous: each step goes the short way round.
+    std::vector<GeoPoint> path;
+    path.reserve(line.Points.size());
+    for (const GeoPoint& p : line.Points) {
+      GeoPoint q = p;
+      if (!path.empty()) {
+        double step = p.Lon - path.back().Lon;
+        if (std::fabs(step) > 180.0) step -= 360.0 * std::round(step / 360.0);
+        q.Lon = path.back().Lon + step;
+      }
+      if (path.empty() || path.back().Lon != q.Lon || path.back().Lat != q.Lat) path.push_back(q);
+    }
+    // The segments, cut where they cross a seam, each with the turn that its
+    // middle lies in. One that runs along a seam itself could be written on
+    // either edge: it goes with its neighbours, so that a border along the
+    // seam stays in one piece with them.
+    struct Segment {
+      GeoPoint A, B;
+      double Turn;
+      bool OnSeam;
+    };
+    std::vector<Segment> segments;
+    auto addSegment = [&](const GeoPoint& a, const GeoPoint& b) {
+      double middle = (a.Lon + b.Lon) / 2.0;
+      double turn = turnOf(middle);
+      segments.push_back(Segment{a, b, turn, west + 360.0 * turn == middle});
+    };
+    for (size_t i = 1; i < path.size(); i++) {
+      const GeoPoint& a = path[i - 1];
+      const GeoPoint& b = path[i];
+      double low = std::fmin(a.Lon, b.Lon), high = std::fmax(a.Lon, b.Lon);
+      double seam = west + 360.0 * (turnOf(low) + 1.0);  // the first seam east of low
+      if (seam < high) {
+        GeoPoint cut{seam, a.Lat + (seam - a.Lon) / (b.Lon - a.Lon) * (b.Lat - a.Lat)};
+        addSegment(a, cut);
+        addSegment(cut, b);
+      } else {
+        addSegment(a, b);
+      }
+    }
+    // Segments before one along a seam are settled already.
+    auto fits = [](double turn, double seamTurn) { return turn == seamTurn || turn == seamTurn - 1; };
+    for (size_t i = 0; i < segments.size(); i++) {
+      if (!segments[i].OnSeam) continue;
+      double turn = segments[i].Turn;  // written on the west edge; turn - 1 on the east edge
+      if (i > 0 && fits(segments[i - 1].Turn, turn)) {
+        segments[i].Turn = segments[i - 1].Turn;
+        continue;
+      }
+      for (size_t j = i + 1; j < segments.size(); j++) {
+        if (segments[j].OnSeam) continue;
+        if (fits(segments[j].Turn, turn)) segments[i].Turn = segments[j].Turn;
+        break;
+      }
+    }
+    GeoLine piece;
+    bool split = false;
+    auto endPiece = [&]() {
+      if (piece.Points.size() >= 2 || !split) lines.push_back(std::move(piece));
+      piece.Points.clear();
+    };
+    if (path.size() == 1) {
+      double turn = turnOf(path[0].Lon);
+      piece.Points.push_back(GeoPoint{path[0].Lon - 360.0 * turn, path[0].Lat});
+    }
+    // A change of turn splits the line, ending on one edge and going on from
+    // the other.
+    for (size_t i = 0; i < segments.size(); i++) {
+      const Segment& segment = segments[i];
+      if (i > 0 && segment.Turn != segments[i - 1].Turn) {
+        data.SeamSplits++;
+        split = true;
+        endPiece();
+      }
+      AddPoint(piece, GeoPoint{segment.A.Lon - 360.0 * segment.Turn, segment.A.Lat});
+      AddPoint(piece, GeoPoint{segment.B.Lon - 360.0 * segment.Turn, segment.B.Lat});
+    }
+    endPiece();
+  }
+  data.Lines = std::move(lines);
+}
+
 void ClipToWindow(GeoData& data, const GeoWindow& window) {
   if (!window.On) return;
   std::vector<GeoLine> kept;

@@ -35,6 +35,9 @@ const char* const UsageText =
     "                        chooses the format (default: the first input's name)\n"
     "  -R, --window W/E/S/N  keep only the points inside this window, in degrees\n"
     "                        (GMT's order: west/east/south/north); lines break there\n"
+    "      --shift LON       write longitudes from LON to LON+360 (-180 to 180; for\n"
+    "                        example 0 for 0..360), lines split at LON instead of\n"
+    "                        at 180, so that a window across 180 draws them whole\n"
     "  -s, --simplify DEG    Douglas-Peucker simplification with this tolerance in\n"
     "                        degrees (default: off)\n"
     "  -l, --list FILE       add the map to this list file (created when missing)\n"
@@ -54,8 +57,9 @@ const char* const UsageText =
     "\n"
     "A line that steps more than 180 degrees of longitude from one point to the\n"
     "next goes the short way round: it is split where it crosses the antimeridian,\n"
-    "ending at +180 and going on from -180 (or the other way). The output and\n"
-    "the list file must not be one of the inputs (exit code 2).\n"
+    "ending at +180 and going on from -180 (or the other way); with --shift, it\n"
+    "is split where it crosses LON in the same way. The output and the list\n"
+    "file must not be one of the inputs (exit code 2).\n"
     "\n"
     "Exit codes: 0 done, 1 an input or output failed, 2 a wrong call.\n";
 
@@ -65,9 +69,11 @@ struct ToolOptions {
   bool FormatGiven = false;         // -f was given
   MapFormat Format = MapFormat::Mp3;
   GeoWindow Window;
-  double Simplify = 0.0;  // 0: off
-  std::string ListFile;   // or empty
-  int Colour = -1;        // -1: none
+  bool Shift = false;      // --shift was given
+  double ShiftWest = 0.0;  // its LON
+  double Simplify = 0.0;   // 0: off
+  std::string ListFile;    // or empty
+  int Colour = -1;         // -1: none
   std::string Layer;
   InputKind Input = InputKind::Auto;
   bool Quiet = false;
@@ -136,19 +142,13 @@ std::string ExtensionOf(const std::string& path) {
 }
 
 const option LongOptions[] = {
-    {"format", required_argument, nullptr, 'f'},
-    {"output", required_argument, nullptr, 'o'},
-    {"window", required_argument, nullptr, 'R'},
-    {"simplify", required_argument, nullptr, 's'},
-    {"list", required_argument, nullptr, 'l'},
-    {"colour", required_argument, nullptr, 'c'},
-    {"color", required_argument, nullptr, 'c'},
-    {"layer", required_argument, nullptr, 'L'},
-    {"input", required_argument, nullptr, 'I'},
-    {"quiet", no_argument, nullptr, 'q'},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
-    {nullptr, 0, nullptr, 0},
+    {"format", required_argument, nullptr, 'f'}, {"output", required_argument, nullptr, 'o'},
+    {"window", required_argument, nullptr, 'R'}, {"simplify", required_argument, nullptr, 's'},
+    {"shift", required_argument, nullptr, 'S'},  {"list", required_argument, nullptr, 'l'},
+    {"colour", required_argument, nullptr, 'c'}, {"color", required_argument, nullptr, 'c'},
+    {"layer", required_argument, nullptr, 'L'},  {"input", required_argument, nullptr, 'I'},
+    {"quiet", no_argument, nullptr, 'q'},        {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},      {nullptr, 0, nullptr, 0},
 };
 
 // The option getopt_long has just refused, as the user typed it: a short
@@ -178,6 +178,12 @@ int TakeOption(int letter, const std::string& v, ToolOptions& options) {
     case 'R':
       if (!ParseWindow(v, options.Window))
         return UsageError("--window takes WEST/EAST/SOUTH/NORTH with west < east, south < north");
+      return -1;
+    case 'S':
+      if (!ParseNumber(v, number) || number < -180 || number > 180)
+        return UsageError("--shift takes a longitude from -180 to 180");
+      options.Shift = true;
+      options.ShiftWest = number;
       return -1;
     case 's':
       if (!ParseNumber(v, number) || number < 0)
@@ -286,8 +292,14 @@ void PrintSummary(const ToolOptions& options, const GeoData& data, const EncodeS
     std::printf("  %ld point geometries skipped (they make no line)\n", data.SkippedGeometries);
   if (data.AntimeridianSplits > 0)
     std::printf("  %ld splits where lines cross the antimeridian\n", data.AntimeridianSplits);
+  if (data.SeamSplits > 0)
+    std::printf("  %ld splits where lines cross the seam at %g\n", data.SeamSplits, options.ShiftWest);
+  if (options.Shift)
+    std::printf("  longitudes from %g to %g\n", options.ShiftWest, options.ShiftWest + 360.0);
   if (data.OutsideWindow > 0) std::printf("  dropped: %ld lines outside the window\n", data.OutsideWindow);
   if (data.ShortLines > 0) std::printf("  dropped: %ld lines of a single point\n", data.ShortLines);
+  if (data.UnreadableRecords > 0)
+    std::printf("  dropped: %ld records without a geometry that can be read\n", data.UnreadableRecords);
   if (s.RoundedAway > 0)
     std::printf("  dropped: %ld lines shorter than two points after rounding\n", s.RoundedAway);
   std::printf("  bounds: west %.4f, south %.4f, east %.4f, north %.4f%s\n", s.West, s.South, s.East, s.North,
@@ -334,7 +346,10 @@ int main(int argc, char** argv) {
                  options.Inputs.size() == 1 ? options.Inputs[0].c_str() : "inputs");
     return 1;
   }
-  SplitAtAntimeridian(data);
+  if (options.Shift)
+    ShiftLongitudes(data, options.ShiftWest);
+  else
+    SplitAtAntimeridian(data);
   ClipToWindow(data, options.Window);
   SimplifyLines(data, options.Simplify);
   DropShortLines(data);

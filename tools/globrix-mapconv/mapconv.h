@@ -23,9 +23,11 @@ struct GeoData {
   long PointsIn = 0;            // points the inputs held
   long SkippedGeometries = 0;   // points and other geometries that make no line
   long AntimeridianSplits = 0;  // steps of more than 180 degrees split at the edge
+  long SeamSplits = 0;          // lines split where they cross the seam of --shift
   long OutsideWindow = 0;       // lines with no point inside the window
   long ShortLines = 0;          // lines (or pieces of them) of a single point, dropped
-};
+  long UnreadableRecords = 0;   // records or features without a geometry that can be read
+};  // (a change here is a change of the GDAL module's interface: see ogr_module.h)
 
 enum class MapFormat { Mp3, Mp0, Mp1 };
 
@@ -66,14 +68,22 @@ bool ReadOgrData(const std::string& path, const std::string& layer, GeoData& dat
 // .txt .gmt .xy .dat, and GDAL/OGR for everything else.
 bool ReadInput(const std::string& path, InputKind kind, const std::string& layer, GeoData& data,
                std::string& error);
-// True when this build can read through GDAL/OGR.
+// True when this build can read through GDAL/OGR (its reader module loads).
 bool OgrAvailable();
+// Where the GDAL reader module is, instead of beside the program or in the
+// installed module directory (for programs other than the converter).
+void SetOgrModulePath(const std::string& path);
 
 // A step of more than 180 degrees of longitude between two points of a line
 // goes the short way round, across the antimeridian: the line is split
 // there, ending on one edge (+180) and going on from the other (-180) at the
 // latitude where it crosses, so that no segment runs across the whole map.
 void SplitAtAntimeridian(GeoData& data);
+// Instead of that, for --shift: longitudes written in [west, west + 360], each
+// step going the short way round, and a line split where it crosses the seam
+// at west (ending on one edge, going on from the other) as it would be at
+// 180. With west = -180 the lines are those SplitAtAntimeridian gives.
+void ShiftLongitudes(GeoData& data, double west);
 // Keeps the points inside the window (limits included); a line that leaves
 // it is broken there, so no segment crosses the edge.
 void ClipToWindow(GeoData& data, const GeoWindow& window);

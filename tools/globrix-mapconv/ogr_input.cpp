@@ -1,50 +1,52 @@
 // Vector data through GDAL/OGR (Shapefile, GeoJSON, TopoJSON, GeoPackage and
 // the rest): every line string, every polygon ring and every part of a
 // multi-geometry becomes one line. Projected layers are brought to
-// longitude and latitude on WGS 84 first.
-#include <cmath>
-#include <string>
-
-#include "mapconv.h"
-
-#ifdef GLOBRIX_MAPCONV_WITH_GDAL
+// longitude and latitude on WGS 84 first. Built into the converter's GDAL
+// module, and linked directly by programs that test the reader.
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
+#include <string>
 
 #include <cpl_conv.h>
 #include <cpl_error.h>
 #include <gdal.h>
 #include <ogr_api.h>
 #include <ogr_srs_api.h>
-#endif
+
+#include "mapconv.h"
+#include "ogr_module.h"
 
 namespace {
-
-bool EndsWith(const std::string& text, const char* suffix) {
-  std::string tail(suffix);
-  if (text.size() < tail.size()) return false;
-  for (size_t i = 0; i < tail.size(); i++) {
-    char c = text[text.size() - tail.size() + i];
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    if (c != tail[i]) return false;
-  }
-  return true;
-}
-
-bool LooksLikeGmtText(const std::string& path) {
-  return path == "-" || EndsWith(path, ".txt") || EndsWith(path, ".gmt") || EndsWith(path, ".xy") ||
-         EndsWith(path, ".dat");
-}
-
-#ifdef GLOBRIX_MAPCONV_WITH_GDAL
 
 struct OgrReader {
   GeoData* Data;                          // where the lines go
   OGRCoordinateTransformationH ToLonLat;  // or nullptr for geographic layers
   std::string Where;                      // file and layer, for messages
+  void (*Progress)(const GeoData&);       // or nullptr
 };
+
+// No projected system reaches a billion metres (or feet) from its origin;
+// GDAL's transformation of a coordinate far beyond that runs for ever.
+constexpr double ProjectedLimit = 1e9;
+
+bool Projectable(double value) { return std::isfinite(value) && std::fabs(value) <= ProjectedLimit; }
+
+// Whether every coordinate of the geometry and its parts can be transformed.
+bool ProjectableGeometry(OGRGeometryH geometry) {
+  int parts = OGR_G_GetGeometryCount(geometry);
+  for (int i = 0; i < parts; i++)
+    if (!ProjectableGeometry(OGR_G_GetGeometryRef(geometry, i))) return false;
+  int count = OGR_G_GetPointCount(geometry);
+  for (int i = 0; i < count; i++) {
+    double x = 0, y = 0, z = 0;
+    OGR_G_GetPoint(geometry, i, &x, &y, &z);
+    if (!Projectable(x) || !Projectable(y) || !Projectable(z)) return false;
+  }
+  return true;
+}
 
 std::string LastGdalError() {
   const char* text = CPLGetLastErrorMsg();
@@ -72,7 +74,7 @@ bool TakeCurve(OgrReader& reader, OGRGeometryH curve, std::string& error) {
     reader.Data->Lines.push_back(std::move(line));
     reader.Data->LinesIn++;
   }
-  NoteProgress(*reader.Data);
+  if (reader.Progress != nullptr) reader.Progress(*reader.Data);
   return true;
 }
 
@@ -133,8 +135,15 @@ bool TakeLayer(OgrReader& reader, OGRLayerH layer, std::string& error) {
   OGRFeatureH feature = nullptr;
   while (ok && (feature = OGR_L_GetNextFeature(layer)) != nullptr) {
     OGRGeometryH geometry = OGR_F_GetGeometryRef(feature);
-    if (geometry != nullptr && reader.ToLonLat != nullptr &&
-        OGR_G_Transform(geometry, reader.ToLonLat) != OGRERR_NONE) {
+    // A record whose shape cannot be read (a Shapefile record of an unknown
+    // shape type, say) comes without a geometry, as does an empty one.
+    if (geometry == nullptr) reader.Data->UnreadableRecords++;
+    if (geometry != nullptr && reader.ToLonLat != nullptr && !ProjectableGeometry(geometry)) {
+      error = reader.Where + ": feature " + std::to_string(OGR_F_GetFID(feature)) +
+              " has a coordinate that is not finite or beyond 1e9, which no projected system has";
+      ok = false;
+    } else if (geometry != nullptr && reader.ToLonLat != nullptr &&
+               OGR_G_Transform(geometry, reader.ToLonLat) != OGRERR_NONE) {
       error = reader.Where + ": feature " + std::to_string(OGR_F_GetFID(feature)) +
               " cannot be brought to longitude and latitude" + LastGdalError();
       ok = false;
@@ -151,20 +160,10 @@ bool TakeLayer(OgrReader& reader, OGRLayerH layer, std::string& error) {
   return ok;
 }
 
-#endif
-
 }  // namespace
 
-bool OgrAvailable() {
-#ifdef GLOBRIX_MAPCONV_WITH_GDAL
-  return true;
-#else
-  return false;
-#endif
-}
-
-bool ReadOgrData(const std::string& path, const std::string& layerName, GeoData& data, std::string& error) {
-#ifdef GLOBRIX_MAPCONV_WITH_GDAL
+bool ReadOgrDirect(const std::string& path, const std::string& layerName, GeoData& data, std::string& error,
+                   void (*progress)(const GeoData&)) {
   // GDAL says little about a missing file; GDAL's virtual paths are left to it.
   if (path.rfind("/vsi", 0) != 0 && access(path.c_str(), R_OK) != 0) {
     error = path + ": cannot open: " + std::strerror(errno);
@@ -188,7 +187,7 @@ bool ReadOgrData(const std::string& path, const std::string& layerName, GeoData&
     std::string name = OGR_L_GetName(layer);
     if (!layerName.empty() && name != layerName) continue;
     layerFound = true;
-    OgrReader reader{&data, nullptr, path + " (layer " + name + ")"};
+    OgrReader reader{&data, nullptr, path + " (layer " + name + ")", progress};
     CPLErrorReset();
     ok = TakeLayer(reader, layer, error);
   }
@@ -199,17 +198,9 @@ bool ReadOgrData(const std::string& path, const std::string& layerName, GeoData&
   GDALClose(dataset);
   CPLPopErrorHandler();
   return ok;
-#else
-  (void)layerName;
-  (void)data;
-  error = path + ": this build of globrix-mapconv reads GMT text only (built without GDAL)";
-  return false;
-#endif
 }
 
-bool ReadInput(const std::string& path, InputKind kind, const std::string& layer, GeoData& data,
-               std::string& error) {
-  if (kind == InputKind::GmtText || (kind == InputKind::Auto && LooksLikeGmtText(path)))
-    return ReadGmtText(path, data, error);
-  return ReadOgrData(path, layer, data, error);
+extern "C" bool globrix_mapconv_read_ogr(const OgrModuleCall* call) {
+  if (call == nullptr || call->Version != OgrModuleVersion || call->DataSize != sizeof(GeoData)) return false;
+  return ReadOgrDirect(*call->Path, *call->Layer, *call->Data, *call->Error, call->Progress);
 }

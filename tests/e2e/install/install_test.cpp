@@ -102,12 +102,12 @@ TEST_F(InstallTest, GlobrixDataDirNamesTheDataDirectoryOrNone) {
   }
 }
 
-TEST_F(InstallTest, TheDemoDrawsItsSixPicturesHeadless) {
+TEST_F(InstallTest, TheDemoDrawsItsSevenPicturesHeadless) {
   std::string dir = Root + "/demo";
   testkit::RunResult r = RunInstalled(Bin("globrix-demo"), {"--headless", dir}, Root, 300);
   ASSERT_EQ(r.ExitCode, 0) << r.Stdout << r.Stderr;
   bool withMaps = testkit::FileExists(Prefix + "/share/globrix/demo/WORLD.LST");
-  for (const char* view : {"WORLD", "EUROPE", "NAMERICA", "ARCTIC", "ANTARCT", "LONLAT"}) {
+  for (const char* view : {"WORLD", "EUROPE", "NAMERICA", "ARCTIC", "ANTARCT", "LONLAT", "PACIFIC"}) {
     std::string png = dir + "/" + view + ".png";
     EXPECT_NE(r.Stdout.find(png), std::string::npos) << view << " not named: " << r.Stdout;
     testkit::Image image;

@@ -86,8 +86,9 @@ TEST_F(PackageTest, EachPackageHoldsItsShareOfTheFiles) {
         "./usr/share/icons/hicolor/scalable/apps/globrix.svg\n", "./usr/share/doc/globrix/copyright\n"},
        {"globrix-mapconv", "./usr/share/globrix/"}},
       {"globrix-mapconv",
-       {"./usr/bin/globrix-mapconv\n", "./usr/share/man/man1/globrix-mapconv.1.gz\n",
-        "./usr/share/doc/globrix-mapconv/copyright\n", "./usr/share/doc/globrix-mapconv/changelog.gz\n"},
+       {"./usr/bin/globrix-mapconv\n", "/globrix/mapconv/globrix-mapconv-ogr.so\n",
+        "./usr/share/man/man1/globrix-mapconv.1.gz\n", "./usr/share/doc/globrix-mapconv/copyright\n",
+        "./usr/share/doc/globrix-mapconv/changelog.gz\n"},
        {"./usr/bin/globrix\n", "./usr/share/globrix/"}},
       {"globrix-data",
        {"./usr/share/globrix/GLOBRIX.HLP\n", "./usr/share/globrix/TRIG3.BIN\n",
@@ -114,6 +115,9 @@ TEST_F(PackageTest, OnlyTheConverterNeedsGdalAndTheDataIsForEveryArchitecture) {
   EXPECT_FALSE(Contains(viewer, "gdal")) << viewer;
   EXPECT_TRUE(Contains(viewer, "globrix-data (= 2.0.0)")) << viewer;
   EXPECT_TRUE(Contains(Field("globrix-mapconv", "Depends"), "globrix (= 2.0.0)"));
+  // The converter's GDAL module, which it loads only for inputs that need it.
+  EXPECT_TRUE(Contains(Field("globrix-mapconv", "Depends"), "libgdal"))
+      << Field("globrix-mapconv", "Depends");
   EXPECT_EQ(Field("globrix-data", "Depends"), "");
   // No library of the viewer's pulls GDAL in either.
   std::string root = Unpack("ldd", {"globrix"});
@@ -122,6 +126,17 @@ TEST_F(PackageTest, OnlyTheConverterNeedsGdalAndTheDataIsForEveryArchitecture) {
     ASSERT_EQ(ldd.ExitCode, 0) << program << ": " << ldd.Stderr;
     EXPECT_FALSE(Contains(ldd.Stdout, "libgdal")) << program << ":\n" << ldd.Stdout;
   }
+}
+
+// Unpacked, the converter finds its GDAL module where the package put it.
+TEST_F(PackageTest, TheUnpackedConverterReadsThroughItsGdalModule) {
+  std::string root = Unpack("mapconv", {"globrix-mapconv"});
+  testkit::WriteFile(Root + "/in.geojson",
+                     R"({"type":"LineString","coordinates":[[10,20],[11,21],[12,23]]})");
+  testkit::RunResult r =
+      testkit::RunProgram(root + "/usr/bin/globrix-mapconv", {"in.geojson", "-o", "PACKED.MP3"}, Root, 60);
+  EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+  EXPECT_TRUE(Contains(r.Stdout, "PACKED.MP3: 1 lines, 3 points written")) << r.Stdout;
 }
 
 TEST_F(PackageTest, TheViewerAndItsDataAloneRunTheDemo) {

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,19 +40,39 @@ class PipesAndSignals : public ::testing::Test {
   std::string Dir;
 };
 
-// Waits (up to a few seconds) until process pid has a file open whose link
-// target is target: then it is reading or writing it.
+// Polls ready until it holds; false after a time only a hung run takes.
+bool WaitUntil(const std::function<bool()>& ready) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(RunLimit);
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// Waits until process pid has a file open whose link target is target:
+// then it is reading or writing it.
 bool WaitForOpenFile(int pid, const std::string& target) {
   std::string fds = "/proc/" + std::to_string(pid) + "/fd/";
-  for (int tries = 0; tries < 500; ++tries) {
+  return WaitUntil([&] {
     for (int fd = 3; fd < 64; ++fd) {
       char link[4096];
       ssize_t n = readlink((fds + std::to_string(fd)).c_str(), link, sizeof link - 1);
       if (n > 0 && std::string(link, size_t(n)) == target) return true;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
+    return false;
+  });
+}
+
+// Waits until process pid sleeps (state S in /proc): waiting for a pipe
+// that delivers nothing or takes nothing.
+bool WaitForSleep(int pid) {
+  std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  return WaitUntil([&] {
+    std::string stat = testkit::ReadFile(path);
+    size_t end = stat.rfind(')');
+    return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'S';
+  });
 }
 
 TEST_F(PipesAndSignals, PrinterPipesEndWithTheCheckPrinterMessageAndTheFarewell) {
@@ -142,11 +163,12 @@ TEST_F(PipesAndSignals, ASignalDuringAnEndlessFileEndsTheRunWithTheFarewell) {
     bool seen = false;
     RunResult r = testkit::RunGlobrixAlongside(c.Args, Dir, RunLimit, [&](int pid) {
       seen = WaitForOpenFile(pid, c.Reads);
-      // A moment more, so that the program is inside its read.
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      // A pipe is waited on: the signal comes during that wait. /dev/zero
+      // is read on and on, so once it is open, the signal comes mid-read.
+      if (seen && c.Reads != "/dev/zero") seen = WaitForSleep(pid);
       kill(pid, c.Signal);
     });
-    ASSERT_TRUE(seen) << "the run never opened " << c.Reads;
+    ASSERT_TRUE(seen) << "the run never opened " << c.Reads << " or never waited on it";
     ASSERT_FALSE(r.TimedOut) << "the signal was not seen during the read";
     EXPECT_EQ(r.ExitCode, 128 + c.Signal) << r.Stderr;
     EXPECT_EQ(r.Stdout, Farewell);

@@ -130,6 +130,46 @@ TEST_F(RecordTest, ReplayingARecordedSessionGivesTheSameScreenPictureFileAndPrin
   }
 }
 
+// At the prompt every command starts on a clear message line; a replay
+// clears it only where a command does so itself. A message left by a failed
+// command must be gone from a saved screen after any later command, also
+// one written as a comment (M, W) or one that leaves the line alone (A).
+TEST_F(RecordTest, AMessageClearedAtThePromptIsGoneFromTheReplayedSave) {
+  struct Case {
+    const char* Name;
+    const char* Keys;
+    const char* Picture;  // the picture file the session saves to
+  } cases[] = {
+      {"a status screen", "LWORLD\\r{Idle}D{Idle}K{Idle}\\r{Idle}M{Idle}x{Idle}S", "SCREEN.PIC"},
+      {"the cursor", "LWORLD\\r{Idle}D{Idle}K{Idle}x{Idle}W\\r{Idle}S", "SCREEN.PIC"},
+      {"a command that leaves the line alone", "LWORLD\\r{Idle}D{Idle}K{Idle}x{Idle}A{Idle}S", "SCREEN.PIC"},
+      {"a list not found", "LWORLD\\r{Idle}D{Idle}LNOSUCH\\r{Idle}A{Idle}S", "SCREEN.PIC"},
+      {"a new picture file, which clears the line", "LWORLD\\r{Idle}D{Idle}K{Idle}x{Idle}NOTHER\\r{Idle}S",
+       "OTHER.PIC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string session = Dir + "/session", replay = Dir + "/replay";
+    std::system(("rm -f '" + session + "'/*.PIC '" + session + "'/*.CMD '" + replay + "'/*.PIC").c_str());
+    testkit::RunResult first =
+        testkit::RunGlobrix({"--record", "REC.CMD", "--screenshot", "shot.png", "--keys", c.Keys}, session);
+    // Each session shows an error, and so does its replay: a headless run
+    // that showed one ends with exit code 1.
+    ASSERT_EQ(first.ExitCode, 1) << first.Stderr;
+    testkit::WriteFile(replay + "/REC.CMD", testkit::ReadFile(session + "/REC.CMD"));
+    testkit::RunResult second = testkit::RunGlobrix({"--screenshot", "shot.png", "REC.CMD"}, replay);
+    ASSERT_EQ(second.ExitCode, 1) << second.Stderr;
+    std::string pic = testkit::ReadFile(session + "/" + c.Picture);
+    EXPECT_GT(pic.size(), 1000u);
+    EXPECT_EQ(pic, testkit::ReadFile(replay + "/" + c.Picture)) << "picture files differ; the record:\n"
+                                                                << testkit::ReadFile(session + "/REC.CMD");
+    testkit::Image a, b;
+    ASSERT_TRUE(testkit::ReadPng(session + "/shot.png", a));
+    ASSERT_TRUE(testkit::ReadPng(replay + "/shot.png", b));
+    EXPECT_TRUE(a.Width == b.Width && a.Height == b.Height && a.Pixels == b.Pixels) << "screens differ";
+  }
+}
+
 // The recorded session and its replay, each in its own copy of the same
 // files; the replay runs the record as the command-line file.
 struct Replayed {

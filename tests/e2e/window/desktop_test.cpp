@@ -4,15 +4,19 @@
 // and Print Screen writing the screen as the next free GLOBRIXn.PNG. And a
 // display that shows nothing is no display: the run goes headless.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/graph_internal.h"
+#include "testkit/status_screen.h"
 #include "x_session.h"
 
 namespace {
@@ -32,35 +36,6 @@ class DesktopTest : public xsession::XTest {
     std::string window = FindWindow();
     if (!window.empty()) XDo({"windowfocus", "--sync", window});
     return window;
-  }
-
-  // Waits (up to 10 s) until the window has the size asked for.
-  bool WaitForSize(const std::string& window, int width, int height, int& x, int& y) {
-    int w = 0, h = 0;
-    for (int i = 0; i < 100; ++i) {
-      if (Locate(window, x, y, w, h) && w == width && h == height) return true;
-      xsession::Pause(100);
-    }
-    ADD_FAILURE() << "the window is " << w << "x" << h << ", not " << width << "x" << height;
-    return false;
-  }
-
-  // Lines of the transcript that start with prefix.
-  std::vector<std::string> Lines(const std::string& prefix) {
-    std::vector<std::string> found;
-    for (const std::string& line : Transcript())
-      if (line.rfind(prefix, 0) == 0) found.push_back(line);
-    return found;
-  }
-
-  // Waits (up to 10 s) until the transcript has more than count lines
-  // starting with prefix.
-  bool WaitForMore(const std::string& prefix, size_t count) {
-    for (int i = 0; i < 100; ++i) {
-      if (Lines(prefix).size() > count) return true;
-      xsession::Pause(100);
-    }
-    return false;
   }
 
   // Screen pixels (x, y) of ref, from row firstRow down, against the X
@@ -83,18 +58,22 @@ class DesktopTest : public xsession::XTest {
     return wrong;
   }
 
-  // Takes screenshots until the picture is there, at most ten; the wrong
-  // samples of the last.
-  int WrongSamplesSoon(const testkit::Image& ref, int left, int top, int width, int height) {
+  // Takes screenshots until the picture is there; the wrong samples of the
+  // last, and that last screenshot in shot.
+  int WrongSamplesSoon(const testkit::Image& ref, int left, int top, int width, int height,
+                       testkit::Image& shot) {
     std::string first;
     int wrong = -1;
-    for (int attempt = 0; attempt < 10 && wrong != 0; ++attempt) {
-      if (attempt > 0) xsession::Pause(300);
-      testkit::Image shot;
+    xsession::WaitUntil([&] {
       if (Screenshot(shot)) wrong = WrongSamples(shot, ref, left, top, width, height, 20, first);
-    }
+      return wrong == 0;
+    });
     EXPECT_EQ(wrong, 0) << first;
     return wrong;
+  }
+  int WrongSamplesSoon(const testkit::Image& ref, int left, int top, int width, int height) {
+    testkit::Image shot;
+    return WrongSamplesSoon(ref, left, top, width, height, shot);
   }
 
   std::string Title(const std::string& window) {
@@ -115,6 +94,10 @@ void WriteDrawing(const std::string& dir) {
 TEST_F(DesktopTest, AltEnterAndF11ToggleFullScreenAndReachNoCommand) {
   ASSERT_TRUE(StartWindowManager()) << "openbox did not start: " << testkit::ReadFile(Dir + "/openbox.err");
   WriteDrawing(Dir);
+  testkit::RunResult headless = testkit::RunGlobrix({"--screenshot", "ref.png", "T.CMD"}, Dir);
+  ASSERT_EQ(headless.ExitCode, 0) << headless.Stderr;
+  testkit::Image ref;
+  ASSERT_TRUE(testkit::ReadPng(Dir + "/ref.png", ref));
   std::string window = StartShown({"--screenshot", "end.png", "T.CMD"});
   ASSERT_FALSE(window.empty());
   ASSERT_TRUE(WaitForTranscript(Prompt));
@@ -144,25 +127,22 @@ TEST_F(DesktopTest, AltEnterAndF11ToggleFullScreenAndReachNoCommand) {
   };
   const int promptsBefore = prompts();
   XDo({"key", "Escape"});  // the error's key wait
-  // The prompt is back once the key is taken; a moment more lets the window
-  // show that screen, however busy the machine is.
-  for (int i = 0; i < 100 && prompts() == promptsBefore; ++i) xsession::Pause(100);
-  ASSERT_GT(prompts(), promptsBefore) << "the error's key wait did not end";
-  xsession::Pause(300);
-  // The picture fills the whole 4:3 screen; the ending's screenshot is the
-  // picture below the message lines.
+  ASSERT_TRUE(xsession::WaitUntil([&] { return prompts() > promptsBefore; }))
+      << "the error's key wait did not end";
+  // The picture fills the whole 4:3 screen: below the message lines, it is
+  // the headless run's picture, and the ending's screenshot too.
   testkit::Image shot;
-  ASSERT_TRUE(Screenshot(shot));
+  ASSERT_EQ(WrongSamplesSoon(ref, 0, 0, ServerWidth, ServerHeight, shot), 0);
   // Back in a window, it has its size again (a frame's offsets are the
   // window manager's business, so the picture there is checked elsewhere).
   XDo({"key", "alt+KP_Enter"});
   ASSERT_TRUE(WaitForSize(window, 1280, 960, x, y));
   ASSERT_TRUE(xsession::SendDeleteWindow(DisplayName, window));
   ExpectFarewell(WaitForGlobrix());
-  testkit::Image ref;
-  ASSERT_TRUE(testkit::ReadPng(Dir + "/end.png", ref));
+  testkit::Image end;
+  ASSERT_TRUE(testkit::ReadPng(Dir + "/end.png", end));
   std::string first;
-  EXPECT_EQ(WrongSamples(shot, ref, 0, 0, ServerWidth, ServerHeight, 20, first), 0) << first;
+  EXPECT_EQ(WrongSamples(shot, end, 0, 0, ServerWidth, ServerHeight, 20, first), 0) << first;
 }
 
 TEST_F(DesktopTest, TheFullscreenOptionOpensFullScreen) {
@@ -229,6 +209,19 @@ double ReadoutLongitude(const std::string& line) {
 }
 
 TEST_F(DesktopTest, ThePointerMovesTheCursorAndClicksAnswerForIt) {
+  struct Pick {
+    int Column, Row;
+    const char* Ending;  // how the cursor session ends: a click or a key
+  };
+  const Pick picks[] = {{100, 50, "click 1"}, {517, 301, "click 3"}, {639, 349, "key Escape"}};
+  // What the keys alone read out at each pixel: the pointer must give the same.
+  std::vector<std::string> expected;
+  for (const Pick& p : picks) {
+    expected.push_back(KeyboardReadout(Dir, p.Column, p.Row));
+    // The default Mercator window: 400 degrees of longitude over 639 columns.
+    EXPECT_NEAR(ReadoutLongitude(expected.back()), -200.0 + p.Column * 400.0 / 639.0, 1.0 / 3600)
+        << expected.back();
+  }
   // EGA rows are 960/350 window pixels high at scale 2: bands of 2 and 3.
   testkit::RunResult reference =
       testkit::RunGlobrix({"--adapter", "ega", "--screenshot", "ref.png", "--keys", "Qy"}, Dir);
@@ -236,10 +229,8 @@ TEST_F(DesktopTest, ThePointerMovesTheCursorAndClicksAnswerForIt) {
   std::string window = StartShown({"--adapter", "ega", "--screenshot", "end.png"});
   ASSERT_FALSE(window.empty());
   ASSERT_TRUE(WaitForTranscript(Prompt));
-  int x = 0, y = 0, width = 0, height = 0;
-  ASSERT_TRUE(Locate(window, x, y, width, height));
-  ASSERT_EQ(width, 1280);
-  ASSERT_EQ(height, 960);
+  int x = 0, y = 0;
+  ASSERT_TRUE(WaitForSize(window, 1280, 960, x, y));
   // The middle of screen pixel (column, row) in the window.
   auto pointAt = [&](int column, int row) {
     XDo({"mousemove", "--window", window, std::to_string(int((column + 0.5) * 2)),
@@ -253,40 +244,33 @@ TEST_F(DesktopTest, ThePointerMovesTheCursorAndClicksAnswerForIt) {
   XDo({"click", "1"});
   pointAt(10, 10);
 
-  struct Pick {
-    int Column, Row;
-    const char* Ending;  // how the cursor session ends: a click or a key
-  };
-  const Pick picks[] = {{100, 50, "click 1"}, {517, 301, "click 3"}, {639, 349, "key Escape"}};
-  std::vector<std::string> got;
-  for (const Pick& p : picks) {
+  for (size_t i = 0; i < std::size(picks); ++i) {
+    const Pick& p = picks[i];
+    SCOPED_TRACE(std::to_string(p.Column) + "," + std::to_string(p.Row));
     size_t prompts = Lines(Prompt).size(), readouts = Lines(Readout).size();
     XDo({"key", "w"});
-    // W shows the centre twice before it waits: at once, and again as the
-    // cursor finds no key; a pointer move's readout is the one after those.
-    ASSERT_TRUE(WaitForMore(Readout, readouts + 1));
-    readouts = Lines(Readout).size();
+    // W reads out the middle of the map twice of its own, the second time
+    // just before it takes the pointer: a move before then goes unseen.
+    ASSERT_TRUE(WaitForLines(Readout, readouts + 2)) << "W showed no readout";
     pointAt(p.Column, p.Row);
-    ASSERT_TRUE(WaitForMore(Readout, readouts)) << "no readout after the pointer moved";
-    got.push_back(Lines(Readout).back());
+    bool found = xsession::WaitUntil([&] {
+      std::vector<std::string> lines = Lines(Readout);
+      return std::find(lines.begin() + long(readouts), lines.end(), expected[i]) != lines.end();
+    });
+    ASSERT_TRUE(found) << "the readouts after the pointer moved are not " << expected[i] << ": the last is "
+                       << Lines(Readout).back();
     std::string ending = p.Ending;
     if (ending.rfind("click ", 0) == 0)
       XDo({"click", ending.substr(6)});
     else
       XDo({"key", ending.substr(4)});
-    ASSERT_TRUE(WaitForMore(Prompt, prompts)) << "the cursor did not end on " << ending;
+    ASSERT_TRUE(WaitForLines(Prompt, prompts + 1)) << "the cursor did not end on " << ending;
   }
   XDo({"key", "q"});
   XDo({"key", "y"});
   ExpectFarewell(WaitForGlobrix());
   EXPECT_EQ(Lines("message: Do you really want to quit?").size(), 1u) << "a click reached the command prompt";
 
-  for (size_t i = 0; i < got.size(); ++i) {
-    const Pick& p = picks[i];
-    EXPECT_EQ(got[i], KeyboardReadout(Dir, p.Column, p.Row)) << p.Column << "," << p.Row;
-    // The default Mercator window: 400 degrees of longitude over 639 columns.
-    EXPECT_NEAR(ReadoutLongitude(got[i]), -200.0 + p.Column * 400.0 / 639.0, 1.0 / 3600) << got[i];
-  }
   // Every cross-hair is gone again: the screen is as before the first W.
   testkit::Image before, after;
   ASSERT_TRUE(testkit::ReadPng(Dir + "/ref.png", before));
@@ -319,23 +303,28 @@ int WrongTextCells(const testkit::Image& image, const std::vector<std::string>& 
 TEST_F(DesktopTest, PrintScreenWritesTheScreenAsTheNextFreePng) {
   WriteDrawing(Dir);
   testkit::WriteFile(Dir + "/GLOBRIX1.PNG", "taken");
+  // A link to nothing is a name taken too: the snapshot never goes through it.
+  ASSERT_EQ(symlink("ELSEWHERE.PNG", (Dir + "/GLOBRIX2.PNG").c_str()), 0);
   std::string window = StartShown({"--screenshot", "end.png", "T.CMD"});
   ASSERT_FALSE(window.empty());
   ASSERT_TRUE(WaitForTranscript(Prompt));
   XDo({"key", "Print"});
   testkit::Image snapshot;
-  for (int i = 0; i < 100 && !testkit::ReadPng(Dir + "/GLOBRIX2.PNG", snapshot); ++i) xsession::Pause(100);
-  ASSERT_GT(snapshot.Width, 0) << "no GLOBRIX2.PNG";
-  EXPECT_EQ(Title(window), "GLOBRIX 2.0 - wrote GLOBRIX2.PNG");
+  xsession::WaitUntil([&] { return testkit::ReadPng(Dir + "/GLOBRIX3.PNG", snapshot); });
+  ASSERT_GT(snapshot.Width, 0) << "no GLOBRIX3.PNG";
+  std::string title;
+  xsession::WaitUntil([&] { return (title = Title(window)) == "GLOBRIX 2.0 - wrote GLOBRIX3.PNG"; });
+  EXPECT_EQ(title, "GLOBRIX 2.0 - wrote GLOBRIX3.PNG");
   EXPECT_EQ(testkit::ReadFile(Dir + "/GLOBRIX1.PNG"), "taken");
+  EXPECT_FALSE(testkit::FileExists(Dir + "/ELSEWHERE.PNG")) << "written through GLOBRIX2.PNG";
 
   // On a text screen it is the text screen that is written.
   XDo({"key", "m"});
   ASSERT_TRUE(WaitForTranscript("text:     map files:"));
-  xsession::Pause(300);
+  ASSERT_TRUE(WaitForTranscript(std::string("text: ") + testkit::PauseLine));
   XDo({"key", "Print"});
   testkit::Image text;
-  for (int i = 0; i < 100 && !testkit::ReadPng(Dir + "/GLOBRIX3.PNG", text); ++i) xsession::Pause(100);
+  xsession::WaitUntil([&] { return testkit::ReadPng(Dir + "/GLOBRIX4.PNG", text); });
   ASSERT_EQ(text.Width, 640);
   ASSERT_EQ(text.Height, 400);
   std::vector<std::string> rows;
@@ -348,8 +337,7 @@ TEST_F(DesktopTest, PrintScreenWritesTheScreenAsTheNextFreePng) {
   XDo({"key", "Escape"});
 
   // The title comes back after a few seconds; the program noticed nothing.
-  std::string title;
-  for (int i = 0; i < 100 && (title = Title(window)) != "GLOBRIX 2.0"; ++i) xsession::Pause(100);
+  xsession::WaitUntil([&] { return (title = Title(window)) == "GLOBRIX 2.0"; });
   EXPECT_EQ(title, "GLOBRIX 2.0");
   ASSERT_TRUE(xsession::SendDeleteWindow(DisplayName, window));
   ExpectFarewell(WaitForGlobrix());
@@ -358,7 +346,7 @@ TEST_F(DesktopTest, PrintScreenWritesTheScreenAsTheNextFreePng) {
   ASSERT_TRUE(testkit::ReadPng(Dir + "/end.png", end));
   EXPECT_EQ(snapshot.Width, end.Width);
   EXPECT_EQ(snapshot.Height, end.Height);
-  EXPECT_TRUE(snapshot.Pixels == end.Pixels) << "GLOBRIX2.PNG is not the screen";
+  EXPECT_TRUE(snapshot.Pixels == end.Pixels) << "GLOBRIX3.PNG is not the screen";
 }
 
 // A DISPLAY with no X server behind it, or a video driver that shows
@@ -380,7 +368,7 @@ TEST(DeadDisplay, ADeadDisplayRunsHeadless) {
     // No keys: in a window nobody sees, the program would wait for ever.
     pid_t pid = xsession::Spawn({GLOBRIX_BINARY, "--screenshot", "s.png"}, c.Display, dir, dir + "/out.txt",
                                 dir + "/err.txt");
-    int code = xsession::WaitFor(pid, 20);
+    int code = xsession::WaitFor(pid, xsession::HungSeconds);
     unsetenv("SDL_VIDEODRIVER");
     EXPECT_EQ(code, 0) << name << (code == -1 ? ": it hung" : "");
     std::string err = testkit::ReadFile(dir + "/err.txt");

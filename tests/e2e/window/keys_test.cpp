@@ -3,7 +3,6 @@
 // of key-down and text events the X server and SDL make of it.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -39,29 +38,24 @@ class WindowKeys : public xsession::XTest {
     XTest::TearDown();
   }
 
-  // Every code that arrives until none has come for quietMs (at most 10 s).
-  Codes Collect(int quietMs = 700) {
+  // Every code that arrives, up to the codes of a last key pressed after
+  // all the others: F10, which none of the tests uses, gives 0, 68. Keys
+  // arrive in the order pressed, so a key that came twice shows before it.
+  Codes Collect() {
+    XDo({"key", "F10"});
     Codes codes;
-    auto start = std::chrono::steady_clock::now();
-    auto last = start;
-    for (;;) {
-      auto now = std::chrono::steady_clock::now();
-      if (now - last > std::chrono::milliseconds(quietMs) || now - start > std::chrono::seconds(10))
-        return codes;
-      if (KeyPressed()) {
-        codes.push_back(ReadKey());
-        last = std::chrono::steady_clock::now();
-      } else {
-        xsession::Pause(1);
-      }
-    }
+    auto ended = [&] { return codes.size() >= 2 && codes.end()[-2] == 0 && codes.end()[-1] == 68; };
+    bool done = xsession::WaitUntil([&] {
+      while (KeyPressed() && !ended()) codes.push_back(ReadKey());
+      return ended();
+    });
+    EXPECT_TRUE(done) << "F10 never arrived";
+    if (done) codes.resize(codes.size() - 2);
+    return codes;
   }
 
   Codes Press(const std::vector<std::string>& keys) {
-    for (const std::string& key : keys) {
-      XDo({"key", key});
-      xsession::Pause(60);
-    }
+    for (const std::string& key : keys) XDo({"key", key});
     return Collect();
   }
 
@@ -99,10 +93,16 @@ TEST_F(WindowKeys, KeypadGivesCursorKeysOrDigitsByNumLock) {
 
 TEST_F(WindowKeys, AHeldCursorKeyRepeats) {
   XDo({"keydown", "Down"});
-  xsession::Pause(1500);
+  // Held until it has come three times.
+  Codes codes;
+  bool repeated = xsession::WaitUntil([&] {
+    while (KeyPressed()) codes.push_back(ReadKey());
+    return codes.size() >= 6;
+  });
   XDo({"keyup", "Down"});
-  Codes codes = Collect();
-  ASSERT_GE(codes.size(), 6u) << "the key did not repeat";
+  Codes rest = Collect();
+  codes.insert(codes.end(), rest.begin(), rest.end());
+  ASSERT_TRUE(repeated) << "the key did not repeat";
   ASSERT_EQ(codes.size() % 2, 0u);
   for (size_t i = 0; i < codes.size(); i += 2) {
     EXPECT_EQ(codes[i], 0);

@@ -6,13 +6,16 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/clock.h"
 #include "platform/graph.h"
 #include "platform/graph_internal.h"
 #include "platform/options.h"
+#include "platform/text_screen.h"
 #include "x_session.h"
 
 namespace {
@@ -76,22 +79,49 @@ class WindowShape : public xsession::XTest {
     return int((rgb >> 16) & 255) + int((rgb >> 8) & 255) + int(rgb & 255);
   }
 
-  // Keeps the window going for a while, as a program waiting for a key does.
+  // Takes the window's events and shows the picture, as a program waiting
+  // for a key does.
   static void Present() {
-    for (int i = 0; i < 20; ++i) {
-      Display().Pump();
-      Display().Present();
-      xsession::Pause(15);
-    }
+    Display().Pump();
+    Display().Present();
   }
 
-  // Where the window lies and what the X screen shows.
-  void Look() {
-    Present();
+  // Where the window lies and what the X screen shows, once the window
+  // has the size asked for (0 x 0: any) and ready() holds for what it shows.
+  void Look(int width, int height, const std::function<bool()>& ready) {
+    bool seen = xsession::WaitUntil([&] {
+      Present();
+      return Locate(Id, X, Y, Width, Height) && (width == 0 || (Width == width && Height == height)) &&
+             Screenshot(Shot) && Shot.Width >= X + Width && Shot.Height >= Y + Height && ready();
+    });
     ASSERT_TRUE(Locate(Id, X, Y, Width, Height)) << "window " << Id;
     ASSERT_TRUE(Screenshot(Shot));
     ASSERT_GE(Shot.Width, X + Width);
     ASSERT_GE(Shot.Height, Y + Height);
+    if (!seen) ADD_FAILURE() << "the window never showed what was wanted; it is " << Width << "x" << Height;
+  }
+
+  // Look once the picture fills the window as its shape allows.
+  void LookFilled(bool square, int width = 0, int height = 0) {
+    Look(width, height, [&] { return Filled(square); });
+  }
+
+  // The picture fills the window as far as its shape allows, one band a
+  // screen row: what ExpectFilled checks in detail.
+  bool Filled(bool square) const {
+    Box box = Picture();
+    if (box.Width <= 0) return false;
+    int across = square ? ScreenWidth : 4, down = square ? ScreenHeight : 3;
+    return std::abs(double(box.Width) * down / across - box.Height) <= 1.0 &&
+           (box.Width == Width || box.Height == Height) && int(Bands(box).size()) == ScreenHeight;
+  }
+
+  // True when the window shows text in the text screen's grey.
+  bool ShowsText() const {
+    for (int y = 0; y < Height; ++y)
+      for (int x = 0; x < Width; ++x)
+        if (Shot.At(X + x, Y + y) == 0xAAAAAAu) return true;
+    return false;
   }
 
   bool Lit(int x, int y) const { return Brightness(Shot.At(X + x, Y + y)) > Threshold; }
@@ -182,7 +212,7 @@ TEST_F(WindowShape, EveryAdapterFillsTheMonitorsFourByThreePicture) {
     ASSERT_NO_FATAL_FAILURE(OpenWithPattern(a.Driver, false));
     ASSERT_EQ(ScreenWidth, a.ScreenWidth) << a.Name;
     ASSERT_EQ(ScreenHeight, a.ScreenHeight) << a.Name;
-    ASSERT_NO_FATAL_FAILURE(Look());
+    ASSERT_NO_FATAL_FAILURE(LookFilled(false, 2 * a.ScreenWidth, 2 * a.ScreenWidth * 3 / 4));
     // --scale 2 opens the window at twice the screen's width, 4:3.
     EXPECT_EQ(Width, 2 * a.ScreenWidth) << a.Name;
     EXPECT_EQ(Height, 2 * a.ScreenWidth * 3 / 4) << a.Name;
@@ -196,7 +226,7 @@ TEST_F(WindowShape, EveryAdapterFillsTheMonitorsFourByThreePicture) {
 TEST_F(WindowShape, SquarePixelsKeepTheScreensOwnShape) {
   for (const AdapterCase& a : {Adapters[0], Adapters[1], Adapters[2]}) {
     ASSERT_NO_FATAL_FAILURE(OpenWithPattern(a.Driver, true));
-    ASSERT_NO_FATAL_FAILURE(Look());
+    ASSERT_NO_FATAL_FAILURE(LookFilled(true, 2 * a.ScreenWidth, 2 * a.ScreenHeight));
     EXPECT_EQ(Width, 2 * a.ScreenWidth) << a.Name;
     EXPECT_EQ(Height, 2 * a.ScreenHeight) << a.Name;
     ExpectFilled(true, a.Name);
@@ -222,17 +252,28 @@ TEST_F(WindowShape, AHandResizedWindowIsFilledAsItsShapeAllows) {
     std::string name = std::to_string(c.Driver) + (c.Square ? " square " : " monitor ") +
                        std::to_string(c.Width) + "x" + std::to_string(c.Height);
     ASSERT_NO_FATAL_FAILURE(OpenWithPattern(c.Driver, c.Square));
-    Present();
+    ASSERT_NO_FATAL_FAILURE(LookFilled(c.Square));
+    // A size the X server reports within a quarter second of the window's
+    // own request is taken for that request's answer, so a user resizes
+    // after that: here the window is kept going for longer than that.
+    uint64_t settled = MonotonicMilliseconds() + 400;
+    while (MonotonicMilliseconds() < settled) {
+      Present();
+      xsession::Pause(10);
+    }
     XDo({"windowsize", "--sync", Id, std::to_string(c.Width), std::to_string(c.Height)});
-    ASSERT_NO_FATAL_FAILURE(Look());
+    ASSERT_NO_FATAL_FAILURE(LookFilled(c.Square, c.Width, c.Height));
     ASSERT_EQ(Width, c.Width) << name;
     ASSERT_EQ(Height, c.Height) << name;
     ExpectFilled(c.Square, name);
-    // A new picture of another size does not undo the user's choice.
+    // A new picture of another size does not undo the user's choice. The
+    // window asks the X server for any new size before it draws the text,
+    // so once the text is on the screen, the size is the one that holds.
     CloseGraph();
     Graphics = false;
-    Present();
-    ASSERT_NO_FATAL_FAILURE(Look());
+    ClrScr();
+    TextWrite("text");
+    ASSERT_NO_FATAL_FAILURE(Look(0, 0, [&] { return ShowsText(); }));
     EXPECT_EQ(Width, c.Width) << name << " after the text screen";
     EXPECT_EQ(Height, c.Height) << name << " after the text screen";
   }
@@ -260,7 +301,7 @@ TEST_F(SmallDesktop, TheWindowOpensAtASizeThatFitsTheDesktop) {
   for (const Case& c : cases) {
     std::string name = std::to_string(c.Driver) + (c.Square ? " square" : " monitor");
     ASSERT_NO_FATAL_FAILURE(OpenWithPattern(c.Driver, c.Square, 0));
-    ASSERT_NO_FATAL_FAILURE(Look());
+    ASSERT_NO_FATAL_FAILURE(LookFilled(c.Square, c.Width, c.Height));
     EXPECT_EQ(Width, c.Width) << name;
     EXPECT_EQ(Height, c.Height) << name;
     ExpectFilled(c.Square, name);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/graph_internal.h"
+#include "testkit/status_screen.h"
 #include "x_session.h"
 
 namespace {
@@ -55,18 +56,23 @@ class WindowTest : public xsession::XTest {
   }
 
   // Takes screenshots until the picture is there (the window may still be
-  // catching up with an event), at most ten; the wrong pixels of the last.
+  // catching up with an event); the wrong pixels of the last.
   int WrongPixelsSoon(const testkit::Image& ref, int x, int y, int scale) {
     std::string first;
     int wrong = -1;
-    for (int attempt = 0; attempt < 10 && wrong != 0; ++attempt) {
-      if (attempt > 0) xsession::Pause(300);
+    xsession::WaitUntil([&] {
       testkit::Image shot;
-      if (!Screenshot(shot)) continue;
-      wrong = ComparePicture(shot, ref, x, y, scale, 10, first);
-    }
+      if (Screenshot(shot)) wrong = ComparePicture(shot, ref, x, y, scale, 10, first);
+      return wrong == 0;
+    });
     EXPECT_EQ(wrong, 0) << first;
     return wrong;
+  }
+
+  // True once the X screen shows a pixel of colour rgb.
+  bool Shows(uint32_t rgb) {
+    testkit::Image shot;
+    return Screenshot(shot) && std::find(shot.Pixels.begin(), shot.Pixels.end(), rgb) != shot.Pixels.end();
   }
 };
 
@@ -102,13 +108,17 @@ TEST_F(WindowTest, AKeyTypedInTheWindowStopsADrawing) {
   testkit::WriteFile(Dir + "/BIG.CMD", "Z -80 -180 80 180\r\nP N\r\nL BIG\r\nD\r\n");
   std::string window = StartShown({"BIG.CMD"});
   ASSERT_FALSE(window.empty()) << "no window titled GLOBRIX 2.0";
-  // The title screen's pause, then the drawing.
-  xsession::Pause(3000);
+  // The title screen's pause, then the drawing: its first yellow lines are
+  // on the screen.
+  uint32_t rgb[16];
+  GraphColours(rgb);
+  ASSERT_TRUE(xsession::WaitUntil([&] { return Shows(rgb[14]); })) << "the drawing did not begin";
   XDo({"key", "--window", window, "Escape"});
   ASSERT_TRUE(WaitForTranscript("message: Do you really want to quit?"));
   XDo({"key", "--window", window, "y"});
-  xsession::Pause(300);
-  Keys(window, {"q", "y"});
+  ASSERT_TRUE(WaitForTranscript("message: / /a/c/d")) << "the drawing did not stop";
+  XDo({"key", "--window", window, "q"});
+  XDo({"key", "--window", window, "y"});
   ExpectFarewell(WaitForGlobrix());
   const std::vector<std::string> transcript = Transcript();
   EXPECT_EQ(std::count(transcript.begin(), transcript.end(), "message: Do you really want to quit?"), 2);
@@ -136,10 +146,8 @@ TEST_F(WindowTest, TheDefaultScaleIsTwoOnALargeDesktop) {
   StartGlobrix();  // the X screen is 1600x1200
   std::string window = FindWindow();
   ASSERT_FALSE(window.empty());
-  int x = 0, y = 0, width = 0, height = 0;
-  ASSERT_TRUE(Locate(window, x, y, width, height));
-  EXPECT_EQ(width, 1280);
-  EXPECT_EQ(height, 960);
+  int x = 0, y = 0;
+  EXPECT_TRUE(WaitForSize(window, 1280, 960, x, y));
   ASSERT_TRUE(xsession::SendDeleteWindow(DisplayName, window));
   ExpectFarewell(WaitForGlobrix());
 }
@@ -167,6 +175,46 @@ TEST_F(WindowTest, ClosingTheWindowDuringTheTitleEndsThroughTheExitChain) {
   EXPECT_EQ(transcript.back(), "stdout: Thanks for calling.");
 }
 
+// The X server dies under a running session: the run ends as when its
+// window is closed, through the exit chain, with every output asked for,
+// and says why on standard error.
+TEST_F(WindowTest, ALostDisplayEndsThroughTheExitChainWithEveryOutput) {
+  testkit::WriteFile(Dir + "/INNER.CMD", "G 10 10\r\nC 3\r\n");
+  testkit::RunResult headless = testkit::RunGlobrix({"--screenshot", "ref.png", "INNER.CMD"}, Dir);
+  ASSERT_EQ(headless.ExitCode, 0) << headless.Stderr;
+  std::string window = StartShown({"--screenshot", "end.png", "--svg", "end.svg", "--record", "REC.CMD"});
+  ASSERT_FALSE(window.empty());
+  XDo({"key", "x"});
+  ASSERT_TRUE(WaitForTranscript("message: Enter name of command file"));
+  XDo({"type", "--delay", "30", "inner"});
+  XDo({"key", "Return"});
+  // The record has the line once the command file has run.
+  ASSERT_TRUE(xsession::WaitUntil([&] { return testkit::ReadFile(Dir + "/REC.CMD") == "X inner\r\n"; }))
+      << testkit::ReadFile(Dir + "/REC.CMD");
+  kill(-Server, SIGKILL);
+  xsession::WaitFor(Server, xsession::HungSeconds);
+  Server = -1;
+  int code = WaitForGlobrix();
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(testkit::ReadFile(Dir + "/err.txt"),
+            "globrix: the display went away; the run ends as when the window is closed\n");
+  EXPECT_EQ(testkit::ReadFile(Dir + "/out.txt"), testkit::Farewell);
+  EXPECT_EQ(Transcript().back(), "stdout: Thanks for calling.");
+  EXPECT_EQ(testkit::ReadFile(Dir + "/REC.CMD"), "X inner\r\n");
+  testkit::Image ref, end;
+  ASSERT_TRUE(testkit::ReadPng(Dir + "/ref.png", ref));
+  ASSERT_TRUE(testkit::ReadPng(Dir + "/end.png", end)) << "no screenshot";
+  ASSERT_EQ(end.Width, ref.Width);
+  ASSERT_EQ(end.Height, ref.Height);
+  // Below the message lines, the picture is the command file's.
+  int wrong = 0;
+  for (int y = 20; y < ref.Height; ++y)
+    for (int x = 0; x < ref.Width; ++x) wrong += end.At(x, y) != ref.At(x, y);
+  EXPECT_EQ(wrong, 0);
+  std::string svg = testkit::ReadFile(Dir + "/end.svg");
+  EXPECT_NE(svg.find("</svg>"), std::string::npos) << "no whole SVG picture";
+}
+
 TEST_F(WindowTest, ClosingTheWindowOnATextScreenEndsThroughTheExitChain) {
   std::string window = StartShown();
   ASSERT_FALSE(window.empty());
@@ -185,7 +233,7 @@ TEST_F(WindowTest, ATypedLineWithShiftedCharactersReachesTheCommand) {
   XDo({"type", "--delay", "30", "a!B#9:z?~%"});
   XDo({"key", "Return"});
   ASSERT_TRUE(WaitForTranscript("message: Command file A!B#9:Z?~%.CMD not found"))
-      << testkit::ReadFile(Dir + "/t.txt");
+      << testkit::ReadFile(Dir + "/REC.CMD");
   XDo({"key", "Escape"});  // the error waits for a key
   XDo({"key", "Escape"});  // Esc quits; the question takes Esc as yes
   XDo({"key", "Escape"});
@@ -201,15 +249,9 @@ TEST_F(WindowTest, StatusScreenIsDrawnInTheTextFont) {
   XDo({"key", "m"});
   ASSERT_TRUE(WaitForTranscript("text: Directories used for"));
   ASSERT_TRUE(WaitForTranscript("text:     map files:"));
-  xsession::Pause(500);  // the pause text follows at once; let the window show it
-  int x = 0, y = 0, width = 0, height = 0;
-  ASSERT_TRUE(Locate(window, x, y, width, height));
-  EXPECT_EQ(width, 640 * Scale);
-  EXPECT_EQ(height, 400 * Scale);
-  testkit::Image shot;
-  ASSERT_TRUE(Screenshot(shot));
-  ASSERT_GE(shot.Width, x + 640 * Scale);
-  ASSERT_GE(shot.Height, y + 400 * Scale);
+  ASSERT_TRUE(WaitForTranscript(std::string("text: ") + testkit::PauseLine));
+  int x = 0, y = 0;
+  ASSERT_TRUE(WaitForSize(window, 640 * Scale, 400 * Scale, x, y));
 
   std::vector<std::string> rows;
   // The pause stands at row 25, not after the last line.
@@ -221,24 +263,35 @@ TEST_F(WindowTest, StatusScreenIsDrawnInTheTextFont) {
   rows.push_back(std::string(49, ' ') + "Hit any key to continue... ");
 
   const uint8_t* font = Font8x16();
-  int wrong = 0, lit = 0;
-  for (int row = 0; row < 25; ++row) {
-    std::string text = rows[size_t(row)];
-    text.resize(80, ' ');
-    for (int col = 0; col < 80; ++col) {
-      if (row == 24 && col == 76) continue;  // the blinking cursor
-      const uint8_t* glyph = font + uint8_t(text[size_t(col)]) * 16;
-      for (int gy = 0; gy < 16; ++gy)
-        for (int gx = 0; gx < 8; ++gx) {
-          uint32_t want = (glyph[gy] & (0x80 >> gx)) ? Grey : 0;
-          uint32_t got = shot.At(x + (col * 8 + gx) * Scale, y + (row * 16 + gy) * Scale);
-          if (got == Grey) ++lit;
-          if (got != want && ++wrong <= 3)
-            ADD_FAILURE() << "row " << row + 1 << " column " << col + 1 << " ('" << text[col] << "') pixel "
-                          << gx << "," << gy;
-        }
+  // The wrong font pixels of a screenshot, the first few reported when asked.
+  int lit = 0;
+  auto wrongIn = [&](const testkit::Image& shot, bool report) {
+    int wrong = 0;
+    lit = 0;
+    if (shot.Width < x + 640 * Scale || shot.Height < y + 400 * Scale) return -1;
+    for (int row = 0; row < 25; ++row) {
+      std::string text = rows[size_t(row)];
+      text.resize(80, ' ');
+      for (int col = 0; col < 80; ++col) {
+        if (row == 24 && col == 76) continue;  // the blinking cursor
+        const uint8_t* glyph = font + uint8_t(text[size_t(col)]) * 16;
+        for (int gy = 0; gy < 16; ++gy)
+          for (int gx = 0; gx < 8; ++gx) {
+            uint32_t want = (glyph[gy] & (0x80 >> gx)) ? Grey : 0;
+            uint32_t got = shot.At(x + (col * 8 + gx) * Scale, y + (row * 16 + gy) * Scale);
+            if (got == Grey) ++lit;
+            if (got != want && ++wrong <= 3 && report)
+              ADD_FAILURE() << "row " << row + 1 << " column " << col + 1 << " ('" << text[col] << "') pixel "
+                            << gx << "," << gy;
+          }
+      }
     }
-  }
+    return wrong;
+  };
+  // The window shows the screen once it has caught up with it.
+  testkit::Image shot;
+  xsession::WaitUntil([&] { return Screenshot(shot) && wrongIn(shot, false) == 0; });
+  int wrong = wrongIn(shot, true);
   EXPECT_EQ(wrong, 0);
   EXPECT_GT(lit, 2000);
   XDo({"key", "Escape"});
@@ -262,10 +315,8 @@ TEST_F(WindowTest, TheDrawnPictureMatchesTheHeadlessScreenshot) {
   std::string window = StartShown({"T.CMD"});
   ASSERT_FALSE(window.empty());
   ASSERT_TRUE(WaitForTranscript("message: / /a/c/d"));
-  int x = 0, y = 0, width = 0, height = 0;
-  ASSERT_TRUE(Locate(window, x, y, width, height));
-  EXPECT_EQ(width, ref.Width * Scale);
-  EXPECT_EQ(height, ref.Height * Scale);
+  int x = 0, y = 0;
+  ASSERT_TRUE(WaitForSize(window, ref.Width * Scale, ref.Height * Scale, x, y));
   WrongPixelsSoon(ref, x, y, Scale);
   std::vector<uint32_t> colours;
   for (uint32_t c : ref.Pixels)
@@ -275,9 +326,7 @@ TEST_F(WindowTest, TheDrawnPictureMatchesTheHeadlessScreenshot) {
   // A window made smaller by hand, wider than 4:3, shows the picture as
   // high as the window, centred: here at scale 1.
   XDo({"windowsize", "--sync", window, "800", "480"});
-  ASSERT_TRUE(Locate(window, x, y, width, height));
-  ASSERT_EQ(width, 800);
-  ASSERT_EQ(height, 480);
+  ASSERT_TRUE(WaitForSize(window, 800, 480, x, y));
   WrongPixelsSoon(ref, x + (800 - ref.Width) / 2, y, 1);
   XDo({"key", "q"});
   XDo({"key", "y"});

@@ -1,7 +1,10 @@
 // A private virtual X server for the window tests, with helpers to start
 // programs on it, drive them with xdotool, read the screen and ask the
 // window to close as a window manager would (WM_DELETE_WINDOW). Every wait
-// has a time limit, so a broken window fails a test instead of hanging it.
+// is for a state (a transcript line, a window size, a picture on the
+// screen) and ends only when that state holds; its time limit is there for
+// a hung run alone, so that a broken window fails a test instead of hanging
+// it, however busy the machine is.
 #pragma once
 
 #include <fcntl.h>
@@ -11,6 +14,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,6 +82,20 @@ inline int WaitFor(pid_t pid, int seconds) {
 
 inline void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
+// Seconds after which a wait gives up: only a hung run takes this long.
+constexpr int HungSeconds = 60;
+
+// Looks again and again until ready() holds; false when it still does not
+// after seconds.
+inline bool WaitUntil(const std::function<bool()>& ready, int seconds = HungSeconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    if (ready()) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    Pause(20);
+  }
+}
+
 // Asks the window (an X window id in decimal) to close, as a window
 // manager's close button does; false when the request could not be sent.
 bool SendDeleteWindow(const std::string& display, const std::string& windowId);
@@ -102,11 +120,11 @@ class XTest : public ::testing::Test {
     Server =
         Spawn({"Xvfb", "-displayfd", "1", "-screen", "0", ScreenGeometry, "-nolisten", "tcp", "-noreset"}, "",
               Dir, Dir + "/xvfb.out", Dir + "/xvfb.err");
-    for (int i = 0; i < 200 && DisplayName.empty(); ++i) {
+    WaitUntil([&] {
       std::string out = testkit::ReadFile(Dir + "/xvfb.out");
       if (out.find('\n') != std::string::npos) DisplayName = ':' + out.substr(0, out.find('\n'));
-      if (DisplayName.empty()) Pause(50);
-    }
+      return !DisplayName.empty();
+    });
     ASSERT_FALSE(DisplayName.empty()) << "Xvfb did not start: " << testkit::ReadFile(Dir + "/xvfb.err");
   }
   void TearDown() override {
@@ -129,11 +147,7 @@ class XTest : public ::testing::Test {
   bool StartWindowManager() {
     if (!OnPath("openbox")) return false;
     Manager = Spawn({"openbox"}, DisplayName, Dir, Dir + "/openbox.out", Dir + "/openbox.err");
-    for (int i = 0; i < 100; ++i) {
-      if (WindowManagerRunning(DisplayName)) return true;
-      Pause(50);
-    }
-    return false;
+    return WaitUntil([&] { return WindowManagerRunning(DisplayName); });
   }
 
   // Starts globrix in the window back-end.
@@ -144,20 +158,20 @@ class XTest : public ::testing::Test {
   }
 
   // Waits for globrix to end; its exit code, -1 when it had to be killed.
-  int WaitForGlobrix(int seconds = 20) {
+  int WaitForGlobrix(int seconds = HungSeconds) {
     int code = WaitFor(Program, seconds);
     Program = -1;
     return code;
   }
 
   // Runs a program on the display; its standard output.
-  std::string Run(const std::vector<std::string>& args, int seconds = 20) {
+  std::string Run(const std::vector<std::string>& args, int seconds = HungSeconds) {
     pid_t pid = Spawn(args, DisplayName, Dir, Dir + "/run.out", Dir + "/run.err");
     WaitFor(pid, seconds);
     return testkit::ReadFile(Dir + "/run.out");
   }
 
-  std::string XDo(const std::vector<std::string>& args, int seconds = 20) {
+  std::string XDo(const std::vector<std::string>& args, int seconds = HungSeconds) {
     std::vector<std::string> all = {"xdotool"};
     all.insert(all.end(), args.begin(), args.end());
     return Run(all, seconds);
@@ -165,17 +179,9 @@ class XTest : public ::testing::Test {
 
   // The id of the shown globrix window, empty when it did not appear in time.
   std::string FindWindow() {
-    std::string out = XDo({"search", "--sync", "--onlyvisible", "--name", "^GLOBRIX 2\\.0$"}, 20);
+    std::string out = XDo({"search", "--sync", "--onlyvisible", "--name", "^GLOBRIX 2\\.0$"});
     size_t end = out.find('\n');
     return end == std::string::npos ? out : out.substr(0, end);
-  }
-
-  // Sends keys (xdotool names) to the window one by one.
-  void Keys(const std::string& window, const std::vector<std::string>& keys, int gapMs = 150) {
-    for (const std::string& key : keys) {
-      XDo({"key", "--window", window, key});
-      Pause(gapMs);
-    }
   }
 
   // The whole X screen as an image; false when it could not be taken.
@@ -186,13 +192,28 @@ class XTest : public ::testing::Test {
   // What a run given --transcript t.txt has written so far.
   std::vector<std::string> Transcript() { return testkit::ReadLines(Dir + "/t.txt"); }
 
-  // Waits (up to 20 s) until the transcript has a line starting with text.
-  bool WaitForTranscript(const std::string& text) {
-    for (int i = 0; i < 200; ++i) {
-      for (const std::string& line : Transcript())
-        if (line.rfind(text, 0) == 0) return true;
-      xsession::Pause(100);
-    }
+  // Lines of the transcript that start with prefix.
+  std::vector<std::string> Lines(const std::string& prefix) {
+    std::vector<std::string> found;
+    for (const std::string& line : Transcript())
+      if (line.rfind(prefix, 0) == 0) found.push_back(line);
+    return found;
+  }
+
+  // Waits until the transcript has a line starting with text.
+  bool WaitForTranscript(const std::string& text) { return WaitForLines(text, 1); }
+
+  // Waits until the transcript has at least count lines starting with prefix.
+  bool WaitForLines(const std::string& prefix, size_t count) {
+    return xsession::WaitUntil([&] { return Lines(prefix).size() >= count; });
+  }
+
+  // Waits until the window has the size asked for; its place then.
+  bool WaitForSize(const std::string& window, int width, int height, int& x, int& y) {
+    int w = 0, h = 0;
+    if (xsession::WaitUntil([&] { return Locate(window, x, y, w, h) && w == width && h == height; }))
+      return true;
+    ADD_FAILURE() << "the window is " << w << "x" << h << ", not " << width << "x" << height;
     return false;
   }
 

@@ -46,6 +46,9 @@ class MapconvTest : public testkit::VgaScreenTest<> {
     InitProjectionState();
     Settings.Interactive = false;
     Settings.MapDirCount = 0;
+#ifdef GLOBRIX_OGR_MODULE
+    SetOgrModulePath(GLOBRIX_OGR_MODULE);
+#endif
     Dir = testkit::MakeTempDir("mapconv");
     ASSERT_FALSE(Dir.empty());
     ASSERT_EQ(chdir(Dir.c_str()), 0);
@@ -161,6 +164,18 @@ void ExpectNoSegmentAcrossTheMap(const GeoData& data, const std::string& where) 
       EXPECT_LE(std::fabs(line.Points[i].Lon - line.Points[i - 1].Lon), 180.0) << where << ": segment " << i;
 }
 
+void ExpectLines(const GeoData& data, const std::vector<std::vector<GeoPoint>>& expected,
+                 const std::string& name) {
+  ASSERT_EQ(data.Lines.size(), expected.size()) << name;
+  for (size_t l = 0; l < expected.size(); l++) {
+    ASSERT_EQ(data.Lines[l].Points.size(), expected[l].size()) << name << ", line " << l;
+    for (size_t i = 0; i < expected[l].size(); i++) {
+      EXPECT_DOUBLE_EQ(data.Lines[l].Points[i].Lon, expected[l][i].Lon) << name << " " << l << "/" << i;
+      EXPECT_NEAR(data.Lines[l].Points[i].Lat, expected[l][i].Lat, 1e-6) << name << " " << l << "/" << i;
+    }
+  }
+}
+
 TEST_F(MapconvTest, LinesAcrossTheAntimeridianAreSplitOnBothEdges) {
   using Points = std::vector<GeoPoint>;
   struct Case {
@@ -198,14 +213,69 @@ TEST_F(MapconvTest, LinesAcrossTheAntimeridianAreSplitOnBothEdges) {
     SplitAtAntimeridian(data);
     ExpectNoSegmentAcrossTheMap(data, c.Name);
     EXPECT_EQ(data.AntimeridianSplits, c.Splits) << c.Name;
-    ASSERT_EQ(data.Lines.size(), c.Out.size()) << c.Name;
-    for (size_t l = 0; l < c.Out.size(); l++) {
-      ASSERT_EQ(data.Lines[l].Points.size(), c.Out[l].size()) << c.Name << ", line " << l;
-      for (size_t i = 0; i < c.Out[l].size(); i++) {
-        EXPECT_DOUBLE_EQ(data.Lines[l].Points[i].Lon, c.Out[l][i].Lon) << c.Name << " " << l << "/" << i;
-        EXPECT_NEAR(data.Lines[l].Points[i].Lat, c.Out[l][i].Lat, 1e-6) << c.Name << " " << l << "/" << i;
+    ExpectLines(data, c.Out, c.Name);
+    // A seam at -180 is the antimeridian itself: the same lines.
+    GeoData shifted = DataOf({Line(c.In)});
+    ShiftLongitudes(shifted, -180);
+    ExpectLines(shifted, c.Out, std::string(c.Name) + " (shifted to -180)");
+  }
+}
+
+TEST_F(MapconvTest, ShiftedLongitudesLieFromTheSeamOnAndLinesSplitThere) {
+  using Points = std::vector<GeoPoint>;
+  struct Case {
+    const char* Name;
+    double West;
+    Points In;
+    std::vector<Points> Out;
+    long Splits;
+  } cases[] = {
+      {"across 180, no seam there",
+       0,
+       {{170, 0}, {179, 1}, {-170, 10}},
+       {{{170, 0}, {179, 1}, {190, 10}}},
+       0},
+      {"across the seam at 0", 0, {{-10, 0}, {10, 10}}, {{{350, 0}, {360, 5}}, {{0, 5}, {10, 10}}}, 1},
+      {"westwards across the seam",
+       20,
+       {{30, -10}, {10, -20}},
+       {{{30, -10}, {20, -15}}, {{380, -15}, {370, -20}}},
+       1},
+      // A border along the seam stays with the lines it joins.
+      {"along the seam",
+       0,
+       {{-1, 0}, {0, 0}, {0, 10}, {-1, 10}},
+       {{{359, 0}, {360, 0}, {360, 10}, {359, 10}}},
+       0},
+      {"starting along the seam", 0, {{0, 0}, {0, 10}, {1, 10}}, {{{0, 0}, {0, 10}, {1, 10}}}, 0},
+      // A ring round the pole, as Antarctica's, is cut once at the seam.
+      {"round the pole",
+       0,
+       {{-180, -80}, {-90, -80}, {0, -80}, {90, -80}, {180, -80}},
+       {{{180, -80}, {270, -80}, {360, -80}}, {{0, -80}, {90, -80}, {180, -80}}},
+       1},
+      {"data from 0 to 360 brought to -180",
+       -180,
+       {{170, 0}, {190, 2}},
+       {{{170, 0}, {180, 1}}, {{-180, 1}, {-170, 2}}},
+       1},
+      {"a single point", 0, {{-10, 5}}, {{{350, 5}}}, 0},
+      {"Pacific seam", 100, {{90, 0}, {110, 0}}, {{{450, 0}, {460, 0}}, {{100, 0}, {110, 0}}}, 1},
+  };
+  for (const Case& c : cases) {
+    GeoData data = DataOf({Line(c.In)});
+    ShiftLongitudes(data, c.West);
+    EXPECT_EQ(data.SeamSplits, c.Splits) << c.Name;
+    EXPECT_EQ(data.AntimeridianSplits, 0) << c.Name;
+    ExpectLines(data, c.Out, c.Name);
+    for (const GeoLine& line : data.Lines)
+      for (size_t i = 0; i < line.Points.size(); i++) {
+        EXPECT_GE(line.Points[i].Lon, c.West) << c.Name;
+        EXPECT_LE(line.Points[i].Lon, c.West + 360) << c.Name;
+        if (i > 0) {
+          EXPECT_LE(std::fabs(line.Points[i].Lon - line.Points[i - 1].Lon), 180.0) << c.Name;
+        }
       }
-    }
   }
 }
 
@@ -661,6 +731,7 @@ TEST_F(MapconvTest, PolygonRingsAndMultiPartsEachBecomeALine) {
   for (const GeoLine& l : data.Lines) sizes.push_back(l.Points.size());
   EXPECT_EQ(sizes, (std::vector<size_t>{5, 4, 4, 2}));
   EXPECT_EQ(data.SkippedGeometries, 1);
+  EXPECT_EQ(data.UnreadableRecords, 1);  // the feature without a geometry
   // Rings stay closed, so the drawn outline is closed too.
   EXPECT_DOUBLE_EQ(data.Lines[1].Points.front().Lon, data.Lines[1].Points.back().Lon);
   EXPECT_DOUBLE_EQ(data.Lines[1].Points[1].Lat, 4);
@@ -685,6 +756,83 @@ TEST_F(MapconvTest, ProjectedLayersComeBackToLongitudeAndLatitude) {
       EXPECT_NEAR(projected.Lines[l].Points[k].Lat, plain.Lines[l].Points[k].Lat, 1e-7);
     }
   }
+}
+
+// A projected coordinate far beyond any real one once kept GDAL's
+// transformation busy for ever; such an input is refused at once, and the
+// old map stays.
+TEST_F(MapconvTest, HugeProjectedCoordinatesAreRefusedAtOnce) {
+  if (!OgrAvailable()) GTEST_SKIP() << "built without GDAL";
+  struct Case {
+    const char* Coordinates;
+    bool Refused;
+  } cases[] = {
+      {"[[0,0],[1e30,0]]", true},           {"[[0,0],[0,1e19]]", true},
+      {"[[0,0],[1e17,0]]", true},           {"[[-2e9,0],[0,0]]", true},
+      {"[[0,0],[1e300,1e300]]", true},      {"[[0,0,1e30],[1,1,0]]", true},
+      {"[[0,0],[1000000,1000000]]", false}, {"[[-1e7,1e7],[1e7,-1e7]]", false},
+  };
+  for (const Case& c : cases) {
+    testkit::WriteFile(Dir + "/merc.geojson",
+                       std::string(R"({"type":"FeatureCollection","crs":{"type":"name","properties":)"
+                                   R"({"name":"urn:ogc:def:crs:EPSG::3857"}},"features":[{"type":"Feature",)"
+                                   R"("properties":{},"geometry":{"type":"LineString","coordinates":)") +
+                           c.Coordinates + "}}]}");
+    testkit::WriteFile(Dir + "/OUT.MP3", "old map");
+    testkit::RunResult run = testkit::RunProgram(testkit::ToolPath("globrix-mapconv"),
+                                                 {"merc.geojson", "-o", "OUT.MP3"}, Dir, 120);
+    ASSERT_FALSE(run.TimedOut) << c.Coordinates;
+    if (c.Refused) {
+      EXPECT_EQ(run.ExitCode, 1) << c.Coordinates;
+      EXPECT_NE(
+          run.Stderr.find("globrix-mapconv: merc.geojson (layer merc): feature 0 has a coordinate that is "
+                          "not finite or beyond 1e9"),
+          std::string::npos)
+          << c.Coordinates << ": " << run.Stderr;
+      EXPECT_EQ(testkit::ReadFile(Dir + "/OUT.MP3"), "old map") << c.Coordinates;
+    } else {
+      EXPECT_EQ(run.ExitCode, 0) << c.Coordinates << ": " << run.Stderr;
+      EXPECT_NE(run.Stdout.find("OUT.MP3: 1 lines, 2 points written"), std::string::npos) << run.Stdout;
+    }
+  }
+}
+
+uint32_t BigEndian32(const std::string& bytes, size_t at) {
+  return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+         uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
+}
+
+// A Shapefile record whose shape cannot be read is counted with the other
+// reasons for dropped lines, not lost without a word.
+TEST_F(MapconvTest, UnreadableShapefileRecordsAreCountedInTheSummary) {
+  if (!OgrAvailable()) GTEST_SKIP() << "built without GDAL";
+  if (!HaveOgr2Ogr()) GTEST_SKIP() << "ogr2ogr not installed";
+  std::string json = R"({"type":"FeatureCollection","features":[)";
+  for (int i = 0; i < 20; i++)
+    json += std::string(i > 0 ? "," : "") + R"({"type":"Feature","properties":{},"geometry":{"type":)" +
+            R"("LineString","coordinates":[[)" + std::to_string(i) + ",0],[" + std::to_string(i) + ",1]]}}";
+  testkit::WriteFile(Dir + "/lines.geojson", json + "]}");
+  testkit::RunResult made =
+      testkit::RunProgram("/bin/sh", {"-c", "ogr2ogr -f 'ESRI Shapefile' lines.shp lines.geojson"}, Dir, 60);
+  ASSERT_EQ(made.ExitCode, 0) << made.Stderr;
+  ToolRun whole = RunMapconv({"lines.shp", "-o", "WHOLE.MP3"}, Dir);
+  ASSERT_EQ(whole.ExitCode, 0) << whole.Err;
+  EXPECT_EQ(whole.Out.find("dropped"), std::string::npos) << whole.Out;
+  // Records 5 and 12 get a shape type that does not exist: the index gives
+  // each record's offset in 16-bit words, the type follows its 8-byte header.
+  std::string shp = testkit::ReadFile(Dir + "/lines.shp"), shx = testkit::ReadFile(Dir + "/lines.shx");
+  ASSERT_EQ(shx.size(), 100u + 8 * 20);
+  for (int record : {5, 12}) {
+    size_t type = size_t(BigEndian32(shx, 100 + 8 * size_t(record))) * 2 + 8;
+    ASSERT_LT(type + 4, shp.size());
+    shp.replace(type, 4, std::string("\x4d\0\0\0", 4));
+  }
+  testkit::WriteFile(Dir + "/lines.shp", shp);
+  ToolRun run = RunMapconv({"lines.shp", "-o", "OUT.MP3"}, Dir);
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_NE(run.Out.find("OUT.MP3: 18 lines, 36 points written"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("  dropped: 2 records without a geometry that can be read\n"), std::string::npos)
+      << run.Out;
 }
 
 }  // namespace

@@ -171,4 +171,69 @@ TEST_F(FileReplaceTest, ACharacterDeviceIsWrittenInPlaceAndStaysADevice) {
   EXPECT_EQ(Names(), (NameList{"null", "sub"}));
 }
 
+// A new file under the first free numbered name: names taken before, or
+// taken by another program between the look and the claim, are passed over
+// and stay as they were; a symbolic link counts as taken, even one to
+// nothing, and is never written through.
+class FreeNameTest : public FileReplaceTest {
+ protected:
+  std::string Numbered(int n) const { return Dir + "/SNAP" + std::to_string(n) + ".PNG"; }
+};
+
+TEST_F(FreeNameTest, TheFirstFreeNameIsClaimedAndTakenNamesStayAsTheyWere) {
+  struct Case {
+    const char* What;
+    std::vector<std::string> Taken;   // what stands at SNAP1.., before: "file", "link", "dangling"
+    std::vector<int> TakenMeanwhile;  // numbers another program takes just before they are claimed
+    int Last;                         // the highest number allowed
+    int Got;                          // the number got, 0 for none
+  };
+  const Case cases[] = {
+      {"an empty directory", {}, {}, 9, 1},
+      {"a file, a link and a link to nothing", {"file", "link", "dangling"}, {}, 9, 4},
+      {"names taken in the meantime", {"file"}, {2, 3}, 9, 4},
+      {"every name taken", {"file", "file"}, {3}, 3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    fs::remove_all(Dir);
+    ASSERT_TRUE(fs::create_directory(Dir));
+    testkit::WriteFile(Dir + "/target", "target");
+    for (size_t i = 0; i < c.Taken.size(); ++i) {
+      std::string at = Numbered(int(i) + 1);
+      const std::string& kind = c.Taken[i];
+      if (kind == "file") testkit::WriteFile(at, "old " + std::to_string(i + 1));
+      const char* to = kind == "link" ? "target" : kind == "dangling" ? "nowhere" : nullptr;
+      if (to != nullptr) {
+        ASSERT_EQ(symlink(to, at.c_str()), 0);
+      }
+    }
+    const std::string temporary = Dir + "/new.tmp";
+    testkit::WriteFile(temporary, "new");
+    std::string error;
+    std::string got = MoveToFreeName(
+        temporary,
+        [&](int n) {
+          if (std::find(c.TakenMeanwhile.begin(), c.TakenMeanwhile.end(), n) != c.TakenMeanwhile.end())
+            testkit::WriteFile(Numbered(n), "theirs");
+          return Numbered(n);
+        },
+        c.Last, error);
+    EXPECT_EQ(got, c.Got == 0 ? "" : Numbered(c.Got));
+    EXPECT_EQ(error.empty(), c.Got != 0) << error;
+    if (c.Got != 0) {
+      EXPECT_EQ(testkit::ReadFile(Numbered(c.Got)), "new");
+    }
+    EXPECT_FALSE(testkit::FileExists(temporary)) << "the temporary file is left";
+    for (size_t i = 0; i < c.Taken.size(); ++i) {
+      if (c.Taken[i] == "file") {
+        EXPECT_EQ(testkit::ReadFile(Numbered(int(i) + 1)), "old " + std::to_string(i + 1));
+      }
+    }
+    for (int n : c.TakenMeanwhile) EXPECT_EQ(testkit::ReadFile(Numbered(n)), "theirs") << n;
+    EXPECT_EQ(testkit::ReadFile(Dir + "/target"), "target");
+    EXPECT_FALSE(testkit::FileExists(Dir + "/nowhere")) << "written through a link to nothing";
+  }
+}
+
 }  // namespace
