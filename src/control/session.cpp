@@ -148,18 +148,20 @@ void CheckCommandLineFiles() {
 }
 
 void MainLoop() {
-  while (!Settings.QuitRequested) {
-    RefreshPrompt();
-    uint8_t key = ReadKey();
-    Settings.CommandBuffer.Clear();
-    Settings.CommandBuffer.Append(char(key));
-    ClearMessage();
-    Settings.Interrupted = false;
-    DispatchCommand();
-  }
+  while (!Settings.QuitRequested) RunPromptCommand();
 }
 
 }  // namespace
+
+void RunPromptCommand() {
+  RefreshPrompt();
+  uint8_t key = ReadKey();
+  Settings.CommandBuffer.Clear();
+  Settings.CommandBuffer.Append(char(key));
+  ClearMessage();
+  Settings.Interrupted = false;
+  DispatchCommand();
+}
 
 void SetConfigurableDefaults() {
   Settings.PrinterPort = 1;

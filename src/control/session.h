@@ -13,5 +13,7 @@ void InitialiseSession();
 // What the configuration file may change, as it is before the file is read:
 // printer port, aspect factor, colours, overprintings, and no directories.
 void SetConfigurableDefaults();
+// One turn of the prompt: shows it, reads a key and runs its command.
+void RunPromptCommand();
 ShortageAnswer OnMemoryShortage(uint32_t size);
 void OnProgramExit();

@@ -41,37 +41,31 @@ bool DecodeEscape(std::string_view text, size_t& i, std::string& keys, std::stri
     error = "a backslash at the end of the key script";
     return false;
   }
-  char c = text[i + 1];
-  switch (c) {
-    case 'e':
-      keys.push_back('\x1b');
+  struct Escape {
+    char Letter, Key;
+  };
+  static constexpr Escape SingleKeys[] = {{'e', '\x1b'}, {'r', '\r'}, {'b', '\b'}, {'\\', '\\'}};
+  const char c = text[i + 1];
+  for (const Escape& e : SingleKeys) {
+    if (c == e.Letter) {
+      keys.push_back(e.Key);
       i += 2;
-      return true;
-    case 'r':
-      keys.push_back('\r');
-      i += 2;
-      return true;
-    case 'b':
-      keys.push_back('\b');
-      i += 2;
-      return true;
-    case '\\':
-      keys.push_back('\\');
-      i += 2;
-      return true;
-    case 'x': {
-      int hi = i + 2 < text.size() ? HexDigit(text[i + 2]) : -1;
-      int lo = i + 3 < text.size() ? HexDigit(text[i + 3]) : -1;
-      if (hi < 0 || lo < 0) {
-        error = "\\x needs two hexadecimal digits in the key script";
-        return false;
-      }
-      keys.push_back(char(hi * 16 + lo));
-      i += 4;
       return true;
     }
-    default: error = std::string("unknown escape \\") + c + " in the key script"; return false;
   }
+  if (c != 'x') {
+    error = std::string("unknown escape \\") + c + " in the key script";
+    return false;
+  }
+  int hi = i + 2 < text.size() ? HexDigit(text[i + 2]) : -1;
+  int lo = i + 3 < text.size() ? HexDigit(text[i + 3]) : -1;
+  if (hi < 0 || lo < 0) {
+    error = "\\x needs two hexadecimal digits in the key script";
+    return false;
+  }
+  keys.push_back(char(hi * 16 + lo));
+  i += 4;
+  return true;
 }
 
 // Decodes "{Name}" starting at text[i] == '{'; advances i.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "control/commands.h"
+#include "control/session.h"
 #include "control/settings.h"
 #include "fuzz_kit.h"
 #include "platform/command_record.h"
@@ -102,15 +103,7 @@ void ResetSession() {
 // The prompt's loop, as the session runs it, for at most one command a key.
 void TypeAtThePrompt(size_t keys) {
   Settings.Interactive = true;
-  for (size_t n = 0; n <= keys && !Settings.QuitRequested; ++n) {
-    RefreshPrompt();
-    uint8_t key = ReadKey();
-    Settings.CommandBuffer.Clear();
-    Settings.CommandBuffer.Append(char(key));
-    ClearMessage();
-    Settings.Interrupted = false;
-    DispatchCommand();
-  }
+  for (size_t n = 0; n <= keys && !Settings.QuitRequested; ++n) RunPromptCommand();
 }
 
 }  // namespace
