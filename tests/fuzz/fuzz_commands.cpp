@@ -24,27 +24,7 @@ const char WorldMap[] =
     "45:30 10:15\r\n-45:30:30 -10:15:15\r\n";
 const char WorldList[] = "WORLD.MP1 14\r\nMISSING 3\r\nWORLD.MP1 $F\r\n";
 
-void ResetSession() {
-  InitProjectionState();
-  Projection.Window = MapWindow{-180, 180, -90, 90};
-  SetProjection(None);
-  Settings.ListFileName = "WORLD.LST";
-  Settings.SingleMapFile = false;
-  Settings.GridOn = true;
-  Settings.LonGridInterval = 20;
-  Settings.LatGridInterval = 20;
-  Settings.GridColour = -3;
-  Settings.BorderColour = 3;
-  Settings.AdaptiveScaling = false;
-  Settings.LongitudePending = false;
-  Settings.PromptShown = true;
-  Settings.QuitRequested = false;
-  Settings.Interrupted = false;
-  Settings.MapDirCount = 0;
-  Settings.CommandDir.Clear();
-  Settings.ListDir.Clear();
-  Screen.DrawColour = Screen.MaxColour;
-}
+void ResetSession() { fuzzkit::ResetViewSettings(); }
 
 // Whether a Z line names a corner ten thousand degrees or more away (a
 // whole part of five digits or more, or an exponent). The grid of such a

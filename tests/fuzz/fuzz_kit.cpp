@@ -11,9 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "control/settings.h"
 #include "platform/graph_internal.h"
 #include "platform/keyboard_internal.h"
+#include "projection/projection.h"
+#include "projection/window.h"
 #include "screen/graphics_setup.h"
+#include "screen/screen_state.h"
 
 namespace fuzzkit {
 
@@ -74,6 +78,28 @@ void WriteScratchFile(const char* name, const uint8_t* data, size_t size) {
   Require(file != nullptr, "cannot create a scratch file");
   if (size > 0) Require(std::fwrite(data, 1, size, file) == size, "short write of a scratch file");
   Require(std::fclose(file) == 0, "cannot close a scratch file");
+}
+
+void ResetViewSettings() {
+  InitProjectionState();
+  Projection.Window = MapWindow{-180, 180, -90, 90};
+  SetProjection(None);
+  Settings.ListFileName = "WORLD.LST";
+  Settings.SingleMapFile = false;
+  Settings.GridOn = true;
+  Settings.LonGridInterval = 20;
+  Settings.LatGridInterval = 20;
+  Settings.GridColour = -3;
+  Settings.BorderColour = 3;
+  Settings.AdaptiveScaling = false;
+  Settings.LongitudePending = false;
+  Settings.PromptShown = true;
+  Settings.QuitRequested = false;
+  Settings.Interrupted = false;
+  Settings.MapDirCount = 0;
+  Settings.CommandDir.Clear();
+  Settings.ListDir.Clear();
+  Screen.DrawColour = Screen.MaxColour;
 }
 
 void Require(bool holds, const char* what) {

@@ -29,6 +29,9 @@ class ScratchDirectory {
 size_t ScratchEntries();
 // Writes bytes to a file of the current directory, replacing it.
 void WriteScratchFile(const char* name, const uint8_t* data, size_t size);
+// The view and the settings of a fresh session: the whole world in the
+// plain projection, the grid on, the prompt shown, no directories.
+void ResetViewSettings();
 // Stops the process with a message when a property does not hold.
 void Require(bool holds, const char* what);
 

@@ -77,27 +77,9 @@ void ResetSession() {
   if (Settings.ScreenFileOpen) (void)FileClose(Settings.ScreenFile);
   Settings.ScreenFileOpen = false;
   Settings.ScreenFileName = "SCREEN.PIC";
-  Settings.GridColour = -3;
-  Settings.BorderColour = 3;
   Settings.BackgroundColour = 0;
-  InitProjectionState();
-  Projection.Window = MapWindow{-180, 180, -90, 90};
-  SetProjection(None);
-  Settings.ListFileName = "WORLD.LST";
-  Settings.SingleMapFile = false;
-  Settings.GridOn = true;
-  Settings.LonGridInterval = 20;
-  Settings.LatGridInterval = 20;
-  Settings.AdaptiveScaling = false;
-  Settings.LongitudePending = false;
-  Settings.PromptShown = true;
-  Settings.QuitRequested = false;
-  Settings.Interrupted = false;
-  Settings.MapDirCount = 0;
-  Settings.CommandDir.Clear();
-  Settings.ListDir.Clear();
   Settings.PictureDir.Clear();
-  Screen.DrawColour = Screen.MaxColour;
+  fuzzkit::ResetViewSettings();
 }
 
 // The prompt's loop, as the session runs it, for at most one command a key.

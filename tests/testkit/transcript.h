@@ -43,6 +43,18 @@ inline int CountLine(const Lines& lines, const std::string& line) {
   return int(std::count(lines.begin(), lines.end(), line));
 }
 
+// The message lines of a transcript, in order, each with its "message: ".
+inline Lines MessageLines(const Lines& transcript) {
+  Lines messages;
+  for (const std::string& l : transcript)
+    if (l.rfind("message: ", 0) == 0) messages.push_back(l);
+  return messages;
+}
+
+inline bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
 inline bool HasLine(const Lines& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }

@@ -10,21 +10,12 @@
 
 namespace {
 
+using testkit::EndsWith;
+using testkit::MessageLines;
+
 const char* const Prompt = "message: / /a/c/d/e/g/h/l/m/n/p/q/s/w/x/z (? For help):";
 const char* const Question = "message: Do you really want to quit?";
 using testkit::Farewell;
-
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-// The message lines of a transcript, in order.
-std::vector<std::string> Messages(const std::vector<std::string>& lines) {
-  std::vector<std::string> messages;
-  for (const std::string& l : lines)
-    if (l.rfind("message: ", 0) == 0) messages.push_back(l);
-  return messages;
-}
 
 TEST(CommandLineFile, CommandLineFileRunsBeforeTheFirstKey) {
   struct Case {
@@ -48,7 +39,7 @@ TEST(CommandLineFile, CommandLineFileRunsBeforeTheFirstKey) {
     ASSERT_FALSE(run.Result.TimedOut) << c.Name;
     EXPECT_EQ(run.Result.ExitCode, 0) << c.Name;
     EXPECT_EQ(run.Result.Stdout, Farewell) << c.Name;
-    EXPECT_EQ(Messages(run.Transcript), c.Messages) << c.Name;
+    EXPECT_EQ(MessageLines(run.Transcript), c.Messages) << c.Name;
   }
 }
 
@@ -58,7 +49,7 @@ TEST(CommandLineFile, MissingCommandLineFileIsReportedAndTheLoopStarts) {
   ASSERT_FALSE(run.Result.TimedOut);
   EXPECT_EQ(run.Result.ExitCode, 1) << "the missing file is an error";
   EXPECT_EQ(run.Result.Stdout, Farewell);
-  std::vector<std::string> messages = Messages(run.Transcript);
+  std::vector<std::string> messages = MessageLines(run.Transcript);
   ASSERT_EQ(messages.size(), 3u);
   EXPECT_EQ(messages[0].rfind("message: Command file ", 0), 0u) << messages[0];
   EXPECT_NE(messages[0].find("NOSUCH"), std::string::npos) << messages[0];

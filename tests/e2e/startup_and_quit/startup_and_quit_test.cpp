@@ -13,6 +13,9 @@
 
 namespace {
 
+using testkit::EndsWith;
+using testkit::MessageLines;
+
 using testkit::RunResult;
 
 const char* const Prompt = "message: / /a/c/d/e/g/h/l/m/n/p/q/s/w/x/z (? For help):";
@@ -31,25 +34,13 @@ SessionRun RunWith(const std::string& tag, std::vector<std::string> args) {
   return {testkit::RunWithTranscript(std::move(args), dir, dir + "/t.txt"), dir};
 }
 
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-// The message lines of a transcript, in order.
-std::vector<std::string> Messages(const std::vector<std::string>& lines) {
-  std::vector<std::string> messages;
-  for (const std::string& l : lines)
-    if (l.rfind("message: ", 0) == 0) messages.push_back(l);
-  return messages;
-}
-
 TEST(StartupAndQuit, QuitAtOnceSaysFarewell) {
   SessionRun run = RunWith("startup-quit", {"--keys", "Qy"});
   ASSERT_FALSE(run.Result.TimedOut);
   EXPECT_EQ(run.Result.ExitCode, 0);
   EXPECT_TRUE(EndsWith(run.Result.Stdout, Farewell)) << run.Result.Stdout;
   EXPECT_EQ(run.Result.Stdout.find("Not enough memory"), std::string::npos);
-  EXPECT_EQ(Messages(run.Transcript), (std::vector<std::string>{Prompt, Question}));
+  EXPECT_EQ(MessageLines(run.Transcript), (std::vector<std::string>{Prompt, Question}));
   EXPECT_EQ(CountLine(run.Transcript, "stdout: Thanks for calling."), 1);
 }
 
@@ -77,7 +68,7 @@ TEST(StartupAndQuit, KeyScripts) {
     // A headless run that showed an error fails.
     const bool error = std::count(c.Messages.begin(), c.Messages.end(), UnknownCommand) > 0;
     EXPECT_EQ(run.Result.ExitCode, error ? 1 : 0) << c.Keys;
-    EXPECT_EQ(Messages(run.Transcript), c.Messages) << c.Keys;
+    EXPECT_EQ(MessageLines(run.Transcript), c.Messages) << c.Keys;
     EXPECT_TRUE(EndsWith(run.Result.Stdout, Farewell)) << c.Keys;
   }
 }
@@ -86,7 +77,7 @@ TEST(StartupAndQuit, RunWithoutKeysEndsByItself) {
   SessionRun run = RunWith("startup-nokeys", {});
   ASSERT_FALSE(run.Result.TimedOut);
   EXPECT_EQ(run.Result.ExitCode, 0);
-  EXPECT_EQ(Messages(run.Transcript), (std::vector<std::string>{Prompt, Question}));
+  EXPECT_EQ(MessageLines(run.Transcript), (std::vector<std::string>{Prompt, Question}));
   EXPECT_TRUE(EndsWith(run.Result.Stdout, Farewell));
 }
 
@@ -165,7 +156,7 @@ TEST(StartupAndQuit, StripShortageIsReportedAndTheRunGoesOn) {
   auto at = std::search(run.Transcript.begin(), run.Transcript.end(), report.begin(), report.end());
   EXPECT_NE(at, run.Transcript.end()) << "the four lines in order";
   // The report's key wait took the "x"; then the session went on as usual.
-  EXPECT_EQ(Messages(run.Transcript), (std::vector<std::string>{Prompt, Question}));
+  EXPECT_EQ(MessageLines(run.Transcript), (std::vector<std::string>{Prompt, Question}));
   EXPECT_EQ(run.Result.Stdout, Farewell);
 }
 
@@ -174,7 +165,7 @@ TEST(StartupAndQuit, RefusedImageEndsWithExitCodeOne) {
   ASSERT_FALSE(run.Result.TimedOut);
   EXPECT_EQ(run.Result.ExitCode, 1);
   EXPECT_EQ(run.Result.Stdout, std::string("Not enough memory to run Globrix properly\n") + Farewell);
-  EXPECT_TRUE(Messages(run.Transcript).empty()) << "no prompt was shown";
+  EXPECT_TRUE(MessageLines(run.Transcript).empty()) << "no prompt was shown";
 }
 
 }  // namespace
