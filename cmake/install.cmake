@@ -171,12 +171,13 @@ endforeach()
 # Library dependencies from the binaries when dpkg-shlibdeps is there;
 # otherwise the ones each program always needs.
 find_program(GLOBRIX_DPKG_SHLIBDEPS dpkg-shlibdeps)
-# SDL2 is loaded only when a window is tried, so no binary names it: the
-# window needs it all the same.
+# SDL2 is loaded only when a window is tried, and libpng when a PNG is
+# written, so no binary names them: the window and the PNGs need them all
+# the same.
 if(GLOBRIX_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_VIEWER_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_MAPCONV_PACKAGE_SHLIBDEPS ON)
-  set(viewer_libraries "libsdl2-2.0-0, ")
+  set(viewer_libraries "libsdl2-2.0-0, libpng16-16, ")
   set(mapconv_libraries "")
 else()
   set(viewer_libraries "libsdl2-2.0-0, libpng16-16, ")

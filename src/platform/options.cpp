@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 #include "platform/graph_internal.h"
 
@@ -115,18 +114,22 @@ bool ReadKeyFile(const std::string& path, std::string& text, std::string& error)
     error = "the key file '" + path + "' is a directory";
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // C stdio rather than a stream: a stream brings the C++ locales into
+  // every program, and with them pages and relocations at each start.
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (in == nullptr) {
     error = "cannot read the key file '" + path + "'";
     return false;
   }
   text.resize(MaxKeyFileBytes + 1);
-  in.read(text.data(), std::streamsize(text.size()));
-  if (in.bad()) {
+  size_t got = std::fread(text.data(), 1, text.size(), in);
+  const bool failed = std::ferror(in) != 0;
+  std::fclose(in);
+  if (failed) {
     error = "cannot read the key file '" + path + "'";
     return false;
   }
-  text.resize(size_t(in.gcount()));
+  text.resize(got);
   if (text.size() > MaxKeyFileBytes) {
     error = "the key file '" + path + "' is larger than 1 MiB";
     return false;

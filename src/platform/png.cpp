@@ -1,4 +1,7 @@
-// PNG output for screenshots and the tools, through libpng.
+// PNG output for screenshots and the tools, through libpng. The library is
+// loaded when the first PNG is written: a run that writes none never maps
+// it or zlib, which is most of what a headless start-up would spend on them.
+#include <dlfcn.h>
 #include <png.h>
 
 #include <csetjmp>
@@ -10,13 +13,66 @@
 
 namespace {
 
+static_assert(PNG_LIBPNG_VER_SONUM == 16, "the library's name below follows its major version");
+// The runtime package's name of the library, not the development link.
+constexpr const char* PngLibraryName = "libpng16.so.16";
+
+// Every libpng function called here.
+// clang-format off
+#define GLOBRIX_PNG_FUNCTIONS(X) \
+  X(create_info_struct) \
+  X(create_write_struct) \
+  X(destroy_write_struct) \
+  X(error) \
+  X(get_io_ptr) \
+  X(set_IHDR) \
+  X(set_PLTE) \
+  X(set_longjmp_fn) \
+  X(set_write_fn) \
+  X(write_end) \
+  X(write_info) \
+  X(write_row)
+// clang-format on
+
+struct PngLibrary {
+#define GLOBRIX_PNG_POINTER(name) decltype(&::png_##name) name = nullptr;
+  GLOBRIX_PNG_FUNCTIONS(GLOBRIX_PNG_POINTER)
+#undef GLOBRIX_PNG_POINTER
+};
+
+PngLibrary Png;
+
+// Loads the library and finds every function, once; false when it or one
+// of its functions is missing. Loaded, it stays loaded.
+bool LoadPngLibrary() {
+  enum class Load { NotTried, Loaded, Missing };
+  static Load state = Load::NotTried;
+  if (state != Load::NotTried) return state == Load::Loaded;
+  state = Load::Missing;
+  void* library = dlopen(PngLibraryName, RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) return false;
+  bool all = true;
+#define GLOBRIX_PNG_FIND(name)                                                   \
+  Png.name = reinterpret_cast<decltype(Png.name)>(dlsym(library, "png_" #name)); \
+  all = all && Png.name != nullptr;
+  GLOBRIX_PNG_FUNCTIONS(GLOBRIX_PNG_FIND)
+#undef GLOBRIX_PNG_FIND
+  if (!all) {
+    Png = PngLibrary();
+    dlclose(library);
+    return false;
+  }
+  state = Load::Loaded;
+  return true;
+}
+
 // Collects libpng's output in memory; a failure to grow ends the encoding.
 void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
-  auto* bytes = static_cast<std::vector<png_byte>*>(png_get_io_ptr(png));
+  auto* bytes = static_cast<std::vector<png_byte>*>(Png.get_io_ptr(png));
   try {
     bytes->insert(bytes->end(), data, data + length);
   } catch (...) {
-    png_error(png, "out of memory");
+    Png.error(png, "out of memory");
   }
 }
 
@@ -29,27 +85,28 @@ template <typename FillRow>
 bool EncodePng(std::vector<png_byte>& bytes, int width, int height, int colourType, const png_color* palette,
                int paletteSize, size_t rowBytes, FillRow fillRow) {
   std::vector<png_byte> row(rowBytes);
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  png_structp png = Png.create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? Png.create_info_struct(png) : nullptr;
   if (info == nullptr) {
-    png_destroy_write_struct(&png, nullptr);
+    Png.destroy_write_struct(&png, nullptr);
     return false;
   }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
+  // What png_jmpbuf does, through the table.
+  if (setjmp(*Png.set_longjmp_fn(png, longjmp, sizeof(jmp_buf)))) {
+    Png.destroy_write_struct(&png, &info);
     return false;
   }
-  png_set_write_fn(png, &bytes, AppendBytes, NoFlush);
-  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, colourType, PNG_INTERLACE_NONE,
+  Png.set_write_fn(png, &bytes, AppendBytes, NoFlush);
+  Png.set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, colourType, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (palette != nullptr) png_set_PLTE(png, info, palette, paletteSize);
-  png_write_info(png, info);
+  if (palette != nullptr) Png.set_PLTE(png, info, palette, paletteSize);
+  Png.write_info(png, info);
   for (int y = 0; y < height; ++y) {
     fillRow(y, row.data());
-    png_write_row(png, row.data());
+    Png.write_row(png, row.data());
   }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
+  Png.write_end(png, nullptr);
+  Png.destroy_write_struct(&png, &info);
   return true;
 }
 
@@ -61,6 +118,8 @@ bool WritePng(const std::string& path, std::string* error, int width, int height
   bool ok = false;
   if (width <= 0 || height <= 0) {
     reason = "no picture to write";
+  } else if (!LoadPngLibrary()) {
+    reason = std::string("the PNG library ") + PngLibraryName + " could not be loaded";
   } else if (!EncodePng(bytes, width, height, colourType, palette, paletteSize, rowBytes, fillRow)) {
     reason = "the PNG could not be encoded";
   } else {

@@ -200,7 +200,18 @@ bool ReadOgrDirect(const std::string& path, const std::string& layerName, GeoDat
   return ok;
 }
 
-extern "C" bool globrix_mapconv_read_ogr(const OgrModuleCall* call) {
+// The converter has a C++ runtime of its own, which cannot catch what this
+// module's runtime throws: nothing thrown leaves the entry.
+extern "C" bool globrix_mapconv_read_ogr(const OgrModuleCall* call) noexcept {
   if (call == nullptr || call->Version != OgrModuleVersion || call->DataSize != sizeof(GeoData)) return false;
-  return ReadOgrDirect(*call->Path, *call->Layer, *call->Data, *call->Error, call->Progress);
+  try {
+    return ReadOgrDirect(*call->Path, *call->Layer, *call->Data, *call->Error, call->Progress);
+  } catch (...) {
+    try {
+      *call->Error = *call->Path + ": out of memory";
+    } catch (...) {
+      call->Error->assign("out of memory");  // short enough never to allocate
+    }
+    return false;
+  }
 }

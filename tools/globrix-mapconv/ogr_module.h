@@ -26,7 +26,7 @@ struct OgrModuleCall {
 };
 
 // The module's entry: ReadOgrData's work, false with *Error set.
-extern "C" bool globrix_mapconv_read_ogr(const OgrModuleCall* call);
+extern "C" bool globrix_mapconv_read_ogr(const OgrModuleCall* call) noexcept;
 using OgrModuleEntryFunction = bool (*)(const OgrModuleCall*);
 
 // The reader itself, for the module and for programs that link it directly.

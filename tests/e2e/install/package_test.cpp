@@ -114,6 +114,9 @@ TEST_F(PackageTest, OnlyTheConverterNeedsGdalAndTheDataIsForEveryArchitecture) {
   std::string viewer = Field("globrix", "Depends");
   EXPECT_FALSE(Contains(viewer, "gdal")) << viewer;
   EXPECT_TRUE(Contains(viewer, "globrix-data (= 2.0.0)")) << viewer;
+  // The libraries the programs load themselves, which no binary names.
+  EXPECT_TRUE(Contains(viewer, "libsdl2-2.0-0")) << viewer;
+  EXPECT_TRUE(Contains(viewer, "libpng16-16")) << viewer;
   EXPECT_TRUE(Contains(Field("globrix-mapconv", "Depends"), "globrix (= 2.0.0)"));
   // The converter's GDAL module, which it loads only for inputs that need it.
   EXPECT_TRUE(Contains(Field("globrix-mapconv", "Depends"), "libgdal"))

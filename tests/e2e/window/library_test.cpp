@@ -1,6 +1,7 @@
 // SDL2 is loaded only when a window is tried: a headless run and every
 // tool start without it, and where the library cannot be loaded a run with
-// a live display goes headless, as it does without a display.
+// a live display goes headless, as it does without a display. libpng and
+// the shared C++ runtime wait likewise for the work that needs them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -47,6 +48,56 @@ TEST(SdlLibrary, NoHeadlessRunAndNoToolLoadsIt) {
         << c.Program << ": " << run.Stderr;
     // ...and names no SDL library.
     EXPECT_EQ(run.Stderr.find("libSDL2"), std::string::npos) << c.Program;
+  }
+}
+
+bool Loads(const testkit::RunResult& run, const std::string& library) {
+  return run.Stderr.find("find library=" + library) != std::string::npos;
+}
+
+// libpng, and zlib with it, is loaded when a PNG is written and not before.
+TEST(PngLibrary, LoadedOnlyWhenAPngIsWritten) {
+  const std::string dir = testkit::MakeTempDir("png-library");
+  struct Case {
+    std::string Program;
+    std::vector<std::string> Args;
+    const char* Png;  // the file the run writes, or nullptr
+  };
+  const Case cases[] = {
+      {GLOBRIX_BINARY, {"--headless", "--keys", "Qy"}, nullptr},
+      {GLOBRIX_BINARY, {"--version"}, nullptr},
+      {testkit::ToolPath("globrix-pic2png"), {"--version"}, nullptr},
+      {testkit::ToolPath("globrix-prn2png"), {"--version"}, nullptr},
+      {testkit::ToolPath("globrix-mapconv"), {"--version"}, nullptr},
+      {GLOBRIX_BINARY, {"--headless", "--screenshot", "shot.png", "--keys", "Qy"}, "shot.png"},
+  };
+  for (const Case& c : cases) {
+    const testkit::RunResult run = RunTracingLibraries(c.Program, c.Args, dir);
+    ASSERT_EQ(run.ExitCode, 0) << c.Program << ": " << run.Stderr;
+    ASSERT_TRUE(Loads(run, "libc.so.6")) << c.Program << ": no trace";
+    EXPECT_EQ(Loads(run, "libpng16.so.16"), c.Png != nullptr) << c.Program << " " << c.Args.back();
+    EXPECT_EQ(Loads(run, "libz.so.1"), c.Png != nullptr) << c.Program << " " << c.Args.back();
+    if (c.Png != nullptr) {
+      testkit::Image image;
+      EXPECT_TRUE(testkit::ReadPng(dir + "/" + c.Png, image)) << c.Png;
+    }
+  }
+}
+
+// The converter starts without the shared C++ runtime whenever the viewer
+// does (the runtime linked into each program; a sanitizer build links the
+// shared one into all of them): only its GDAL module, loaded for an input
+// that needs it, brings the shared one.
+TEST(CxxRuntime, TheConverterStartsWithoutItWhenTheViewerDoes) {
+  const std::string dir = testkit::MakeTempDir("cxx-runtime");
+  const testkit::RunResult viewer = RunTracingLibraries(GLOBRIX_BINARY, {"--version"}, dir);
+  ASSERT_TRUE(Loads(viewer, "libc.so.6")) << "no trace";
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--version"}, {"--help"}}) {
+    const testkit::RunResult converter = RunTracingLibraries(testkit::ToolPath("globrix-mapconv"), args, dir);
+    ASSERT_EQ(converter.ExitCode, 0) << converter.Stderr;
+    ASSERT_TRUE(Loads(converter, "libc.so.6")) << "no trace";
+    EXPECT_EQ(Loads(converter, "libstdc++.so.6"), Loads(viewer, "libstdc++.so.6")) << args[0];
+    EXPECT_FALSE(Loads(converter, "libgdal")) << args[0];
   }
 }
 
