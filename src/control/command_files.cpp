@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 #include "control/arguments.h"
 #include "control/command_check.h"
@@ -23,12 +25,18 @@ struct CommandFileLevel {
   bool WasInteractive;  // Interactive before the file started
 };
 
+// A level is built when a file starts at its depth: built at start-up, each
+// level's buffer would cost a page of memory before any file runs.
 struct CommandFileState {
-  CommandFileLevel Levels[MaxCommandFileDepth];  // levels 0 .. Depth-1 are running
-  int Depth;                                     // files running
+  alignas(CommandFileLevel) unsigned char Levels[MaxCommandFileDepth][sizeof(CommandFileLevel)];
+  int Depth;  // files running: levels 0 .. Depth-1
 };
+static_assert(std::is_trivially_destructible_v<CommandFileLevel>, "a level is rebuilt over the last one");
 
 CommandFileState CommandFiles;
+
+// The level at the current depth, as a closed file.
+CommandFileLevel& NewLevel() { return *new (CommandFiles.Levels[CommandFiles.Depth]) CommandFileLevel; }
 
 static_assert(MaxCommandFileDepth + 2 <= MaxLinePlaces,
               "a check names the place in every file that can be open");
@@ -108,7 +116,7 @@ void RunCommandFile(void (*dispatch)()) {
     ShowCommandFileError(name, " not run: command files nested too deeply");
     return;
   }
-  CommandFileLevel& level = CommandFiles.Levels[CommandFiles.Depth];
+  CommandFileLevel& level = NewLevel();
   if (!OpenCommandFile(level.File, name)) {
     ShowCommandFileError(name, " not found");
     return;
@@ -125,7 +133,6 @@ void CheckGivenCommandFile(std::string_view given, void (*dispatch)()) {
   static char message[sizeof name + 64];
   const bool completed = given.find('.') == std::string_view::npos;
   const size_t length = given.size() + (completed ? 4 : 0);
-  CommandFileLevel& level = CommandFiles.Levels[CommandFiles.Depth];
   bool open = false;
   std::string_view reason;
   const bool fits = length < sizeof name;
@@ -133,11 +140,13 @@ void CheckGivenCommandFile(std::string_view given, void (*dispatch)()) {
     std::memcpy(name, given.data(), given.size());
     if (completed) std::memcpy(name + given.size(), ".CMD", 4);
   }
+  CommandFileLevel* level = nullptr;
   if (length < 4096 && CommandFiles.Depth < MaxCommandFileDepth) {
-    open = TextOpen(level.File, std::string_view(name, length)) == IoOk;
+    level = &NewLevel();
+    open = TextOpen(level->File, std::string_view(name, length)) == IoOk;
     if (!open && !Settings.CommandDir.Empty() && length <= 255) {
       String255 homed = PlaceInDirectory(Settings.CommandDir.View(), std::string_view(name, length));
-      open = TextOpen(level.File, homed.View()) == IoOk;
+      open = TextOpen(level->File, homed.View()) == IoOk;
     }
     reason = FileFailureReason();
   } else {
@@ -152,6 +161,6 @@ void CheckGivenCommandFile(std::string_view given, void (*dispatch)()) {
     return;
   }
   ++CommandFiles.Depth;
-  RunLevel(level, std::string_view(name, length), dispatch);
+  RunLevel(*level, std::string_view(name, length), dispatch);
   --CommandFiles.Depth;
 }

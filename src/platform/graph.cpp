@@ -15,6 +15,10 @@
 #include "platform/text_screen.h"
 #include "platform/words.h"
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sys/mman.h>
+#endif
+
 namespace {
 
 using Wide = __int128;  // products of two 33-bit line extents in the line clip
@@ -76,8 +80,20 @@ constexpr uint8_t FillPatterns[MaxFillPattern + 1][8] = {
 using ClipBox = VectorBox;
 
 // The framebuffer itself stays out of the record so that it lives in
-// zero-filled memory rather than in the program image.
-uint8_t Framebuffer[FramebufferBytes];
+// zero-filled memory rather than in the program image; on whole pages, so
+// that they can be taken at once.
+alignas(4096) uint8_t Framebuffer[FramebufferBytes];
+
+// Takes the framebuffer's pages in one call rather than one fault each at
+// the first clear, which writes every one of them anyway. A kernel that
+// cannot leaves them to those faults.
+void TakeFramebufferPages() {
+#ifdef MADV_POPULATE_WRITE
+  static bool taken = false;
+  if (!taken) madvise(Framebuffer, sizeof Framebuffer, MADV_POPULATE_WRITE);
+  taken = true;
+#endif
+}
 
 struct GraphLibrary {
   uint8_t* Pixels;          // Framebuffer: colour numbers, Width per row
@@ -199,6 +215,7 @@ void EnterMode(const ModeInfo& m) {
   Graph.Width = m.Width;
   Graph.Height = m.Height;
   Graph.GraphicsOn = true;
+  TakeFramebufferPages();
   std::memset(Graph.Pixels, 0, FramebufferBytes);
   Graph.ColourMask = MaskOf(m);
   Graph.Colour = Graph.ColourMask;

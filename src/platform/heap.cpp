@@ -6,6 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__) && !defined(__SANITIZE_ADDRESS__)
+#include <sys/mman.h>
+#define GLOBRIX_HEAP_MAPS_LARGE_BLOCKS 1
+#endif
+
 namespace {
 
 constexpr int MaxBlocks = 4096;      // the system holds a few dozen blocks at most
@@ -33,8 +38,32 @@ bool Fits(uint32_t size) {
          Heap.Used <= Heap.Budget;
 }
 
+#ifdef GLOBRIX_HEAP_MAPS_LARGE_BLOCKS
+// A large block (the picture strips, the trig tables) gets pages of its own,
+// which arrive zeroed when first touched: calloc would write every page of
+// it at once, and a strip that never keeps a picture would cost its memory.
+// The sanitizers' allocator keeps all blocks, to watch their bounds.
+constexpr uint32_t MappedBlockBytes = 16 * 1024;
+
+void* Allocate(uint32_t size) {
+  if (size < MappedBlockBytes) return std::calloc(1, size);
+  void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return block == MAP_FAILED ? nullptr : block;
+}
+
+void Release(void* block, uint32_t size) {
+  if (size < MappedBlockBytes)
+    std::free(block);
+  else
+    munmap(block, size);
+}
+#else
+void* Allocate(uint32_t size) { return std::calloc(1, size); }
+void Release(void* block, uint32_t) { std::free(block); }
+#endif
+
 void* Take(uint32_t size) {
-  void* block = std::calloc(1, size);
+  void* block = Allocate(size);
   if (!block) return nullptr;
   for (HeapBlock& slot : Heap.Blocks) {
     if (slot.Address == nullptr) {
@@ -44,7 +73,7 @@ void* Take(uint32_t size) {
       return block;
     }
   }
-  std::free(block);
+  Release(block, size);
   return nullptr;
 }
 
@@ -90,7 +119,7 @@ void FreeMem(void* block, uint32_t size) {
       HeapFault("FreeMem with a size other than the block's", size);
       return;
     }
-    std::free(block);
+    Release(block, size);
     slot = HeapBlock{nullptr, 0};
     Heap.Used -= size;
     --Heap.BlocksInUse;

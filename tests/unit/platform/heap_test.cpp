@@ -55,6 +55,26 @@ TEST_F(HeapTest, BlocksComeFromTheBudgetAndGoBack) {
   EXPECT_EQ(Log.Calls, 0);
 }
 
+// Every block arrives zeroed and whole, small or large (the large ones are
+// taken from the host in another way), also where a block of the same size
+// was written all over and given back just before.
+TEST_F(HeapTest, BlocksArriveZeroedWhateverTheirSizeAndWhatCameBefore) {
+  SetHeapBudget(600 * 1024);
+  for (uint32_t size : {1u, 100u, 4096u, 16383u, 16384u, 16385u, 36004u, 51844u, MaxBlockBytes}) {
+    for (int round = 0; round < 2; ++round) {
+      auto* block = static_cast<uint8_t*>(GetMem(size));
+      ASSERT_NE(block, nullptr) << size;
+      uint32_t nonZero = 0;
+      for (uint32_t i = 0; i < size; ++i) nonZero += block[i] != 0;
+      EXPECT_EQ(nonZero, 0u) << size << " bytes, round " << round;
+      for (uint32_t i = 0; i < size; ++i) block[i] = uint8_t(0xA5 ^ i);
+      EXPECT_EQ(MemAvail(), 600u * 1024u - size);
+      FreeMem(block, size);
+    }
+  }
+  EXPECT_EQ(MemAvail(), 600u * 1024u);
+}
+
 TEST_F(HeapTest, RefusesEmptyAndOversizedRequestsWithoutAskingTheHook) {
   EXPECT_EQ(GetMem(0), nullptr);
   EXPECT_EQ(GetMem(MaxBlockBytes + 1), nullptr);
