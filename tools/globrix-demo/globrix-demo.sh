@@ -1,10 +1,13 @@
-#!/usr/bin/env bash
+#!/bin/sh
 # globrix-demo [--headless] [DIR]: copies the demo (command files, list
 # files, configuration and maps) into DIR, a new folder globrix-demo in the
 # current directory by default, draws its seven views there as PNG pictures
 # and runs the tour: in the window when a display is there, otherwise
-# headless into TOUR.PIC.
-set -euo pipefail
+# headless into TOUR.PIC. A POSIX shell script: the shell starts in a
+# fraction of the time bash takes, which --version and --help show most.
+# Texts that carry a name given by the user go through printf, whose %s
+# takes backslashes as they are.
+set -eu
 
 NAME=globrix-demo
 usage() {
@@ -21,7 +24,7 @@ saved to TOUR.PIC instead.
 TEXT
 }
 fail_usage() {
-  echo "$NAME: $1" >&2
+  printf '%s\n' "$NAME: $1" >&2
   echo "Try '$NAME --help'." >&2
   exit 2
 }
@@ -30,7 +33,7 @@ HEADLESS=0
 DIR=
 ENDED=0
 for arg in "$@"; do
-  if ((ENDED == 0)); then
+  if [ "$ENDED" -eq 0 ]; then
     case $arg in
       --headless) HEADLESS=1; continue ;;
       -h | --help) usage; exit 0 ;;
@@ -39,7 +42,7 @@ for arg in "$@"; do
       -?*) fail_usage "unknown option ${arg%%=*}" ;;
     esac
   fi
-  [[ -z $DIR ]] || fail_usage "more than one directory given"
+  [ -z "$DIR" ] || fail_usage "more than one directory given"
   DIR=$arg
 done
 
@@ -49,17 +52,17 @@ HERE=$(dirname "$(readlink -f "$0")")
 GLOBRIX=$HERE/globrix
 DEMO=
 for candidate in "$HERE/../share/globrix/demo" "$HERE/share/globrix/demo"; do
-  if [[ -d $candidate ]]; then DEMO=$candidate; break; fi
+  if [ -d "$candidate" ]; then DEMO=$candidate; break; fi
 done
-if [[ ! -x $GLOBRIX || -z $DEMO ]]; then
-  echo "$NAME: the viewer or its demo is missing beside $HERE" >&2
+if [ ! -x "$GLOBRIX" ] || [ -z "$DEMO" ]; then
+  printf '%s\n' "$NAME: the viewer or its demo is missing beside $HERE" >&2
   exit 1
 fi
 
-if [[ -z $DIR ]]; then
+if [ -z "$DIR" ]; then
   # A folder of an earlier demo is used again; anything else is left alone.
   DIR=globrix-demo
-  if [[ -e $DIR && ! -e $DIR/TOUR.CMD ]]; then
+  if [ -e "$DIR" ] && [ ! -e "$DIR/TOUR.CMD" ]; then
     echo "$NAME: $DIR exists and holds no demo; name a directory to use" >&2
     exit 1
   fi
@@ -67,31 +70,39 @@ fi
 mkdir -p -- "$DIR"
 cp -R -- "$DEMO"/. "$DIR"/
 cd -- "$DIR"
-if ! compgen -G '*.LST' >/dev/null; then
+# A pattern that matches nothing stays as it is.
+set -- *.LST
+if [ ! -e "$1" ]; then
   echo "$NAME: this demo has no maps (they are made when gmt is there at build time)" >&2
 fi
 
 echo "Drawing the views headless:"
 for view in WORLD EUROPE NAMERICA ARCTIC ANTARCT LONLAT PACIFIC; do
   "$GLOBRIX" --headless --screenshot "$view.png" "$view.CMD" >/dev/null
-  echo "  $DIR/$view.png"
+  printf '%s\n' "  $DIR/$view.png"
 done
 
 # The tour appends every view to TOUR.PIC; a fresh file each time.
 rm -f TOUR.PIC
-if ((HEADLESS)) || [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
+if [ "$HEADLESS" -eq 1 ] || { [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; }; then
   "$GLOBRIX" --headless TOUR.CMD >/dev/null
-  echo "  $DIR/TOUR.PIC (all six screens, saved by the S command)"
+  printf '%s\n' "  $DIR/TOUR.PIC (all six screens, saved by the S command)"
   # Name the viewer as the user can start it from DIR: by name when it is on
   # the PATH, else by the shorter of its relative and its absolute path.
   viewer=$GLOBRIX
   relative=$(realpath --relative-to=. -- "$GLOBRIX" 2>/dev/null || true)
-  if [[ -n $relative && ${#relative} -lt ${#viewer} ]]; then
-    [[ $relative == */* ]] || relative=./$relative
+  if [ -n "$relative" ] && [ "${#relative}" -lt "${#viewer}" ]; then
+    case $relative in
+      */*) ;;
+      *) relative=./$relative ;;
+    esac
     viewer=$relative
   fi
-  if [[ $(command -v globrix 2>/dev/null) -ef $GLOBRIX ]]; then viewer=globrix; fi
-  echo "With a display: cd $DIR && $viewer   (then X EUROPE <Enter>, ? for help)"
+  onpath=$(command -v globrix 2>/dev/null || true)
+  if [ -n "$onpath" ] && [ "$(readlink -f -- "$onpath")" = "$(readlink -f -- "$GLOBRIX")" ]; then
+    viewer=globrix
+  fi
+  printf '%s\n' "With a display: cd $DIR && $viewer   (then X EUROPE <Enter>, ? for help)"
   exit 0
 fi
 cat <<'TEXT'
