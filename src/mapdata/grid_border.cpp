@@ -193,54 +193,67 @@ class DrawnLines {
 
 // The lines known to add nothing, by a key that fixes every point of the
 // line: those that light nothing and those that repeat a drawn line away
-// from the busy indicator. A fixed-size table; once it is full, no key is
-// added.
+// from the busy indicator. A table that doubles as it fills, up to a fixed
+// size; once that is full, no key is added. (Keys spread over the whole
+// table, so one of the full size from the start would keep a page of
+// memory for almost every key of a grid of a few lines.)
 class QuietKeys {
  public:
   bool Contains(uint64_t key) const {
     if (!keys_) return false;
-    for (size_t i = Mix(key) & Mask;; i = (i + 1) & Mask) {
+    const size_t mask = slots_ - 1;
+    for (size_t i = Mix(key) & mask;; i = (i + 1) & mask) {
       if (!used_[i]) return false;
       if (keys_[i] == key) return true;
     }
   }
   void Add(uint64_t key) {
-    if (count_ >= Capacity) return;
-    if (!keys_) {
-      // Zeroed by the host as they are touched: a grid of a few lines keeps
-      // a few pages of the table, not all of it.
-      keys_.reset(static_cast<uint64_t*>(std::calloc(Slots, sizeof(uint64_t))));
-      used_.reset(static_cast<uint8_t*>(std::calloc(Slots, sizeof(uint8_t))));
-      if (!keys_ || !used_) {
-        keys_.reset();
-        used_.reset();
-        return;  // no table: every line is drawn
-      }
-    }
-    size_t i = Mix(key) & Mask;
-    while (used_[i]) {
-      if (keys_[i] == key) return;
-      i = (i + 1) & Mask;
-    }
-    used_[i] = 1;
-    keys_[i] = key;
+    if (count_ >= Capacity || Contains(key)) return;
+    if (2 * (count_ + 1) > slots_ && !Grow()) return;  // no room: the line is drawn each time
+    Place(key);
     count_++;
   }
 
  private:
+  struct Free {
+    void operator()(void* p) const { std::free(p); }
+  };
+  using Keys = std::unique_ptr<uint64_t[], Free>;
+  using Used = std::unique_ptr<uint8_t[], Free>;
+
   static uint64_t Mix(uint64_t key) {
     key ^= key >> 33;
     key *= 0xff51afd7ed558ccdull;
     return key ^ (key >> 33);
   }
-  static constexpr size_t Slots = size_t(1) << 17;
-  static constexpr size_t Mask = Slots - 1;
-  static constexpr size_t Capacity = Slots / 2;
-  struct Free {
-    void operator()(void* p) const { std::free(p); }
-  };
-  std::unique_ptr<uint64_t[], Free> keys_;
-  std::unique_ptr<uint8_t[], Free> used_;
+  void Place(uint64_t key) {
+    const size_t mask = slots_ - 1;
+    size_t i = Mix(key) & mask;
+    while (used_[i]) i = (i + 1) & mask;
+    used_[i] = 1;
+    keys_[i] = key;
+  }
+  bool Grow() {
+    const size_t slots = slots_ == 0 ? FirstSlots : 2 * slots_;
+    Keys keys(static_cast<uint64_t*>(std::calloc(slots, sizeof(uint64_t))));
+    Used used(static_cast<uint8_t*>(std::calloc(slots, sizeof(uint8_t))));
+    if (!keys || !used) return false;
+    Keys oldKeys = std::move(keys_);
+    Used oldUsed = std::move(used_);
+    const size_t oldSlots = slots_;
+    keys_ = std::move(keys);
+    used_ = std::move(used);
+    slots_ = slots;
+    for (size_t i = 0; i < oldSlots; i++)
+      if (oldUsed[i]) Place(oldKeys[i]);
+    return true;
+  }
+  static constexpr size_t FirstSlots = 256;
+  static constexpr size_t MaxSlots = size_t(1) << 17;
+  static constexpr size_t Capacity = MaxSlots / 2;
+  Keys keys_;
+  Used used_;
+  size_t slots_ = 0;
   size_t count_ = 0;
 };
 
