@@ -84,6 +84,25 @@ TEST(PngLibrary, LoadedOnlyWhenAPngIsWritten) {
   }
 }
 
+// A libpng that cannot be loaded (found first through LD_LIBRARY_PATH)
+// fails the PNG with its reason, and only the PNG: the run starts and ends
+// as usual.
+TEST(PngLibrary, OneThatCannotBeLoadedFailsOnlyThePngWithItsReason) {
+  const std::string libraries = testkit::MakeTempDir("no-png");
+  testkit::WriteFile(libraries + "/libpng16.so.16", "not a shared library\n");
+  const std::string dir = testkit::MakeTempDir("no-png-run");
+  setenv("LD_LIBRARY_PATH", libraries.c_str(), 1);
+  const testkit::RunResult run =
+      testkit::RunProgram(GLOBRIX_BINARY, {"--headless", "--screenshot", "s.png", "--keys", "Qy"}, dir);
+  unsetenv("LD_LIBRARY_PATH");
+  EXPECT_EQ(run.ExitCode, 1) << run.Stderr;
+  EXPECT_NE(run.Stdout.find("Thanks for calling."), std::string::npos) << run.Stdout;
+  EXPECT_EQ(
+      run.Stderr,
+      "globrix: cannot write the screenshot s.png: the PNG library libpng16.so.16 could not be loaded\n");
+  EXPECT_FALSE(testkit::FileExists(dir + "/s.png"));
+}
+
 // The converter starts without the shared C++ runtime whenever the viewer
 // does (the runtime linked into each program; a sanitizer build links the
 // shared one into all of them): only its GDAL module, loaded for an input
