@@ -1,6 +1,6 @@
 // PNG output for screenshots and the tools, through libpng. The library is
 // loaded when the first PNG is written: a run that writes none never maps
-// it or zlib, which is most of what a headless start-up would spend on them.
+// it, nor zlib with it.
 #include <dlfcn.h>
 #include <png.h>
 
