@@ -93,7 +93,7 @@ inline bool PlainLine(const char* block, int32_t start, int32_t stop, double& la
   const char* p = block + start;
   while (p < limit && IsBlankByte(*p)) ++p;
   p = ScanPlainDecimal(p, limit, lat, IsBlankByte);
-  if (p == nullptr || p == limit) return false;  // the line may have one number only
+  if (p == nullptr) return false;
   while (p < limit && IsBlankByte(*p)) ++p;
   p = ScanPlainDecimal(p, limit, lon, [](char c) { return c == ' ' || c == '\r' || c == '\n'; });
   if (p == nullptr) return false;
