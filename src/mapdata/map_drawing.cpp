@@ -255,9 +255,11 @@ int ProjectRun(const BlockDrawing& d, const uint8_t* records, int count, Project
 
 // The same for text points, read from the block in the same loop: only a
 // point inside the window gets its derived fields. Returns the points read.
+// Flattened: in a loop this long the compiler would otherwise call the
+// projection's helpers out of line.
 template <ProjectionKind Kind, bool Fine>
-int ProjectTextRun(const BlockDrawing& d, int32_t* lineStarts, ProjectedRecord* out, int& visible,
-                   FineRun* fine) {
+[[gnu::flatten]] int ProjectTextRun(const BlockDrawing& d, int32_t* lineStarts, ProjectedRecord* out,
+                                    int& visible, FineRun* fine) {
   int n = 0;
   int next = -1;
   const MapWindow w = d.Window;
