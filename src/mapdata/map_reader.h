@@ -76,9 +76,7 @@ bool TakeTextRunPoint(MapPoint& point, int32_t& lineStart);
 // the block, from the current run) had been the last read.
 void SettleTextRunAt(int32_t lineStart);
 
-namespace text_run {
-
-inline bool IsBlankByte(char c) { return c == ' '; }
+inline bool IsTextBlank(char c) { return c == ' '; }
 
 // The common line of a text map read in one scan: [blanks] number blanks
 // number [blanks], then LF or CR, within the first 255 characters and with
@@ -86,18 +84,18 @@ inline bool IsBlankByte(char c) { return c == ' '; }
 // its end; false for every other line, which TakeTextRunPoint then reads.
 // Every line taken here is one that TakeTextRunPoint takes with the same
 // numbers: the scan stops at the first byte that could make a difference.
-inline bool PlainLine(const char* block, int32_t start, int32_t stop, double& lat, double& lon,
-                      int32_t& after) {
+inline bool PlainTextLine(const char* block, int32_t start, int32_t stop, double& lat, double& lon,
+                          int32_t& after) {
   constexpr int32_t MaxLine = 255;
   const char* const limit = block + (stop - start > MaxLine ? start + MaxLine : stop);
   const char* p = block + start;
-  while (p < limit && IsBlankByte(*p)) ++p;
-  p = ScanPlainDecimal(p, limit, lat, IsBlankByte);
+  while (p < limit && IsTextBlank(*p)) ++p;
+  p = ScanPlainDecimal(p, limit, lat, IsTextBlank);
   if (p == nullptr) return false;
-  while (p < limit && IsBlankByte(*p)) ++p;
+  while (p < limit && IsTextBlank(*p)) ++p;
   p = ScanPlainDecimal(p, limit, lon, [](char c) { return c == ' ' || c == '\r' || c == '\n'; });
   if (p == nullptr) return false;
-  while (p < limit && IsBlankByte(*p)) ++p;
+  while (p < limit && IsTextBlank(*p)) ++p;
   // p may be the limit itself: a line of exactly 255 characters.
   const int32_t at = int32_t(p - block);
   if (at >= stop) return false;
@@ -109,8 +107,6 @@ inline bool PlainLine(const char* block, int32_t start, int32_t stop, double& la
   after = block[at + 1] == '\n' ? at + 2 : at + 1;
   return true;
 }
-
-}  // namespace text_run
 
 // Text points in a run, for drawing them as the binary formats' records are
 // drawn: up to most points, as TakeTextRunPoint takes them, each handed to
@@ -143,7 +139,7 @@ inline int ReadTextRun(MapReaderState& reader, Take&& take, int32_t* lineStarts,
     }
     double lat = 0, lon = 0;
     int32_t after = 0;
-    if (text_run::PlainLine(block, start, stop, lat, lon, after)) {
+    if (PlainTextLine(block, start, stop, lat, lon, after)) {
       lineStarts[n] = start;
       take(n, float(lon), float(lat), startsLine);
       ++n;

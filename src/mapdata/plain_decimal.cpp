@@ -41,7 +41,7 @@ bool LibraryDecimal(const char* text, const char* end, double& value) {
 
 }  // namespace
 
-bool plain_decimal::LongDecimal(const char* text, const char* end, double& value) {
+bool LongPlainDecimal(const char* text, const char* end, double& value) {
   double parsed = 0;
   if (!LibraryDecimal(text, end, parsed)) return false;
   constexpr double Largest = double(std::numeric_limits<float>::max());
