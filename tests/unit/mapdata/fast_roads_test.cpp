@@ -413,6 +413,52 @@ TEST_F(FastRoadsTest, TextLinesAtTheBlocksEndAndTheLineLimit) {
   }
 }
 
+// Text lines of two numbers with random damage (a byte changed, blanks
+// added, empty lines, any line end, lines near 255 characters): both roads
+// give the same segments, picture, messages and CommandBuffer.
+TEST_F(FastRoadsTest, DamagedTextLinesDrawAsLineByLine) {
+  StartVectorCopy();
+  uint32_t rgb[16];
+  GraphColours(rgb);
+  Frame(None, {-200, 200, -80, 80});
+  const char bytes[] = "0123456789.-+ \r\n\rX\t";  // no Ctrl-Z: the whole file is read
+  const char* ends[] = {"\r\n", "\n", "\r", "\r\n", "\r\n", "\r\r\n", "\n\r"};
+  Random r{2024};
+  for (int file = 0; file < 100; ++file) {
+    std::string text;
+    while (text.size() < MapBufferBytes + 3000) {
+      char line[320];
+      auto blanks = [&](int least, int oneIn, int most) {
+        return std::string(size_t(least) + (r.Next() % oneIn == 0 ? r.Next() % most : 0), ' ');
+      };
+      const std::string before = blanks(0, 4, 5), between = blanks(1, 6, 4), after = blanks(0, 5, 3);
+      const int length = std::snprintf(line, sizeof line, "%s%.*f%s%.*f%s", before.c_str(), int(r.Next() % 8),
+                                       r.Between(-85, 85), between.c_str(), int(r.Next() % 8),
+                                       r.Between(-205, 205), after.c_str());
+      std::string l(line, size_t(length));
+      if (r.Next() % 50 == 0) l = std::string(230 + r.Next() % 30, ' ') + l;
+      if (r.Next() % 40 == 0) l[r.Next() % l.size()] = bytes[r.Next() % (sizeof bytes - 1)];
+      if (r.Next() % 30 == 0) l.clear();
+      text += l + ends[r.Next() % 7];
+    }
+    testkit::WriteFile(Dir + "/RND.MP1", text);
+    Outcome outcomes[2];
+    std::string copies[2];
+    for (bool fast : {false, true}) {
+      outcomes[fast] = DrawOnce("RND.MP1", fast, "");
+      std::string error;
+      EXPECT_TRUE(WriteVectorSvg(Dir + "/rnd.svg", Screen.MaxX + 1, Screen.MaxY + 1, rgb, error)) << error;
+      copies[fast] = testkit::ReadFile(Dir + "/rnd.svg");
+    }
+    ASSERT_GT(copies[0].size(), 1000u) << file;  // segments were kept
+    ASSERT_TRUE(copies[0] == copies[1]) << file;
+    ASSERT_TRUE(outcomes[0].Picture == outcomes[1].Picture) << file;
+    ASSERT_EQ(outcomes[0].Messages, outcomes[1].Messages) << file;
+    ASSERT_EQ(outcomes[0].CommandBuffer, outcomes[1].CommandBuffer) << file;
+    ASSERT_EQ(outcomes[0].ReadPos, outcomes[1].ReadPos) << file;
+  }
+}
+
 // Reading a text map leaves the CommandBuffer and ReadPos as reading it
 // line by line does, and hands out the same points, whatever its lines.
 TEST_F(FastRoadsTest, TextReadingLeavesTheCommandBufferAsLineByLine) {
