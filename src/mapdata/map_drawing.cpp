@@ -202,8 +202,10 @@ inline void DrawProjected(BlockDrawing& d, const ProjectedRecord& r, float fineX
 // successive points overlap, where the line drawn between two points would
 // otherwise make each wait for the one before. A visible record that
 // continues the line of the record just before on the same pixel is only
-// counted (not for the vector copy, which gets every segment); the run's
-// first record is always kept, as the record before it lies in another run.
+// counted, and one that the projection hides is left out like a record
+// outside the window (not for the vector copy, which gets every segment);
+// the run's first visible record is always kept, as the record before it
+// lies in another run.
 template <ProjectionKind Kind, bool Fine>
 [[gnu::always_inline]] inline void KeepProjected(const BlockDrawing& d, const MapPoint& point, int i,
                                                  ProjectedRecord* out, int& n, int& next, FineRun* fine) {
@@ -216,6 +218,12 @@ template <ProjectionKind Kind, bool Fine>
   const int16_t px = visible ? MappedFiniteX(d.Mapping, x) : int16_t(0);
   const int16_t py = visible ? MappedFiniteY(d.Mapping, y) : int16_t(0);
   if constexpr (!Fine) {
+    // A point the projection hides is drawn as one outside the window is:
+    // it only breaks the line (the far side of the globe is half its points).
+    if (!visible) {
+      next = -1;
+      return;
+    }
     if (next == i && visible && point.StartsLine == 0 && px == out[n - 1].X && py == out[n - 1].Y) {
       ++out[n - 1].Repeats;
       next = i + 1;

@@ -19,6 +19,7 @@ namespace {
 std::atomic<int> ChosenThreads{0};  // --threads, 0 for the usable cores
 std::atomic<bool> Stopping{false};  // the pass in progress has been stopped
 std::atomic<bool> InPass{false};    // a pass has begun and not ended: StopPass has work
+std::atomic<int> Begun{0};          // passes begun with workers
 
 }  // namespace
 
@@ -41,6 +42,8 @@ int PassThreads() {
 void SetPassThreads(int threads) { ChosenThreads.store(std::max(0, threads), std::memory_order_relaxed); }
 
 bool PassStopping() { return Stopping.load(std::memory_order_acquire); }
+
+int PassesBegun() { return Begun.load(std::memory_order_relaxed); }
 
 #if defined(__EMSCRIPTEN__)
 
@@ -155,6 +158,7 @@ int BeginPass(int items, int slots, PassMaker maker, void* context) {
   p.Released = 0;
   std::fill(p.MadeInSlot, p.MadeInSlot + MaxPassSlots, -1);
   p.WorkerWake.notify_all();
+  Begun.fetch_add(1, std::memory_order_relaxed);
   return helpers + 1;
 }
 

@@ -43,3 +43,6 @@ bool PassStopping();
 void StopPass();
 // Stops the pass and forgets it; the next BeginPass may follow.
 void EndPass();
+
+// Passes begun with workers since the start (for the tests).
+int PassesBegun();
