@@ -596,13 +596,17 @@ template <ProjectionKind Kind>
 PassTaken DrawWithPassAs(BlockDrawing& d) {
   MapReaderState& reader = Settings.MapReader;
   DosFile& file = reader.BinaryFile;
-  if (PassThreads() < 2 || !file.Regular || file.AtEnd) return PassTaken::No;
+  // A small file has come to its end with the first block: no call to the
+  // host at all. Below the pass's size one look at the size is all.
+  if (!file.Regular || file.AtEnd) return PassTaken::No;
+  constexpr int64_t SmallestPass =
+      int64_t(MinPassChunks - 1) * ChunkRecords * FullRecordBytes + MapBufferBytes;
   int32_t position = 0, size = 0;
-  if (FilePos(file, &position) != IoOk || FileSize(file, &size) != IoOk || size <= position)
-    return PassTaken::No;
+  if (FileSize(file, &size) != IoOk || size <= SmallestPass) return PassTaken::No;
+  if (FilePos(file, &position) != IoOk || size <= position) return PassTaken::No;
   FirstPass pass{d, &file, position, (size - position) / FullRecordBytes, 0, 0};
   pass.Chunks = int((pass.Records + ChunkRecords - 1) / ChunkRecords);
-  if (pass.Chunks < MinPassChunks) return PassTaken::No;
+  if (pass.Chunks < MinPassChunks || PassThreads() < 2) return PassTaken::No;
   pass.Slots = std::min(ReserveSlots, 2 * PassThreads());
   if (BeginPass(pass.Chunks, pass.Slots, MakeChunk<Kind>, &pass) < 2) return PassTaken::No;
   int32_t drawn = 0;

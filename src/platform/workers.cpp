@@ -18,7 +18,6 @@ namespace {
 
 std::atomic<int> ChosenThreads{0};  // --threads, 0 for the usable cores
 std::atomic<bool> Stopping{false};  // the pass in progress has been stopped
-std::atomic<bool> InPass{false};    // a pass has begun and not ended: StopPass has work
 std::atomic<int> Begun{0};          // passes begun with workers
 
 }  // namespace
@@ -56,6 +55,8 @@ void EndPass() {}
 #else
 
 namespace {
+
+std::atomic<bool> InPass{false};  // a pass has begun and not ended: StopPass has work
 
 constexpr size_t WorkerStackBytes = 512 * 1024;  // a maker needs little: its buffers are the caller's
 
