@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -128,6 +129,16 @@ int64_t ClampedRead(int handle, void* buffer, size_t count) {
 int64_t ClampedReadAt(int handle, void* buffer, size_t count, int64_t offset) {
   if (offset >= VisibleBytes) return 0;
   return HostFileOps.ReadAt(handle, buffer, std::min<size_t>(count, size_t(VisibleBytes - offset)), offset);
+}
+
+// Reads at a position fail from VisibleBytes on, as on a bad disk; the
+// reader's own reads still get the data.
+int64_t FailingReadAt(int handle, void* buffer, size_t count, int64_t offset) {
+  if (offset + int64_t(count) > VisibleBytes) {
+    errno = EIO;
+    return -1;
+  }
+  return HostFileOps.ReadAt(handle, buffer, count, offset);
 }
 
 struct Outcome {
@@ -287,6 +298,14 @@ TEST_F(ThreadedPassTest, AFileCutShortEndsAsOnOneThread) {
   const Outcome one = ExpectSameOnEveryCount("ENDS.MP3", "a file that ends while drawn");
   ExpectSame(cut, one, "the file cut at that point");
   ExpectSameOnEveryCount("ENDS.MP3", "stopped in the last chunk read", 128000, "Qy");
+
+  // A read of the pass that fails leaves the rest to the reader, whose
+  // reads decide: here they get the data, and the whole file is drawn.
+  FileOps = HostFileOps;
+  const Outcome whole = DrawWith("ENDS.MP3", 1);
+  FileOps.ReadAt = FailingReadAt;
+  ExpectSame(whole, DrawWith("ENDS.MP3", 4), "the pass's reads failing from the third chunk on");
+  EXPECT_GT(testkit::LitPixels(whole.Picture), testkit::LitPixels(cut.Picture));
 }
 
 // Chunks whose records all fall on pixels of their own keep more than a
