@@ -346,6 +346,39 @@ TEST_F(ThreadedPassTest, TheTrigTableGivenUpWhileDrawingChangesTheRestAlike) {
   }
 }
 
+// The pass is for ".MP3" files with two chunks or more after their first
+// block; smaller files, the other formats and the vector copy's road keep
+// to one thread, and draw the same.
+TEST_F(ThreadedPassTest, OnlyLargeFullRecordFilesTakeThePass) {
+  Random r{3};
+  const std::vector<FixturePoint> points = Coasts(r, LargeFile);
+  constexpr size_t First = FullRecordsPerBlock - 1,
+                   Chunk = 6 * 7 * FullRecordsPerBlock;  // points, not header
+  struct SizeCase {
+    const char* Name;
+    size_t Points;
+    int Passes;
+  };
+  const SizeCase sizes[] = {{"ONEBLOCK", First - 100, 0},
+                            {"ONECHUNK", First + Chunk, 0},
+                            {"TWOCHUNKS", First + Chunk + 1, 1},
+                            {"LARGE", LargeFile, 1}};
+  Frame(None, {-200, 200, -80, 80});
+  for (const SizeCase& c : sizes) {
+    testkit::WriteFile(
+        Dir + "/" + c.Name + ".MP3",
+        testkit::Mp3Bytes({-180, -90, 180, 90}, {points.begin(), points.begin() + long(c.Points)}));
+    ExpectSameOnEveryCount(std::string(c.Name) + ".MP3", c.Name, 0, "", c.Passes);
+  }
+  std::vector<FixturePoint> compact = points;
+  for (FixturePoint& p : compact) p.StartsLine = p.StartsLine && p.Lat >= 0;  // what the format can hold
+  testkit::WriteMapFile(Dir, "COMPACT", CompactRecords, compact);
+  ExpectSameOnEveryCount("COMPACT.MP0", "compact records", 0, "", 0);
+  StartVectorCopy();
+  ExpectSameOnEveryCount("LARGE.MP3", "the vector copy's road", 0, "", 0);
+  StopVectorCopy();
+}
+
 // The pass takes nothing from the heap: with none of the budget left it
 // still runs, and the heap is as it was.
 TEST_F(ThreadedPassTest, APassNeedsNoHeap) {
