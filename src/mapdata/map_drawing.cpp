@@ -224,7 +224,7 @@ template <ProjectionKind Kind, bool Fine>
       next = -1;
       return;
     }
-    if (next == i && visible && point.StartsLine == 0 && px == out[n - 1].X && py == out[n - 1].Y) {
+    if (next == i && point.StartsLine == 0 && px == out[n - 1].X && py == out[n - 1].Y) {
       ++out[n - 1].Repeats;
       next = i + 1;
       return;
