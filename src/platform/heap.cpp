@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/workers.h"
+
 #if defined(__linux__) && !defined(__EMSCRIPTEN__) && !defined(__SANITIZE_ADDRESS__)
 #include <sys/mman.h>
 #define GLOBRIX_HEAP_MAPS_LARGE_BLOCKS 1
@@ -103,6 +105,8 @@ void* GetMem(uint32_t size) {
     }
     injected = false;
     if (!Heap.Hook) return nullptr;
+    // The hook may give memory back that a pass's workers read.
+    StopPass();
     uint32_t usedBefore = Heap.Used;
     if (Heap.Hook(size) == ShortageAnswer::Fail) return nullptr;
     // A hook that keeps answering Retry without giving anything back would
