@@ -1,9 +1,12 @@
 // DOS names over the host file system, text files, directory search and the
 // file-operation seam for fault injection.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -82,7 +85,7 @@ TEST_F(DosFilesTest, ResolvesNamesCaseInsensitivelyWithBothSeparatorsAndDrives) 
 // Names kept from a directory follow every change made to it afterwards,
 // by the program or beside it.
 TEST_F(DosFilesTest, KeptDirectoryNamesFollowTheDirectory) {
-  SetDirectorySettleTime(50);
+  constexpr int64_t SettleMs = 50;
   const std::string d = Dir + "/Maps";
   testkit::WriteFile(d + "/coast.mp1", "c");
   testkit::WriteFile(d + "/.hidden", "h");
@@ -90,8 +93,20 @@ TEST_F(DosFilesTest, KeptDirectoryNamesFollowTheDirectory) {
     std::string path;
     return ResolveDosName(dosName, false, path) == IoOk ? path : std::string("(none)");
   };
-  auto settle = [] { usleep(120 * 1000); };
-  settle();
+  // Waits until d has stood unchanged for longer than the settling time, by
+  // its own times (a minute at most, for a hung clock).
+  auto waitUntilSettled = [&] {
+    auto ns = [](const struct timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+    for (int look = 0; look < 6000; ++look) {
+      struct stat st;
+      struct timespec now;
+      if (stat(d.c_str(), &st) != 0 || clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+      if (ns(now) - std::max(ns(st.st_mtim), ns(st.st_ctim)) > SettleMs * 1'000'000) return true;
+      struct pollfd none = {-1, 0, 0};
+      poll(&none, 0, 10);  // looks again shortly: the directory's age decides
+    }
+    return false;
+  };
   struct Step {
     const char* What;
     std::vector<std::string> Add, Remove;                      // host names in Maps before the lookups
@@ -110,11 +125,17 @@ TEST_F(DosFilesTest, KeptDirectoryNamesFollowTheDirectory) {
   for (const Step& step : steps) {
     for (const std::string& name : step.Add) testkit::WriteFile(d + "/" + name, "x");
     for (const std::string& name : step.Remove) ASSERT_EQ(unlink((d + "/" + name).c_str()), 0) << name;
-    // Looked up at once, while the change is fresh, and again once it has settled.
+    // Looked up while the change is fresh (a settling time no change here
+    // outlives), and again once the directory has settled, when its names
+    // are kept from the last lookups on.
     for (int pass = 0; pass < 2; ++pass) {
+      if (pass == 0) SetDirectorySettleTime(3'600'000);
+      if (pass == 1) {
+        ASSERT_TRUE(waitUntilSettled()) << step.What;
+        SetDirectorySettleTime(SettleMs);
+      }
       for (const auto& [dosName, host] : step.Lookups)
         EXPECT_EQ(hostOf(dosName), host) << step.What << " " << dosName << " pass " << pass;
-      settle();
     }
   }
   // The same path made anew is another directory.
