@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "platform/graph_internal.h"
+#include "platform/hex_digit.h"
 
 MachineOptions Options;
 
@@ -27,13 +28,6 @@ constexpr NamedKey NamedKeys[] = {
     {"Up", 72},    {"Down", 80},    {"Left", 75},    {"Right", 77},
     {"C-Up", 141}, {"C-Down", 145}, {"C-Left", 115}, {"C-Right", 116},
 };
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Decodes one backslash escape starting at text[i] == '\\'; advances i.
 bool DecodeEscape(std::string_view text, size_t& i, std::string& keys, std::string& error) {
