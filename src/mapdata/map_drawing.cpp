@@ -264,19 +264,30 @@ int ProjectRun(const BlockDrawing& d, const uint8_t* records, int count, Project
   return n;
 }
 
-// The same for text points, read with their fields only.
+// The same for text points, read from the block in the same loop: only a
+// point inside the window gets its derived fields. Returns the points read.
+// Flattened: in a loop this long the compiler would otherwise call the
+// projection's helpers out of line.
 template <ProjectionKind Kind, bool Fine>
-int ProjectPointRun(const BlockDrawing& d, const MapPoint* points, int count, ProjectedRecord* out,
-                    FineRun* fine) {
+[[gnu::flatten]] int ProjectTextRun(const BlockDrawing& d, int32_t* lineStarts, ProjectedRecord* out,
+                                    int& visible, FineRun* fine) {
   int n = 0;
   int next = -1;
-  for (int i = 0; i < count; ++i) {
-    if (!InsideWindow(d.Window, points[i].Lon, points[i].Lat)) continue;
-    MapPoint point = points[i];
-    FillDerivedFieldsAs<Kind>(point);
-    KeepProjected<Kind, Fine>(d, point, i, out, n, next, fine);
-  }
-  return n;
+  const MapWindow w = d.Window;
+  const int count = ReadTextRun(
+      Settings.MapReader,
+      [&](int i, float lon, float lat, uint8_t startsLine) {
+        if (!InsideWindow(w, lon, lat)) return;
+        MapPoint point;
+        point.StartsLine = startsLine;
+        point.Lon = lon;
+        point.Lat = lat;
+        FillDerivedFieldsAs<Kind>(point);
+        KeepProjected<Kind, Fine>(d, point, i, out, n, next, fine);
+      },
+      lineStarts, RunRecords);
+  visible = n;
+  return count;
 }
 
 // The busy indicator and the key after a point; true when the user stops.
@@ -705,20 +716,19 @@ bool DrawOneTextPoint(BlockDrawing& d, bool inBlock) {
 template <ProjectionKind Kind, bool Fine>
 void DrawTextPointsAs(BlockDrawing& d) {
   const bool inBlock = Settings.MapReader.TextInBlock;
-  MapPoint points[RunRecords];
-  TextLineRef lines[RunRecords];
+  int32_t lineStarts[RunRecords];
   ProjectedRecord projected[RunRecords];
   static FineRun fine;  // only the vector copy's road uses it
   for (;;) {
-    const int count = inBlock ? NextTextRun(points, lines, RunRecords) : 0;
+    int visible = 0;
+    const int count = inBlock ? ProjectTextRun<Kind, Fine>(d, lineStarts, projected, visible, &fine) : 0;
     if (count == 0) {
       if (DrawOneTextPoint<Kind>(d, inBlock)) return;
       continue;
     }
-    const int visible = ProjectPointRun<Kind, Fine>(d, points, count, projected, &fine);
     int done = 0;
     if (DrawRun<Fine>(d, projected, &fine, visible, count, done)) {
-      SettleTextRunAt(lines[done - 1]);  // the reader as if it had stopped there
+      SettleTextRunAt(lineStarts[done - 1]);  // the reader as if it had stopped there
       Settings.Interrupted = true;
       return;
     }
