@@ -29,13 +29,6 @@ DosTextFile ListFile;
 // The list a check last read at its L command; its D need not read it again.
 String255 CheckedList;
 
-bool CanOpen(std::string_view name) {
-  DosFile probe;
-  if (FileOpen(probe, name, OpenRead) != IoOk) return false;
-  (void)FileClose(probe);  // opened for reading only: its close loses nothing
-  return true;
-}
-
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;

@@ -25,13 +25,6 @@ namespace {
 
 constexpr double Hundredth = 0.01;
 
-bool CanOpen(std::string_view name) {
-  DosFile probe;
-  if (FileOpen(probe, name, OpenRead) != IoOk) return false;
-  (void)FileClose(probe);  // opened for reading only: its close loses nothing
-  return true;
-}
-
 // A name that carries its own drive or directory is looked for only there.
 bool HasDirectoryPart(std::string_view name) { return name.find_first_of(":\\/") != std::string_view::npos; }
 
@@ -324,13 +317,28 @@ bool OpenLocated(MapReaderState& reader, const String255& name) {
 
 bool OpenMapFileNamed(String255 name);
 
+// Closes what OpenMapFileNamed opened, as if it had not.
+void DropOpenedMap() {
+  MapReaderState& reader = Settings.MapReader;
+  if (reader.Kind == TextLines && !reader.TextInBlock)
+    TextClose(reader.TextFile);
+  else if (FileIsOpen(reader.BinaryFile))
+    (void)FileClose(reader.BinaryFile);  // opened for reading only: its close loses nothing
+}
+
 }  // namespace
 
 bool OpenMapFile(String255 name) {
-  // The extensions tried in turn see each directory as one lookup would.
-  HoldDirectoryNames();
-  const bool opened = OpenMapFileNamed(name);
-  ReleaseDirectoryNames();
+  // The extensions tried in turn see each directory as one lookup would:
+  // by its kept names, looked at once after the search; a directory that
+  // changed meanwhile has the search run again.
+  HoldDirectoryNames(LookAtRelease);
+  bool opened = OpenMapFileNamed(name);
+  if (ReleaseDirectoryNames()) return opened;
+  if (opened) DropOpenedMap();
+  HoldDirectoryNames(LookFirst);
+  opened = OpenMapFileNamed(name);
+  (void)ReleaseDirectoryNames();  // looked at first: these names held
   return opened;
 }
 
