@@ -315,7 +315,7 @@ bool OpenLocated(MapReaderState& reader, const String255& name) {
   return false;
 }
 
-bool OpenMapFileNamed(String255 name);
+bool OpenMapFileNamed(const String255& name);
 
 // Closes what OpenMapFileNamed opened, as if it had not.
 void DropOpenedMap() {
@@ -344,19 +344,23 @@ bool OpenMapFile(String255 name) {
 
 namespace {
 
-bool OpenMapFileNamed(String255 name) {
-  MapReaderState& reader = Settings.MapReader;
-  if (!HasExtension(name)) {
-    // A name too long to take an extension names no map file; so every
-    // candidate below has one, and the search goes one level deep.
-    if (name.Length() + 4 > String255::Capacity()) return false;
-    for (int kind = FullRecords; kind <= TextLines; kind++) {
-      String255 candidate = name;
-      candidate.Append(MapExtensions[kind]);
-      if (OpenMapFileNamed(candidate)) return true;
-    }
-    return false;
+bool OpenMapFileWithExtension(const String255& name);
+
+bool OpenMapFileNamed(const String255& name) {
+  if (HasExtension(name)) return OpenMapFileWithExtension(name);
+  // A name too long to take an extension names no map file.
+  if (name.Length() + 4 > String255::Capacity()) return false;
+  String255 candidate = name;
+  for (int kind = FullRecords; kind <= TextLines; kind++) {
+    candidate.Len = name.Len;
+    candidate.Append(MapExtensions[kind]);
+    if (OpenMapFileWithExtension(candidate)) return true;
   }
+  return false;
+}
+
+bool OpenMapFileWithExtension(const String255& name) {
+  MapReaderState& reader = Settings.MapReader;
   // The extension runs from the first dot of the whole name, directories included.
   std::string_view extension = name.View().substr(name.View().find('.'), 4);
   reader.Kind = Illegal;

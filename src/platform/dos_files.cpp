@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -244,12 +245,12 @@ void Fill(NameTable& table, const std::string& names, const std::vector<uint32_t
 
 // The first name in name order whose key equals component, ignoring case,
 // in place in names (empty when none); shared tells whether other names have
-// that key too.
+// that key too. hash is UpperHash(component).
 std::string_view Find(const NameTable& table, const std::string& names, std::string_view component,
-                      bool hidden, bool& shared) {
+                      uint32_t hash, bool hidden, bool& shared) {
   shared = false;
   if (table.Slots.empty()) return std::string_view();
-  for (uint32_t i = UpperHash(component) & table.Mask;; i = (i + 1) & table.Mask) {
+  for (uint32_t i = hash & table.Mask;; i = (i + 1) & table.Mask) {
     const uint32_t slot = table.Slots[i];
     if (slot == 0) return std::string_view();
     const std::string_view held = NameAt(names, slot - 1);
@@ -297,7 +298,7 @@ bool BuildIndex(const std::string& dir, off_t sizeHint, DirectoryIndex& index) {
 // What a look at a directory found, for deciding whether its kept names hold.
 struct DirectoryLook {
   bool Known = false;  // the directory could be looked at
-  struct stat Status = {};
+  struct stat Status;  // when Known
 };
 
 bool StillAsKept(const DirectoryIndex& kept, const struct stat& st) {
@@ -385,11 +386,12 @@ std::string MatchComponent(const std::string& dir, std::string_view component, b
   DirectoryLook look;
   const DirectoryIndex* kept = KeptIndexOf(dir, look);
   if (kept == nullptr && HostEntryExists(dir, component)) return std::string(component);
-  DirectoryIndex scratch;
-  const DirectoryIndex& index = kept ? *kept : ReadIndex(dir, look, scratch);
+  std::optional<DirectoryIndex> scratch;  // made only for a directory whose names are not kept
+  const DirectoryIndex& index = kept ? *kept : ReadIndex(dir, look, scratch.emplace());
   bool shared = false;
-  std::string_view found = Find(index.Plain, index.Names, component, false, shared);
-  if (found.empty()) found = Find(index.Hidden, index.Names, component, true, shared);
+  const uint32_t hash = UpperHash(component);
+  std::string_view found = Find(index.Plain, index.Names, component, hash, false, shared);
+  if (found.empty()) found = Find(index.Hidden, index.Names, component, hash, true, shared);
   if (kept != nullptr && shared && found != component && HostEntryExists(dir, component))
     return std::string(component);
   if (regular != nullptr && kept != nullptr && Lookups.Hold != 0 && kept->Owed == Lookups.Hold &&
@@ -574,6 +576,12 @@ int16_t ResolveDirectory(std::string_view name, std::string& dir, std::string_vi
   // A drive is a root, as on DOS: ".." at its top stays there, and ".."
   // below it goes back one name, whatever link led down.
   const bool onDrive = name.size() >= 2 && name[1] == ':';
+  if (!onDrive && std::none_of(name.begin(), name.end(), IsSeparator)) {  // a bare name: here
+    dir.clear();
+    last = name;
+    if (place != nullptr) *place = NamePlace();
+    return IoOk;
+  }
   std::vector<size_t> ups;  // dir's length before each component below the drive's top
   int16_t code = PathBase(name, dir);
   if (code != IoOk) return code;
