@@ -30,13 +30,6 @@ DosTextFile ListFile;
 // The list a check last read at its L command; its D need not read it again.
 String255 CheckedList;
 
-bool CanOpen(std::string_view name) {
-  DosFile probe;
-  if (FileOpen(probe, name, OpenRead) != IoOk) return false;
-  (void)FileClose(probe);  // opened for reading only: its close loses nothing
-  return true;
-}
-
 // Draws the map files named by the open list until END, its end or a stop.
 void DrawListedFiles(bool blink) {
   bool done = TextEof(ListFile);

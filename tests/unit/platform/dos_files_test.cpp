@@ -1,12 +1,9 @@
 // DOS names over the host file system, text files, directory search and the
 // file-operation seam for fault injection.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -93,20 +90,6 @@ TEST_F(DosFilesTest, KeptDirectoryNamesFollowTheDirectory) {
     std::string path;
     return ResolveDosName(dosName, false, path) == IoOk ? path : std::string("(none)");
   };
-  // Waits until d has stood unchanged for longer than the settling time, by
-  // its own times (a minute at most, for a hung clock).
-  auto waitUntilSettled = [&] {
-    auto ns = [](const struct timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
-    for (int look = 0; look < 6000; ++look) {
-      struct stat st;
-      struct timespec now;
-      if (stat(d.c_str(), &st) != 0 || clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
-      if (ns(now) - std::max(ns(st.st_mtim), ns(st.st_ctim)) > SettleMs * 1'000'000) return true;
-      struct pollfd none = {-1, 0, 0};
-      poll(&none, 0, 10);  // looks again shortly: the directory's age decides
-    }
-    return false;
-  };
   struct Step {
     const char* What;
     std::vector<std::string> Add, Remove;                      // host names in Maps before the lookups
@@ -131,7 +114,7 @@ TEST_F(DosFilesTest, KeptDirectoryNamesFollowTheDirectory) {
     for (int pass = 0; pass < 2; ++pass) {
       if (pass == 0) SetDirectorySettleTime(3'600'000);
       if (pass == 1) {
-        ASSERT_TRUE(waitUntilSettled()) << step.What;
+        ASSERT_TRUE(testkit::WaitUntilSettled(d, SettleMs)) << step.What;
         SetDirectorySettleTime(SettleMs);
       }
       for (const auto& [dosName, host] : step.Lookups)
@@ -467,8 +450,8 @@ TEST_F(DosFilesTest, AFileThatVanishesAfterBeingFoundIsReportedMissing) {
   // Between the directory's listing and the look at the entry.
   testkit::WriteFile(VanishingPath, "W");
   testkit::WriteFile(Dir + "/keep.mp3", "K");
-  FileOps.ReadDirectory = [](void* directory) {
-    const char* name = HostFileOps.ReadDirectory(directory);
+  FileOps.ReadDirectory = [](void* directory, bool* regular) {
+    const char* name = HostFileOps.ReadDirectory(directory, regular);
     if (name != nullptr && std::string(name) == "world.mp3") Vanish();
     return name;
   };
@@ -488,6 +471,114 @@ TEST_F(DosFilesTest, AFileThatVanishesAfterBeingFoundIsReportedMissing) {
   EXPECT_EQ(TextOpen(text, "C:\\WORLD.MP3"), IoFileNotFound);
   EXPECT_FALSE(FileIsOpen(text.File));
   VanishingPath.clear();
+}
+
+// What a change made while a file is being opened does to it.
+void (*ChangeAtOpen)(const std::string& dir) = nullptr;
+std::string ChangedDir;
+
+// A hold that looks at its directories only at its release uses the names
+// kept from them at once; a change made between the lookup and the release
+// (here, just before the open) makes the release say so, and one that is
+// not made lets the file opened stand, read as the regular file it is.
+TEST_F(DosFilesTest, AHoldThatLooksAtItsReleaseSeesEveryChangeMadeMeanwhile) {
+  constexpr int64_t SettleMs = 50;
+  SetDirectorySettleTime(SettleMs);
+  struct Case {
+    const char* What;
+    void (*Change)(const std::string& dir);
+    int16_t Code;  // of the open
+    bool Regular;  // the file opened is taken as a regular one
+    bool Held;     // what the release says
+    bool Added;    // COAST.MP3 is there afterwards
+  };
+  const Case cases[] = {
+      {"nothing changed", nullptr, IoOk, true, true, false},
+      {"a file added", [](const std::string& d) { testkit::WriteFile(d + "/COAST.MP3", "n"); }, IoOk, true,
+       false, true},
+      {"the file removed", [](const std::string& d) { unlink((d + "/coast.mp1").c_str()); }, IoFileNotFound,
+       false, false, false},
+      {"the file made a directory",
+       [](const std::string& d) {
+         unlink((d + "/coast.mp1").c_str());
+         mkdir((d + "/coast.mp1").c_str(), 0755);
+       },
+       IoOk, true, false, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string d = Dir + "/hold" + std::to_string(n++);
+    ASSERT_EQ(mkdir(d.c_str(), 0755), 0);
+    testkit::WriteFile(d + "/coast.mp1", "c");
+    ASSERT_EQ(chdir(d.c_str()), 0);
+    ASSERT_TRUE(testkit::WaitUntilSettled(d, SettleMs)) << c.What;
+    DosFile f;
+    ASSERT_EQ(FileOpen(f, "COAST.MP1", OpenRead), IoOk) << c.What;  // its names are kept from here on
+    EXPECT_EQ(FileClose(f), IoOk);
+    ChangeAtOpen = c.Change;
+    ChangedDir = d;
+    FileOps.Open = [](const char* path, int flags, int mode) {
+      if (ChangeAtOpen != nullptr) ChangeAtOpen(ChangedDir);
+      ChangeAtOpen = nullptr;
+      return HostFileOps.Open(path, flags, mode);
+    };
+    HoldDirectoryNames(LookAtRelease);
+    EXPECT_EQ(FileOpen(f, "COAST.MP3", OpenRead), IoFileNotFound) << c.What;  // not there when looked for
+    EXPECT_EQ(FileOpen(f, "COAST.MP1", OpenRead), c.Code) << c.What;
+    EXPECT_EQ(f.Regular, c.Regular) << c.What;
+    EXPECT_EQ(ReleaseDirectoryNames(), c.Held) << c.What;
+    FileOps = HostFileOps;
+    if (FileIsOpen(f)) {
+      EXPECT_EQ(FileClose(f), IoOk);
+    }
+    // The next lookup sees the directory as it is now.
+    EXPECT_EQ(FileOpen(f, "COAST.MP3", OpenRead), c.Added ? IoOk : IoFileNotFound) << c.What;
+    if (FileIsOpen(f)) {
+      EXPECT_EQ(FileClose(f), IoOk);
+    }
+  }
+  ASSERT_EQ(chdir((Dir + "/Maps").c_str()), 0);
+  SetDirectorySettleTime(-1);
+}
+
+// A name kept as something other than a regular file (a link) is looked at
+// when opened, even within a hold that looks at its release; and a hold
+// that reads more directories than are kept loses the look it owes the
+// first and says that it cannot vouch for them.
+TEST_F(DosFilesTest, AHoldThatLooksAtItsReleaseTrustsOnlyWhatItCanLookAt) {
+  constexpr int64_t SettleMs = 50;
+  SetDirectorySettleTime(SettleMs);
+  ASSERT_EQ(mkdir((Dir + "/Maps/target").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("target", (Dir + "/Maps/linked.mp1").c_str()), 0);
+  constexpr int Dirs = 8;
+  for (int i = 1; i <= Dirs; ++i) {
+    ASSERT_EQ(mkdir((Dir + "/Maps/d" + std::to_string(i)).c_str(), 0755), 0);
+    testkit::WriteFile(Dir + "/Maps/d" + std::to_string(i) + "/m.mp1", "m");
+  }
+  for (int i = 1; i <= Dirs; ++i)
+    ASSERT_TRUE(testkit::WaitUntilSettled(Dir + "/Maps/d" + std::to_string(i), SettleMs));
+  ASSERT_TRUE(testkit::WaitUntilSettled(Dir + "/Maps", SettleMs));
+  DosFile f;
+  EXPECT_EQ(FileOpen(f, "LINKED.MP1", OpenRead), IoAccessDenied);  // the names of Maps kept from here on
+  HoldDirectoryNames(LookAtRelease);
+  EXPECT_EQ(FileOpen(f, "LINKED.MP1", OpenRead), IoAccessDenied) << "a link to a directory is no file";
+  EXPECT_FALSE(FileIsOpen(f));
+  EXPECT_TRUE(ReleaseDirectoryNames());
+
+  auto openAll = [&f](int from, int to) {
+    for (int i = from; i <= to; ++i) {
+      ASSERT_EQ(FileOpen(f, "D" + std::to_string(i) + "\\M.MP1", OpenRead), IoOk) << i;
+      EXPECT_EQ(FileClose(f), IoOk);
+    }
+  };
+  openAll(1, 6);  // with Maps itself, seven directories whose names are kept
+  HoldDirectoryNames(LookAtRelease);
+  openAll(1, 6);
+  EXPECT_TRUE(ReleaseDirectoryNames());
+  HoldDirectoryNames(LookAtRelease);
+  openAll(1, 8);  // nine: the names of one that owes its look are read over
+  EXPECT_FALSE(ReleaseDirectoryNames()) << "the names of a directory read over went unlooked at";
+  SetDirectorySettleTime(-1);
 }
 
 }  // namespace
