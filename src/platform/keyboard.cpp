@@ -18,8 +18,7 @@ namespace {
 
 constexpr int QueueSize = 256;         // a BIOS buffer holds far fewer; this is plenty
 constexpr int LookGapMs = 1;           // during work the window is looked at this often
-constexpr int PollEvery = 64;          // without a timer: KeyPressed calls between clock checks
-constexpr uint64_t PumpGapMs = 15;     // and the window is looked at this often
+constexpr uint64_t PumpGapMs = 15;     // without a timer the window is looked at this often
 constexpr uint64_t PresentGapMs = 40;  // and the picture shown this often: a scaled
                                        // frame can take several ms on a software renderer
 
@@ -40,7 +39,6 @@ struct KeyboardState {
   int Count = 0;                            // keys waiting
   uint64_t LastPresentMs = 0;               // when KeyPressed last showed the picture
   bool NoTimer = false;                     // the back-end cannot raise the key check by time
-  unsigned PollCalls = 0;                   // KeyPressed calls, to space out clock checks without a timer
   uint64_t LastLookMs = 0;                  // when KeyPressed last looked at the window
   bool PointerWanted = false;               // the cross-hair takes pointer moves
   PointerSpot Moves[MaxPointerMoves] = {};  // where each queued pointer move goes, oldest first
@@ -83,6 +81,7 @@ bool KeyWaiting() { return Keys.ScriptPos < ScriptVisibleEnd() || Keys.Count > 0
 
 // Raised at start, so that the first KeyPressed looks at everything.
 std::atomic<bool> KeyCheckRaised{true};
+unsigned KeyChecksToLook = 0;
 
 void RaiseKeyCheckFromTimer() { RaiseKeyCheck(); }
 
@@ -112,6 +111,7 @@ void ResetKeyboard() {
   Keys = KeyboardState();
   ResetHeadlessKeys();
   PendingSignal = 0;
+  KeyChecksToLook = 0;
   RaiseKeyCheck();
 }
 
@@ -159,16 +159,15 @@ uint8_t WaitForTypedKey() {
 }
 
 // Work in progress: looks at the display now and asks for the next look. A
-// back-end without a timer leaves the check raised, and the looks are then
-// spaced by calls and the clock instead.
+// back-end without a timer has the check come due after so many checks, and
+// the looks are then spaced by the clock.
 bool LookForTypedKeys() {
   const DisplayBackend& display = Display();
-  if (Keys.NoTimer) {
-    RaiseKeyCheck();
-    if (++Keys.PollCalls % PollEvery != 0) return false;
-  }
   uint64_t now = MonotonicMilliseconds();
-  if (Keys.NoTimer && now - Keys.LastLookMs < PumpGapMs) return false;
+  if (Keys.NoTimer && now - Keys.LastLookMs < PumpGapMs) {
+    KeyChecksToLook = KeyChecksBetweenLooks;
+    return false;
+  }
   Keys.LastLookMs = now;
   display.Pump();
   if (now - Keys.LastPresentMs >= PresentGapMs) {
@@ -176,7 +175,7 @@ bool LookForTypedKeys() {
     display.Present();
   }
   Keys.NoTimer = !display.RaiseKeyCheckAfter(LookGapMs);
-  if (Keys.NoTimer) RaiseKeyCheck();
+  KeyChecksToLook = Keys.NoTimer ? KeyChecksBetweenLooks : 0;
   return true;
 }
 
