@@ -30,21 +30,22 @@ struct PointerSpot {
 constexpr int MaxPointerMoves = QueueSize / 2;  // each move takes two codes of the queue
 
 struct KeyboardState {
-  std::string Script;                       // decoded --keys, in order
-  size_t ScriptPos = 0;                     // next unread script key
-  std::vector<size_t> Holds;                // script positions held back until the program idles ({Idle})
-  size_t NextHold = 0;                      // first hold not yet released
-  uint8_t Queue[QueueSize] = {};            // keys from the window, oldest at Head
-  int Head = 0;                             // next key to read
-  int Count = 0;                            // keys waiting
-  uint64_t LastPresentMs = 0;               // when KeyPressed last showed the picture
-  bool NoTimer = false;                     // the back-end cannot raise the key check by time
-  uint64_t LastLookMs = 0;                  // when KeyPressed last looked at the window
-  bool PointerWanted = false;               // the cross-hair takes pointer moves
-  PointerSpot Moves[MaxPointerMoves] = {};  // where each queued pointer move goes, oldest first
-  int MovesHead = 0;                        // oldest queued move
-  int MoveCount = 0;                        // moves queued
-  bool Waiting = false;                     // ReadKey waits for a real key
+  std::string Script;             // decoded --keys, in order
+  size_t ScriptPos = 0;           // next unread script key
+  std::vector<size_t> Holds;      // script positions held back until the program idles ({Idle})
+  size_t NextHold = 0;            // first hold not yet released
+  uint8_t Queue[QueueSize] = {};  // keys from the window, oldest at Head
+  int Head = 0;                   // next key to read
+  int Count = 0;                  // keys waiting
+  uint64_t LastPresentMs = 0;     // when KeyPressed last showed the picture
+  bool NoTimer = false;           // the back-end cannot raise the key check by time
+  unsigned ChecksBetweenLooks = KeyChecksBetweenLooks;  // without a timer
+  uint64_t LastLookMs = 0;                              // when KeyPressed last looked at the window
+  bool PointerWanted = false;                           // the cross-hair takes pointer moves
+  PointerSpot Moves[MaxPointerMoves] = {};              // where each queued pointer move goes, oldest first
+  int MovesHead = 0;                                    // oldest queued move
+  int MoveCount = 0;                                    // moves queued
+  bool Waiting = false;                                 // ReadKey waits for a real key
 };
 
 KeyboardState Keys;
@@ -108,7 +109,9 @@ void PushKey(uint8_t code) {
 }
 
 void ResetKeyboard() {
+  const unsigned checks = Keys.ChecksBetweenLooks;  // a test's setting outlives the resets
   Keys = KeyboardState();
+  Keys.ChecksBetweenLooks = checks;
   ResetHeadlessKeys();
   PendingSignal = 0;
   KeyChecksToLook = 0;
@@ -116,6 +119,10 @@ void ResetKeyboard() {
 }
 
 bool WaitingForKey() { return Keys.Waiting; }
+
+void SetKeyChecksBetweenLooks(unsigned checks) {
+  Keys.ChecksBetweenLooks = checks == 0 ? KeyChecksBetweenLooks : checks;
+}
 
 // A lock-free atomic store is safe in a signal handler.
 void NoteTerminationSignal(int signalNumber) {
@@ -165,7 +172,7 @@ bool LookForTypedKeys() {
   const DisplayBackend& display = Display();
   uint64_t now = MonotonicMilliseconds();
   if (Keys.NoTimer && now - Keys.LastLookMs < PumpGapMs) {
-    KeyChecksToLook = KeyChecksBetweenLooks;
+    KeyChecksToLook = Keys.ChecksBetweenLooks;
     return false;
   }
   Keys.LastLookMs = now;
@@ -175,7 +182,7 @@ bool LookForTypedKeys() {
     display.Present();
   }
   Keys.NoTimer = !display.RaiseKeyCheckAfter(LookGapMs);
-  KeyChecksToLook = Keys.NoTimer ? KeyChecksBetweenLooks : 0;
+  KeyChecksToLook = Keys.NoTimer ? Keys.ChecksBetweenLooks : 0;
   return true;
 }
 

@@ -45,6 +45,8 @@ uint8_t WaitForTypedKey();
 // check costs a few nanoseconds while drawing; a clock read in the browser
 // costs far more.
 constexpr unsigned KeyChecksBetweenLooks = 512;
+// Sets that number (tests: a check due at every point); 0 restores it.
+void SetKeyChecksBetweenLooks(unsigned checks);
 // KeyCheck's look at the display during work: pumps it, shows the picture
 // now and then and asks for the next look. False when it did not look.
 bool LookForTypedKeys();
