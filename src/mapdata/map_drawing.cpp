@@ -2,12 +2,15 @@
 // values the reader cached, segments between consecutive visible points.
 #include "mapdata/map_drawing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "control/settings.h"
 #include "mapdata/map_reader.h"
 #include "platform/graph.h"
+#include "platform/runtime.h"
+#include "platform/workers.h"
 #include "projection/azimuthal.h"
 #include "projection/lambert.h"
 #include "projection/orthographic.h"
@@ -199,8 +202,10 @@ inline void DrawProjected(BlockDrawing& d, const ProjectedRecord& r, float fineX
 // successive points overlap, where the line drawn between two points would
 // otherwise make each wait for the one before. A visible record that
 // continues the line of the record just before on the same pixel is only
-// counted (not for the vector copy, which gets every segment); the run's
-// first record is always kept, as the record before it lies in another run.
+// counted, and one that the projection hides is left out like a record
+// outside the window (not for the vector copy, which gets every segment);
+// the run's first visible record is always kept, as the record before it
+// lies in another run.
 template <ProjectionKind Kind, bool Fine>
 [[gnu::always_inline]] inline void KeepProjected(const BlockDrawing& d, const MapPoint& point, int i,
                                                  ProjectedRecord* out, int& n, int& next, FineRun* fine) {
@@ -213,7 +218,13 @@ template <ProjectionKind Kind, bool Fine>
   const int16_t px = visible ? MappedFiniteX(d.Mapping, x) : int16_t(0);
   const int16_t py = visible ? MappedFiniteY(d.Mapping, y) : int16_t(0);
   if constexpr (!Fine) {
-    if (next == i && visible && point.StartsLine == 0 && px == out[n - 1].X && py == out[n - 1].Y) {
+    // A point the projection hides is drawn as one outside the window is:
+    // it only breaks the line (the far side of the globe is half its points).
+    if (!visible) {
+      next = -1;
+      return;
+    }
+    if (next == i && point.StartsLine == 0 && px == out[n - 1].X && py == out[n - 1].Y) {
       ++out[n - 1].Repeats;
       next = i + 1;
       return;
@@ -253,19 +264,30 @@ int ProjectRun(const BlockDrawing& d, const uint8_t* records, int count, Project
   return n;
 }
 
-// The same for text points, read with their fields only.
+// The same for text points, read from the block in the same loop: only a
+// point inside the window gets its derived fields. Returns the points read.
+// Flattened: in a loop this long the compiler would otherwise call the
+// projection's helpers out of line.
 template <ProjectionKind Kind, bool Fine>
-int ProjectPointRun(const BlockDrawing& d, const MapPoint* points, int count, ProjectedRecord* out,
-                    FineRun* fine) {
+[[gnu::flatten]] int ProjectTextRun(const BlockDrawing& d, int32_t* lineStarts, ProjectedRecord* out,
+                                    int& visible, FineRun* fine) {
   int n = 0;
   int next = -1;
-  for (int i = 0; i < count; ++i) {
-    if (!InsideWindow(d.Window, points[i].Lon, points[i].Lat)) continue;
-    MapPoint point = points[i];
-    FillDerivedFieldsAs<Kind>(point);
-    KeepProjected<Kind, Fine>(d, point, i, out, n, next, fine);
-  }
-  return n;
+  const MapWindow w = d.Window;
+  const int count = ReadTextRun(
+      Settings.MapReader,
+      [&](int i, float lon, float lat, uint8_t startsLine) {
+        if (!InsideWindow(w, lon, lat)) return;
+        MapPoint point;
+        point.StartsLine = startsLine;
+        point.Lon = lon;
+        point.Lat = lat;
+        FillDerivedFieldsAs<Kind>(point);
+        KeepProjected<Kind, Fine>(d, point, i, out, n, next, fine);
+      },
+      lineStarts, RunRecords);
+  visible = n;
+  return count;
 }
 
 // The busy indicator after a point; true when a key check is due. Clears
@@ -432,13 +454,230 @@ bool DrawRecords(BlockDrawing& d, bool full, const uint8_t* records, int count, 
   return false;
 }
 
+// --- The first pass on several threads, for large ".MP3" files ----------
+//
+// The records after the file's first block are taken in chunks of whole
+// bulk blocks, so that each run of a chunk is a run that drawing block by
+// block takes. Workers project the chunks ahead (ProjectRun), each into a
+// slot of the reserve; the second pass takes them in order on the program's
+// thread, as DrawBlockRecordsAs does its runs. Whatever the pass leaves (a
+// chunk that keeps more records than a slot holds, everything after a stop
+// of the pass) is drawn on the program's thread alone, and whatever the
+// file does not give as planned (a short or failed read) is left to the
+// reader, which meets it as it would have without the pass.
+
+constexpr int PassBlockRecords = BulkBlocks * FullRecordsPerBlock;              // 10360
+constexpr int RunsPerBlock = (PassBlockRecords + RunRecords - 1) / RunRecords;  // 6
+constexpr int ChunkBlocks = 6;                                                  // 62160 records
+constexpr int ChunkRecords = ChunkBlocks * PassBlockRecords;
+constexpr int ChunkRuns = ChunkBlocks * RunsPerBlock;
+constexpr int MinPassChunks = 2;  // a smaller file is drawn on one thread
+// Projected records a slot holds: a quarter of a chunk, where full-resolution
+// coastlines keep a few in a hundred.
+constexpr int SlotRecords = MaxPassThreads > 1 ? 16384 : 1;
+constexpr int ReserveSlots = MaxPassThreads > 1 ? MaxPassSlots : 1;
+
+// One chunk's projected runs.
+struct ChunkSlot {
+  int Runs;                    // runs projected
+  bool Ended;                  // the file gave less than planned at run Runs
+  uint16_t Kept[ChunkRuns];    // projected records of each run
+  uint16_t Length[ChunkRuns];  // records of each run
+  ProjectedRecord Records[SlotRecords];
+};
+
+// The fixed reserve of the pass, outside the heap budget: only the pages a
+// pass writes are ever backed by memory.
+struct PassReserve {
+  ChunkSlot Slots[ReserveSlots];
+  alignas(4) uint8_t Input[MaxPassThreads][RunRecords * FullRecordBytes];  // one run read, per thread
+};
+PassReserve Reserve;
+
+struct FirstPass {
+  BlockDrawing View;  // the mapping and the window, for the workers
+  const DosFile* File;
+  int64_t Base;     // the file position of the pass's first record
+  int32_t Records;  // records planned, from the file's size
+  int Chunks;
+  int Slots;
+};
+
+// The records of run r of a chunk (from the pass's first record), false
+// past the planned end.
+bool RunOfChunk(const FirstPass& pass, int chunk, int r, int32_t& first, int& count) {
+  const int32_t blockFirst = int32_t(chunk) * ChunkRecords + (r / RunsPerBlock) * PassBlockRecords;
+  first = blockFirst + (r % RunsPerBlock) * RunRecords;
+  const int32_t end = std::min(std::min(blockFirst + PassBlockRecords, first + RunRecords), pass.Records);
+  count = int(end - first);
+  return count > 0;
+}
+
+// The run of the block that starts at record first (a run's start).
+int RunAt(const FirstPass& pass, int32_t first) {
+  const int32_t blockEnd = (first / PassBlockRecords + 1) * PassBlockRecords;
+  return int(std::min(std::min(blockEnd, first + RunRecords), pass.Records) - first);
+}
+
+bool ReadRun(const FirstPass& pass, int32_t first, int count, uint8_t* input) {
+  int32_t got = 0;
+  const int32_t bytes = count * FullRecordBytes;
+  return FileReadAt(*pass.File, pass.Base + int64_t(first) * FullRecordBytes, input, bytes, &got) == IoOk &&
+         got == bytes;
+}
+
+template <ProjectionKind Kind>
+void MakeChunk(void* context, int item, int slot, int thread) {
+  const FirstPass& pass = *static_cast<const FirstPass*>(context);
+  ChunkSlot& s = Reserve.Slots[slot];
+  uint8_t* input = Reserve.Input[thread];
+  s.Runs = 0;
+  s.Ended = false;
+  int used = 0;
+  int32_t first = 0;
+  int count = 0;
+  for (int r = 0; r < ChunkRuns && RunOfChunk(pass, item, r, first, count); ++r) {
+    // A full slot or a stopped pass leaves the rest to the drawing.
+    if (used + count > SlotRecords || PassStopping()) return;
+    if (!ReadRun(pass, first, count, input)) {
+      s.Ended = true;
+      return;
+    }
+    const int kept = ProjectRun<Kind, true, false>(pass.View, input, count, s.Records + used, nullptr);
+    s.Kept[r] = uint16_t(kept);
+    s.Length[r] = uint16_t(count);
+    used += kept;
+    s.Runs = r + 1;
+  }
+}
+
+enum class PassResult : uint8_t { Stopped, HandedOver };
+
+// Records from first (a run's start) up to end drawn on this thread alone,
+// run by run; at a short or failed read the reader takes over there.
+template <ProjectionKind Kind>
+PassResult DrawAlone(BlockDrawing& d, const FirstPass& pass, int32_t& first, int32_t end) {
+  uint8_t* input = Reserve.Input[0];
+  while (first < end) {
+    const int count = RunAt(pass, first);
+    if (!ReadRun(pass, first, count, input)) return PassResult::HandedOver;
+    int taken = 0;
+    if (DrawBlockRecordsAs<Kind, true, false>(d, input, count, taken)) {
+      first += taken;
+      return PassResult::Stopped;
+    }
+    first += count;
+  }
+  return PassResult::HandedOver;
+}
+
+// The second pass over the chunks that the workers project; drawn tells
+// how many of the pass's records were taken.
+template <ProjectionKind Kind>
+PassResult DrawChunks(BlockDrawing& d, const FirstPass& pass, int32_t& drawn) {
+  int32_t next = 0;  // the next record to draw
+  for (int chunk = 0; chunk < pass.Chunks; ++chunk) {
+    if (!TakePassItem(chunk)) break;
+    const ChunkSlot& s = Reserve.Slots[chunk % pass.Slots];
+    const ProjectedRecord* projected = s.Records;
+    for (int r = 0; r < s.Runs; ++r) {
+      int done = 0, record = 0;
+      while (DrawRun<false>(d, projected, nullptr, s.Kept[r], s.Length[r], done, record)) {
+        if (CheckQuitKey()) {
+          drawn = next + done;
+          return PassResult::Stopped;
+        }
+      }
+      next += s.Length[r];
+      projected += s.Kept[r];
+      // Stopped for the heap's shortage hook, which may have taken the fast
+      // trig table back: the runs after this one are projected anew.
+      if (PassStopping()) break;
+    }
+    if (s.Ended) {
+      drawn = next;
+      return PassResult::HandedOver;
+    }
+    if (PassStopping()) break;
+    const int32_t chunkEnd = std::min(int32_t(chunk + 1) * ChunkRecords, pass.Records);
+    if (next < chunkEnd) {
+      const PassResult alone = DrawAlone<Kind>(d, pass, next, chunkEnd);
+      if (alone == PassResult::Stopped || next < chunkEnd) {
+        drawn = next;
+        return alone;
+      }
+    }
+    ReleasePassItem(chunk);
+  }
+  EndPass();
+  const PassResult rest = DrawAlone<Kind>(d, pass, next, pass.Records);
+  drawn = next;
+  return rest;
+}
+
+enum class PassTaken : uint8_t { No, Stopped, Drawn };
+
+// The rest of a large ".MP3" file through the pass, when threads are there
+// for it. Afterwards the reader goes on from the first record not drawn.
+template <ProjectionKind Kind>
+PassTaken DrawWithPassAs(BlockDrawing& d) {
+  MapReaderState& reader = Settings.MapReader;
+  DosFile& file = reader.BinaryFile;
+  // A small file has come to its end with the first block: no call to the
+  // host at all. Below the pass's size one look at the size is all.
+  if (!file.Regular || file.AtEnd) return PassTaken::No;
+  constexpr int64_t SmallestPass =
+      int64_t(MinPassChunks - 1) * ChunkRecords * FullRecordBytes + MapBufferBytes;
+  int32_t position = 0, size = 0;
+  if (FileSize(file, &size) != IoOk || size <= SmallestPass) return PassTaken::No;
+  if (FilePos(file, &position) != IoOk || size <= position) return PassTaken::No;
+  FirstPass pass{d, &file, position, (size - position) / FullRecordBytes, 0, 0};
+  pass.Chunks = int((pass.Records + ChunkRecords - 1) / ChunkRecords);
+  if (pass.Chunks < MinPassChunks || PassThreads() < 2) return PassTaken::No;
+  pass.Slots = std::min(ReserveSlots, 2 * PassThreads());
+  if (BeginPass(pass.Chunks, pass.Slots, MakeChunk<Kind>, &pass) < 2) return PassTaken::No;
+  int32_t drawn = 0;
+  const PassResult result = DrawChunks<Kind>(d, pass, drawn);
+  EndPass();  // no worker reads the file or the reserve from here on
+  if (result == PassResult::Stopped) return PassTaken::Stopped;
+  const int16_t code = FileSeek(file, int32_t(pass.Base + int64_t(drawn) * FullRecordBytes));
+  if (code != IoOk) RunError(code);
+  reader.RecordIndex = 0;
+  reader.RecordCount = 0;
+  return PassTaken::Drawn;
+}
+
+PassTaken DrawWithPass(BlockDrawing& d) {
+  switch (Projection.Projection) {
+    case None: return DrawWithPassAs<None>(d);
+    case Mercator: return DrawWithPassAs<Mercator>(d);
+    case Orthographic: return DrawWithPassAs<Orthographic>(d);
+    case Lambert: return DrawWithPassAs<Lambert>(d);
+    case AzimuthalNorth: return DrawWithPassAs<AzimuthalNorth>(d);
+    case AzimuthalSouth: return DrawWithPassAs<AzimuthalSouth>(d);
+  }
+  return PassTaken::No;
+}
+
 void DrawFromBlocks(bool blink) {
   MapReaderState& reader = Settings.MapReader;
   BlockDrawing d{CurrentScreenMapping(), Projection.Window, blink};
   const bool full = reader.Kind == FullRecords;
+  bool passTried = !full || FineLinesWanted();  // the vector copy's road keeps one thread
   bool anyPoint = false;
   const uint8_t* records = nullptr;
-  for (int left = NextMapRecords(records); left > 0; left = NextMapRecords(records)) {
+  for (;;) {
+    if (!passTried && reader.RecordIndex >= reader.RecordCount) {
+      passTried = true;
+      const PassTaken taken = DrawWithPass(d);
+      if (taken == PassTaken::Stopped) {
+        Settings.Interrupted = true;
+        return;
+      }
+      anyPoint = anyPoint || taken == PassTaken::Drawn;
+    }
+    const int left = NextMapRecords(records);
+    if (left <= 0) break;
     anyPoint = true;
     int taken = 0;
     const bool stopped = DrawRecords(d, full, records, left, taken);
@@ -493,21 +732,20 @@ bool DrawOneTextPoint(BlockDrawing& d, bool inBlock) {
 template <ProjectionKind Kind, bool Fine>
 void DrawTextPointsAs(BlockDrawing& d) {
   const bool inBlock = Settings.MapReader.TextInBlock;
-  MapPoint points[RunRecords];
-  TextLineRef lines[RunRecords];
+  int32_t lineStarts[RunRecords];
   ProjectedRecord projected[RunRecords];
   static FineRun fine;  // only the vector copy's road uses it
   for (;;) {
-    const int count = inBlock ? NextTextRun(points, lines, RunRecords) : 0;
+    int visible = 0;
+    const int count = inBlock ? ProjectTextRun<Kind, Fine>(d, lineStarts, projected, visible, &fine) : 0;
     if (count == 0) {
       if (DrawOneTextPoint<Kind>(d, inBlock)) return;
       continue;
     }
-    const int visible = ProjectPointRun<Kind, Fine>(d, points, count, projected, &fine);
     int done = 0, record = 0;
     while (DrawRun<Fine>(d, projected, &fine, visible, count, done, record)) {
       if (CheckQuitKey()) {
-        SettleTextRunAt(lines[done - 1]);  // the reader as if it had stopped there
+        SettleTextRunAt(lineStarts[done - 1]);  // the reader as if it had stopped there
         Settings.Interrupted = true;
         return;
       }

@@ -423,53 +423,54 @@ void ReadMapPoint(MapPoint& point) {
 
 void ReadTextPointFields(MapPoint& point) { ReadTextFieldsFromBlock(point); }
 
-int NextTextRun(MapPoint* points, TextLineRef* lines, int most) {
+bool TakeTextRunPoint(MapPoint& point, int32_t& lineStart) {
+  // The point as ReadTextFieldsFromBlock reads it, or not at all.
   MapReaderState& reader = Settings.MapReader;
   const char* block = reinterpret_cast<const char*>(reader.MapBuffer);
-  int n = 0;
-  while (n < most) {
-    // Each point as ReadTextFieldsFromBlock reads it, or not at all.
-    const int32_t from = reader.TextPos;
-    const bool first = reader.FirstTextPoint, lastEmpty = reader.LastLineEmpty, anyLine = reader.AnyLine;
-    MapPoint& point = points[n];
-    point.StartsLine = first ? 1 : 0;
-    int32_t start = 0, after = 0;
-    int length = 0;
-    const char* begin = nullptr;
-    const char* end = nullptr;
-    bool found = false;
-    while (LineInBlock(reader, start, length, after)) {
-      reader.TextPos = after;
-      begin = block + start;
-      end = begin + length;
-      while (begin < end && IsBlank(*begin)) ++begin;
-      while (end > begin && IsBlank(end[-1])) --end;
-      reader.AnyLine = true;
-      if (begin < end) {
-        found = true;
-        break;
-      }
-      point.StartsLine = 1;
-      reader.LastLineEmpty = true;
-    }
-    if (!found || !ReadPlainNumbers(begin, end, point)) {
-      reader.TextPos = from;
-      reader.FirstTextPoint = first;
-      reader.LastLineEmpty = lastEmpty;
-      reader.AnyLine = anyLine;
+  const int32_t from = reader.TextPos;
+  const bool first = reader.FirstTextPoint, lastEmpty = reader.LastLineEmpty, anyLine = reader.AnyLine;
+  point.StartsLine = first ? 1 : 0;
+  int32_t start = 0, after = 0;
+  int length = 0;
+  const char* begin = nullptr;
+  const char* end = nullptr;
+  bool found = false;
+  while (LineInBlock(reader, start, length, after)) {
+    reader.TextPos = after;
+    begin = block + start;
+    end = begin + length;
+    while (begin < end && IsBlank(*begin)) ++begin;
+    while (end > begin && IsBlank(end[-1])) --end;
+    reader.AnyLine = true;
+    if (begin < end) {
+      found = true;
       break;
     }
-    reader.FirstTextPoint = false;
-    lines[n++] = {start, int16_t(length)};
+    point.StartsLine = 1;
+    reader.LastLineEmpty = true;
   }
-  if (n > 0) SettleTextRunAt(lines[n - 1]);
-  return n;
+  if (!found || !ReadPlainNumbers(begin, end, point)) {
+    reader.TextPos = from;
+    reader.FirstTextPoint = first;
+    reader.LastLineEmpty = lastEmpty;
+    reader.AnyLine = anyLine;
+    return false;
+  }
+  reader.FirstTextPoint = false;
+  reader.LastLineEmpty = false;
+  lineStart = start;
+  return true;
 }
 
-void SettleTextRunAt(const TextLineRef& line) {
+void SettleTextRunAt(int32_t lineStart) {
   MapReaderState& reader = Settings.MapReader;
+  const char* block = reinterpret_cast<const char*>(reader.MapBuffer);
+  // A line of a run ends within the block.
+  int32_t i = LineEndCandidate(block, lineStart, reader.TextLength);
+  while (i < reader.TextLength && block[i] != '\n' && block[i] != '\r' && block[i] != CtrlZ)
+    i = LineEndCandidate(block, i + 1, reader.TextLength);
   reader.LastLine =
-      std::string_view(reinterpret_cast<const char*>(reader.MapBuffer) + line.Start, size_t(line.Length));
+      std::string_view(block + lineStart, size_t(i - lineStart < MaxLine ? i - lineStart : MaxLine));
   reader.LastLineEmpty = false;
 }
 

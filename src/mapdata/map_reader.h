@@ -4,6 +4,7 @@
 #pragma once
 
 #include "mapdata/map_types.h"
+#include "mapdata/plain_decimal.h"
 #include "platform/pstring.h"
 #include "projection/mercator.h"
 #include "projection/orthographic.h"
@@ -65,18 +66,108 @@ inline void FillDerivedFieldsAs(MapPoint& point) {
 // the derived fields: the drawing fills them for the points it projects.
 void ReadTextPointFields(MapPoint& point);
 
-// Where a text point's line lies in the block.
-struct TextLineRef {
-  int32_t Start;
-  int16_t Length;
-};
+// One point of a run as ReadTextPointFields would give it, when its lines
+// lie whole in the block (TextInBlock) and it holds plain decimals, with
+// the start of its line in the block; false, the reader unchanged, when the
+// next line is left to ReadTextPointFields (so are the block's end and the
+// data's).
+bool TakeTextRunPoint(MapPoint& point, int32_t& lineStart);
+// Leaves the reader as if the point whose line starts at lineStart (within
+// the block, from the current run) had been the last read.
+void SettleTextRunAt(int32_t lineStart);
+
+inline bool IsTextBlank(char c) { return c == ' '; }
+
+// The common line of a text map read in one scan: [blanks] number blanks
+// number [blanks], then LF or CR, within the first 255 characters and with
+// the byte after a CR in the block too. Its numbers, and the position after
+// its end; false for every other line, which TakeTextRunPoint then reads.
+// Every line taken here is one that TakeTextRunPoint takes with the same
+// numbers: the scan stops at the first byte that could make a difference.
+inline bool PlainTextLine(const char* block, int32_t start, int32_t stop, double& lat, double& lon,
+                          int32_t& after) {
+  constexpr int32_t MaxLine = 255;
+  const char* const limit = block + (stop - start > MaxLine ? start + MaxLine : stop);
+  const char* p = block + start;
+  while (p < limit && IsTextBlank(*p)) ++p;
+  p = ScanPlainDecimal(p, limit, lat, IsTextBlank);
+  if (p == nullptr) return false;
+  while (p < limit && IsTextBlank(*p)) ++p;
+  p = ScanPlainDecimal(p, limit, lon, [](char c) { return c == ' ' || c == '\r' || c == '\n'; });
+  if (p == nullptr) return false;
+  while (p < limit && IsTextBlank(*p)) ++p;
+  // p may be the limit itself: a line of exactly 255 characters.
+  const int32_t at = int32_t(p - block);
+  if (at >= stop) return false;
+  if (*p == '\n') {
+    after = at + 1;
+    return true;
+  }
+  if (*p != '\r' || at + 1 >= stop) return false;
+  after = block[at + 1] == '\n' ? at + 2 : at + 1;
+  return true;
+}
+
 // Text points in a run, for drawing them as the binary formats' records are
-// drawn (TextInBlock): up to most points, as ReadTextPointFields gives them,
-// as long as their lines lie whole in the block and hold plain decimals;
-// every other line is left to ReadTextPointFields, as are the block's end
-// and the data's. lines[k] is point k's line. The reader stands after the
-// last point taken; SettleTextRunAt(lines[k]) leaves it as if point k had
-// been the last read, for a drawing stopped there. The lines stay in the
-// block until the next read.
-int NextTextRun(MapPoint* points, TextLineRef* lines, int most);
-void SettleTextRunAt(const TextLineRef& line);
+// drawn: up to most points, as TakeTextRunPoint takes them, each handed to
+// take(k, lon, lat, startsLine) in order, with lineStarts[k] the start of
+// point k's line in the block. The common lines are read here, inline, in
+// one scan each. Returns the points taken; the reader stands after the
+// last of them, as SettleTextRunAt leaves it. The lines stay in the block
+// until the next read.
+template <typename Take>
+inline int ReadTextRun(MapReaderState& reader, Take&& take, int32_t* lineStarts, int most) {
+  const char* const block = reinterpret_cast<const char*>(reader.MapBuffer);
+  const int32_t stop = reader.TextLength;
+  int32_t pos = reader.TextPos;  // after the last point taken
+  bool first = reader.FirstTextPoint;
+  bool inlineSince = false;  // points read here since the reader's state was last set
+  int n = 0;
+  while (n < most) {
+    // Empty lines before the point start its line.
+    uint8_t startsLine = first ? 1 : 0;
+    int32_t start = pos;
+    for (;;) {
+      if (start < stop && block[start] == '\n') {
+        ++start;
+      } else if (start + 1 < stop && block[start] == '\r') {
+        start += block[start + 1] == '\n' ? 2 : 1;
+      } else {
+        break;
+      }
+      startsLine = 1;
+    }
+    double lat = 0, lon = 0;
+    int32_t after = 0;
+    if (PlainTextLine(block, start, stop, lat, lon, after)) {
+      lineStarts[n] = start;
+      take(n, float(lon), float(lat), startsLine);
+      ++n;
+      pos = after;
+      first = false;
+      inlineSince = true;
+      continue;
+    }
+    // Any other line, from the last point on, as the reader takes it.
+    reader.TextPos = pos;
+    if (inlineSince) {
+      reader.FirstTextPoint = false;
+      reader.AnyLine = true;
+      reader.LastLineEmpty = false;
+      inlineSince = false;
+    }
+    MapPoint point;
+    if (!TakeTextRunPoint(point, lineStarts[n])) break;
+    take(n, point.Lon, point.Lat, point.StartsLine);
+    ++n;
+    pos = reader.TextPos;
+    first = false;
+  }
+  reader.TextPos = pos;
+  if (inlineSince) {
+    reader.FirstTextPoint = false;
+    reader.AnyLine = true;
+  }
+  if (n > 0) SettleTextRunAt(lineStarts[n - 1]);
+  return n;
+}

@@ -19,11 +19,6 @@
 
 namespace {
 
-constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr int MaxExactDecimals = 22;               // 10^22 is the largest exact power of ten
-constexpr uint64_t MaxExactMantissa = 1ull << 53;  // every integer up to here is exact
-
 // The library's correctly rounded reading of an already checked word.
 bool LibraryDecimal(const char* text, const char* end, double& value) {
   if (*text == '+') ++text;  // neither reader wants to see "+" here
@@ -44,44 +39,19 @@ bool LibraryDecimal(const char* text, const char* end, double& value) {
 #endif
 }
 
-// Appends the digits from p on to mantissa; the position after them.
-const char* AddDigits(const char* p, const char* end, uint64_t& mantissa) {
-  for (unsigned digit; p < end && (digit = unsigned(uint8_t(*p)) - '0') <= 9; ++p)
-    mantissa = mantissa * 10 + digit;
-  return p;
-}
-
 }  // namespace
 
-const char* ReadPlainDecimalWord(const char* text, const char* end, double& value) {
-  const char* p = text;
-  const bool negative = p < end && *p == '-';
-  if (p < end && (*p == '-' || *p == '+')) ++p;
-  // Beyond 19 digits the mantissa may wrap; it is then not used.
-  uint64_t mantissa = 0;
-  const char* whole = p;
-  p = AddDigits(p, end, mantissa);
-  const long wholeDigits = p - whole;
-  if (wholeDigits == 0) return nullptr;
-  long decimals = 0;
-  if (p < end && *p == '.') {
-    const char* fraction = ++p;
-    p = AddDigits(p, end, mantissa);
-    decimals = p - fraction;
-    if (decimals == 0) return nullptr;
-  }
-  if (p != end && *p != ' ') return nullptr;
-  if (wholeDigits + decimals <= 19 && mantissa <= MaxExactMantissa && decimals <= MaxExactDecimals) {
-    const double magnitude = double(mantissa) / PowersOfTen[decimals];
-    value = negative ? -magnitude : magnitude;
-    return p;
-  }
+bool LongPlainDecimal(const char* text, const char* end, double& value) {
   double parsed = 0;
-  if (!LibraryDecimal(text, p, parsed)) return nullptr;
+  if (!LibraryDecimal(text, end, parsed)) return false;
   constexpr double Largest = double(std::numeric_limits<float>::max());
-  if (!(parsed <= Largest && parsed >= -Largest)) return nullptr;
+  if (!(parsed <= Largest && parsed >= -Largest)) return false;
   value = parsed;
-  return p;
+  return true;
+}
+
+const char* ReadPlainDecimalWord(const char* text, const char* end, double& value) {
+  return ScanPlainDecimal(text, end, value, [](char c) { return c == ' '; });
 }
 
 bool ReadPlainDecimal(const char* text, const char* end, double& value) {

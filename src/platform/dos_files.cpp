@@ -52,6 +52,9 @@ namespace {
 
 int HostOpen(const char* path, int flags, int mode) { return ::open(path, flags, mode); }
 int64_t HostRead(int handle, void* buffer, size_t count) { return ::read(handle, buffer, count); }
+int64_t HostReadAt(int handle, void* buffer, size_t count, int64_t offset) {
+  return ::pread(handle, buffer, count, off_t(offset));
+}
 int64_t HostWrite(int handle, const void* buffer, size_t count) { return ::write(handle, buffer, count); }
 int64_t HostSeek(int handle, int64_t offset, int whence) { return ::lseek(handle, off_t(offset), whence); }
 int HostTruncate(int handle, int64_t length) { return ::ftruncate(handle, off_t(length)); }
@@ -597,6 +600,7 @@ int16_t CodeOfErrno(int error, int16_t otherwise) {
 const DosFileOps HostFileOps = {
     .Open = HostOpen,
     .Read = HostRead,
+    .ReadAt = HostReadAt,
     .Write = HostWrite,
     .Seek = HostSeek,
     .Truncate = HostTruncate,
@@ -781,6 +785,25 @@ int16_t FileRead(DosFile& file, void* buffer, int32_t count, int32_t* bytesRead)
     if (file.Regular && size_t(got) < wanted) file.AtEnd = true;
   }
   if (bytesRead) *bytesRead = total;
+  return IoOk;
+}
+
+int16_t FileReadAt(const DosFile& file, int64_t position, void* buffer, int32_t count, int32_t* bytesRead) {
+  *bytesRead = 0;
+  if (!FileIsOpen(file)) return IoFileNotOpen;
+  if (!file.Regular || position < 0) return IoDiskRead;
+  int32_t total = 0;
+  while (total < count) {
+    int64_t got = FileOps.ReadAt(file.Handle, static_cast<char*>(buffer) + total, size_t(count - total),
+                                 position + total);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno == EBADF ? IoNotOpenForInput : IoDiskRead;
+    }
+    if (got == 0) break;
+    total += int32_t(got);
+  }
+  *bytesRead = total;
   return IoOk;
 }
 

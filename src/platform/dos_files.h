@@ -37,6 +37,12 @@ struct DosFile {
 // Reads up to count bytes into buffer; *bytesRead gets how many arrived
 // (fewer at the end of the file). Returns IoDiskRead on a failed read.
 [[nodiscard]] int16_t FileRead(DosFile& file, void* buffer, int32_t count, int32_t* bytesRead);
+// Reads up to count bytes from position of a regular file, without moving
+// its position and without a look at the signals: safe on several threads
+// at once. Fewer arrive only at the end of the file; IoDiskRead on a failed
+// read, or when the file is not a regular one.
+[[nodiscard]] int16_t FileReadAt(const DosFile& file, int64_t position, void* buffer, int32_t count,
+                                 int32_t* bytesRead);
 // Writes all count bytes or fails with IoDiskWrite (a short write is a failure).
 [[nodiscard]] int16_t FileWrite(DosFile& file, const void* buffer, int32_t count);
 [[nodiscard]] int16_t FileSeek(DosFile& file, int32_t position);

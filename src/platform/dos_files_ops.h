@@ -12,13 +12,14 @@ struct stat;
 struct pollfd;
 
 struct DosFileOps {
-  int (*Open)(const char* path, int flags, int mode);              // POSIX open
-  int64_t (*Read)(int handle, void* buffer, size_t count);         // POSIX read
-  int64_t (*Write)(int handle, const void* buffer, size_t count);  // POSIX write
-  int64_t (*Seek)(int handle, int64_t offset, int whence);         // POSIX lseek
-  int (*Truncate)(int handle, int64_t length);                     // POSIX ftruncate
-  int (*Close)(int handle);                                        // POSIX close
-  void* (*OpenDirectory)(const char* path);                        // POSIX opendir, nullptr on failure
+  int (*Open)(const char* path, int flags, int mode);                         // POSIX open
+  int64_t (*Read)(int handle, void* buffer, size_t count);                    // POSIX read
+  int64_t (*ReadAt)(int handle, void* buffer, size_t count, int64_t offset);  // POSIX pread
+  int64_t (*Write)(int handle, const void* buffer, size_t count);             // POSIX write
+  int64_t (*Seek)(int handle, int64_t offset, int whence);                    // POSIX lseek
+  int (*Truncate)(int handle, int64_t length);                                // POSIX ftruncate
+  int (*Close)(int handle);                                                   // POSIX close
+  void* (*OpenDirectory)(const char* path);              // POSIX opendir, nullptr on failure
   const char* (*ReadDirectory)(void* directory);         // the next readdir name, nullptr at the end
   int (*CloseDirectory)(void* directory);                // POSIX closedir
   int (*Stat)(const char* path, struct stat* info);      // POSIX stat

@@ -894,6 +894,8 @@ void StartVectorCopy() {
   VectorClear();
 }
 
+void StopVectorCopy() { VectorCopyOn = false; }
+
 void HandFineEnds(double x1, double y1, double x2, double y2) {
   if (!VectorCopyOn) return;
   VectorFineEnds(x1 + Graph.ViewLeft, y1 + Graph.ViewTop, x2 + Graph.ViewLeft, y2 + Graph.ViewTop);

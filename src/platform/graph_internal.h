@@ -53,6 +53,8 @@ const uint8_t* Font8x16();
 // Keeps the vector copy of the screen (--svg) from now on: every drawing
 // call also goes to platform/graph_vector.h.
 void StartVectorCopy();
+// Keeps it no longer (tests that share a process with one that kept it).
+void StopVectorCopy();
 
 // PNG output: pixels are colour numbers mapped through rgb. The file is
 // replaced whole (ReplaceFileContents), so a failure keeps the old one.

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/workers.h"
+
 namespace {
 
 constexpr int MaxBlocks = 4096;      // the system holds a few dozen blocks at most
@@ -74,6 +76,8 @@ void* GetMem(uint32_t size) {
     }
     injected = false;
     if (!Heap.Hook) return nullptr;
+    // The hook may give memory back that a pass's workers read.
+    StopPass();
     uint32_t usedBefore = Heap.Used;
     if (Heap.Hook(size) == ShortageAnswer::Fail) return nullptr;
     // A hook that keeps answering Retry without giving anything back would

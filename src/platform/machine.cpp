@@ -27,6 +27,7 @@
 #include "platform/runtime_internal.h"
 #include "platform/text_screen_internal.h"
 #include "platform/transcript.h"
+#include "platform/workers.h"
 
 namespace {
 
@@ -193,6 +194,7 @@ void StartMachine(int argc, char** argv) {
   if (!Options.Svg.empty() && !Options.Check) StartVectorCopy();
   SelectAdapter(Options.Adapter >= 0 ? Options.Adapter : VGA);
   SetHeapBudget(Options.HeapKiB * 1024u);
+  SetPassThreads(Options.Threads);
   SetScriptKeys(Options.Keys);
   SetScriptHolds(Options.KeyHolds);
   OpenDisplay();

@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "platform/graph_internal.h"
+#include "platform/workers.h"
 
 MachineOptions Options;
 
@@ -275,6 +276,17 @@ bool ApplyHeap(std::string_view value, MachineOptions& options, std::string& err
   return true;
 }
 
+bool ApplyThreads(std::string_view value, MachineOptions& options, std::string& error) {
+  long number = 0;
+  if (!ParseWhole(value, 1, MaxPassThreads, number)) {
+    error = "--threads wants a whole number from 1 to " + std::to_string(MaxPassThreads) + ", not '" +
+            std::string(value) + "'";
+    return false;
+  }
+  options.Threads = int(number);
+  return true;
+}
+
 bool ApplyScale(std::string_view value, MachineOptions& options, std::string& error) {
   long number = 0;
   if (!ParseWhole(value, 1, 8, number)) {
@@ -352,6 +364,9 @@ constexpr OptionRow OptionTable[] = {
     {"drive", 0, "X=DIR", ApplyDrive, "let drive letter X: mean host directory DIR"},
     {"printer", 0, "N=PATH", ApplyPrinter, "where printer port N (1..4) writes (default LPTN.PRN)"},
     {"heap", 0, "KIB", ApplyHeap, "heap budget in KiB (default 600)"},
+    {"threads", 0, "N", ApplyThreads,
+     "threads that project a large .MP3 file, 1 to 8\n"
+     "(default: the cores the program may run on)"},
     {"scale", 0, "N", ApplyScale,
      "window size: N times the screen's width, 1 to 8\n"
      "(default 2 when that fits the desktop)"},

@@ -22,6 +22,7 @@ struct MachineOptions {
   std::string Drives[26];           // --drive X=DIR, host directory per letter A..Z
   std::string Printers[4];          // --printer N=PATH, empty for the default
   uint32_t HeapKiB = 600;           // --heap KIB, the heap budget
+  int Threads = 0;                  // --threads N for a large file's first pass, 0 for the cores
   int Scale = 0;                    // --scale N, 0 lets the window choose
   bool SquarePixels = false;        // --aspect square: pixels square, not the monitor's 4:3 shape
   bool Fullscreen = false;          // --fullscreen: the window starts full screen

@@ -10,6 +10,7 @@
 #include "platform/file_results.h"
 #include "platform/leak_check.h"
 #include "platform/runtime_internal.h"
+#include "platform/workers.h"
 
 #ifdef GLOBRIX_COVERAGE
 // _Exit skips the handlers that write the coverage counts out.
@@ -60,6 +61,8 @@ const char* RunErrorText(int16_t code) {
 // every handler runs once; the interrupted handler's remainder is dropped.
 [[noreturn]] void EndProgram() {
   Runtime.Ending = true;
+  // The exit chain gives back what a pass's workers may still be reading.
+  StopPass();
   while (ExitHandler handler = Runtime.ExitProc) {
     Runtime.ExitProc = nullptr;
     handler();

@@ -419,6 +419,127 @@ TEST_F(FastRoadsTest, KeyChecksDueAnywhereLeaveThePictureAlone) {
   }
 }
 
+// Text lines read in one scan where the block ends inside them, on their
+// CR or right after it, and lines whose numbers cross the 255th character:
+// both roads give the same segments (the vector copy keeps every point's
+// exact ends), picture, messages and CommandBuffer.
+TEST_F(FastRoadsTest, TextLinesAtTheBlocksEndAndTheLineLimit) {
+  // Points of one line, in the window, each on a pixel of its own.
+  auto filler = [](int i, int zeros) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%.2f%s %.2f\r\n", 10 + 0.37 * (i % 40), std::string(zeros, '0').c_str(),
+                  20 + 0.41 * (i % 53));
+    return std::string(line);
+  };
+  const std::string usual[] = {"12.5 7.25\r\n",
+                               "12.5 7.25\r",
+                               "12.5 7.25\n",
+                               "12.5 7.25   \r\n",
+                               "  -12.5  +7.25 \r\n",
+                               "12.5 7.25\r\r\n",
+                               "12.5\r\n",
+                               "12.5 \r\n",
+                               "12.5 7.25 8\r\n",
+                               "12.5 7.25\x1a"
+                               "1 2\r\n",
+                               "12.5 7.2X\r\n",
+                               "\r\n12.5 7.25\r\n",
+                               "  \r\n\r12.5 7.25\n",
+                               "12.5 7.25\t\r\n"};
+  std::vector<std::string> longer;
+  for (int blanks = 240; blanks <= 252; ++blanks)
+    for (const char* words : {"-12.5 7.123456", "-12.5 7.1 ", "1.25 -3"})
+      longer.push_back(std::string(blanks, ' ') + words + "\r\n");
+  StartVectorCopy();
+  uint32_t rgb[16];
+  GraphColours(rgb);
+  Frame(None, {-200, 200, -80, 80});
+  auto compare = [&](const std::string& text, const std::string& what) {
+    testkit::WriteFile(Dir + "/EDGE.MP1", text);
+    Outcome outcomes[2];
+    std::string copies[2];
+    for (bool fast : {false, true}) {
+      outcomes[fast] = DrawOnce("EDGE.MP1", fast, "");
+      std::string error;
+      EXPECT_TRUE(WriteVectorSvg(Dir + "/edge.svg", Screen.MaxX + 1, Screen.MaxY + 1, rgb, error)) << error;
+      copies[fast] = testkit::ReadFile(Dir + "/edge.svg");
+    }
+    EXPECT_GT(copies[0].size(), 1000u) << what;  // segments were kept
+    EXPECT_TRUE(copies[0] == copies[1]) << what;
+    EXPECT_TRUE(outcomes[0].Picture == outcomes[1].Picture) << what;
+    EXPECT_EQ(outcomes[0].Messages, outcomes[1].Messages) << what;
+    EXPECT_EQ(outcomes[0].CommandBuffer, outcomes[1].CommandBuffer) << what;
+    EXPECT_EQ(outcomes[0].ReadPos, outcomes[1].ReadPos) << what;
+  };
+  // Each line at every place of the block's end, from before its first
+  // byte to after the line that follows it.
+  for (const std::string& line : usual)
+    for (size_t cut = 0; cut <= line.size() + 2; ++cut) {
+      std::string text;
+      int i = 0;
+      const size_t at = MapBufferBytes - cut;  // where the line starts
+      while (text.size() + 30 < at) text += filler(i++, 0);
+      const int zeros = int(at - text.size() - filler(i, 0).size());
+      text += filler(i++, zeros);
+      EXPECT_EQ(text.size(), at);
+      text += line + "3.5 4.5\r\n";
+      while (text.size() < at + 100) text += filler(i++, 0);
+      compare(text, testing::PrintToString(line) + " cut " + std::to_string(cut));
+    }
+  for (const std::string& line : longer) {
+    std::string text;
+    for (int i = 0; i < 60; ++i) text += filler(i, 0);
+    text += line + filler(60, 0) + filler(61, 0);
+    compare(text, testing::PrintToString(line));
+  }
+}
+
+// Text lines of two numbers with random damage (a byte changed, blanks
+// added, empty lines, any line end, lines near 255 characters): both roads
+// give the same segments, picture, messages and CommandBuffer.
+TEST_F(FastRoadsTest, DamagedTextLinesDrawAsLineByLine) {
+  StartVectorCopy();
+  uint32_t rgb[16];
+  GraphColours(rgb);
+  Frame(None, {-200, 200, -80, 80});
+  const char bytes[] = "0123456789.-+ \r\n\rX\t";  // no Ctrl-Z: the whole file is read
+  const char* ends[] = {"\r\n", "\n", "\r", "\r\n", "\r\n", "\r\r\n", "\n\r"};
+  Random r{2024};
+  for (int file = 0; file < 100; ++file) {
+    std::string text;
+    while (text.size() < MapBufferBytes + 3000) {
+      char line[320];
+      auto blanks = [&](int least, int oneIn, int most) {
+        return std::string(size_t(least) + (r.Next() % oneIn == 0 ? r.Next() % most : 0), ' ');
+      };
+      const std::string before = blanks(0, 4, 5), between = blanks(1, 6, 4), after = blanks(0, 5, 3);
+      const int length = std::snprintf(line, sizeof line, "%s%.*f%s%.*f%s", before.c_str(), int(r.Next() % 8),
+                                       r.Between(-85, 85), between.c_str(), int(r.Next() % 8),
+                                       r.Between(-205, 205), after.c_str());
+      std::string l(line, size_t(length));
+      if (r.Next() % 50 == 0) l = std::string(230 + r.Next() % 30, ' ') + l;
+      if (r.Next() % 40 == 0) l[r.Next() % l.size()] = bytes[r.Next() % (sizeof bytes - 1)];
+      if (r.Next() % 30 == 0) l.clear();
+      text += l + ends[r.Next() % 7];
+    }
+    testkit::WriteFile(Dir + "/RND.MP1", text);
+    Outcome outcomes[2];
+    std::string copies[2];
+    for (bool fast : {false, true}) {
+      outcomes[fast] = DrawOnce("RND.MP1", fast, "");
+      std::string error;
+      EXPECT_TRUE(WriteVectorSvg(Dir + "/rnd.svg", Screen.MaxX + 1, Screen.MaxY + 1, rgb, error)) << error;
+      copies[fast] = testkit::ReadFile(Dir + "/rnd.svg");
+    }
+    ASSERT_GT(copies[0].size(), 1000u) << file;  // segments were kept
+    ASSERT_TRUE(copies[0] == copies[1]) << file;
+    ASSERT_TRUE(outcomes[0].Picture == outcomes[1].Picture) << file;
+    ASSERT_EQ(outcomes[0].Messages, outcomes[1].Messages) << file;
+    ASSERT_EQ(outcomes[0].CommandBuffer, outcomes[1].CommandBuffer) << file;
+    ASSERT_EQ(outcomes[0].ReadPos, outcomes[1].ReadPos) << file;
+  }
+}
+
 // Reading a text map leaves the CommandBuffer and ReadPos as reading it
 // line by line does, and hands out the same points, whatever its lines.
 TEST_F(FastRoadsTest, TextReadingLeavesTheCommandBufferAsLineByLine) {
