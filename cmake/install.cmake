@@ -75,9 +75,18 @@ set(GLOBRIX_PACKAGE_viewer globrix)
 set(GLOBRIX_PACKAGE_mapconv globrix-mapconv)
 set(GLOBRIX_PACKAGE_data globrix-data)
 
-# Manual pages and the changelog compressed, as Debian keeps them.
+# Manual pages and the changelog compressed, as Debian keeps them. The pages
+# get the version from the project's; the build keeps them in share/man as
+# they are installed (man build/share/man/man1/globrix.1).
 find_program(GLOBRIX_GZIP gzip)
-file(GLOB GLOBRIX_MAN_PAGES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/man/*.1)
+file(GLOB GLOBRIX_MAN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/man/*.1.in)
+set(GLOBRIX_MAN_PAGES)
+foreach(source ${GLOBRIX_MAN_SOURCES})
+  get_filename_component(name ${source} NAME)
+  string(REGEX REPLACE "\\.in$" "" name ${name})
+  configure_file(${source} ${CMAKE_BINARY_DIR}/share/man/man1/${name} @ONLY)
+  list(APPEND GLOBRIX_MAN_PAGES ${CMAKE_BINARY_DIR}/share/man/man1/${name})
+endforeach()
 set(compressed)
 foreach(page ${GLOBRIX_MAN_PAGES} ${CMAKE_SOURCE_DIR}/data/package/changelog)
   get_filename_component(name ${page} NAME)

@@ -35,3 +35,7 @@ target_link_options(globrix PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1
   "-sEXPORTED_FUNCTIONS=_main,_GlobrixTypeKey,_GlobrixPressKey,_GlobrixRepaint,_GlobrixTimeMs,_GlobrixPointerWanted,_GlobrixPreviewPicture,_GlobrixPreviewPrinter"
   "-sEXPORTED_RUNTIME_METHODS=FS,ccall")
+
+# The page, with the version of the project, for scripts/web.sh to put in
+# the site.
+configure_file(${CMAKE_SOURCE_DIR}/web/index.html.in ${CMAKE_BINARY_DIR}/index.html @ONLY)

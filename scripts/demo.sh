@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The GLOBRIX demo on a fresh Debian machine: installs what is missing,
 # builds into build/ (which makes the demo's maps), adds the intermediate
-# resolution, and runs build/globrix-demo into build/demo: the six views as
+# resolution, and runs build/globrix-demo into build/demo: the seven views as
 # PNG pictures and, when a display is there, the tour in the window.
 #
 #   bash scripts/demo.sh [--headless] [--no-setup]

@@ -88,7 +88,7 @@ python3 /usr/share/emscripten/tools/file_packager.py "$SITE/globrix-data.data" \
   --preload "$OUT/first@/globrix" --js-output="$SITE/globrix-data.js" \
   >/dev/null 2>"$OUT/file_packager.log" || { cat "$OUT/file_packager.log" >&2; exit 1; }
 cp "$OUT/wasm/globrix.js" "$OUT/wasm/globrix.wasm" "$SITE/"
-cp web/index.html web/page.js web/page.css web/favicon.svg "$SITE/"
+cp "$OUT/wasm/index.html" web/page.js web/page.css web/favicon.svg "$SITE/"
 du -sb "$SITE"/globrix.wasm "$SITE"/globrix.js "$SITE"/globrix-data.data "$SITE"/globrix-data.js "$SITE"/later \
   | awk '{ printf "  %-28s %9d bytes\n", $2, $1 }'
 echo "Serve it with: (cd $SITE && python3 -m http.server 8000), then open http://localhost:8000/"

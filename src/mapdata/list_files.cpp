@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/dos_files.h"
 #include "platform/graph.h"
+#include "platform/hex_digit.h"
 #include "platform/text_screen.h"
 #include "projection/projection_state.h"
 #include "projection/window.h"
@@ -28,20 +29,6 @@ constexpr int ListNameLength = 63;
 DosTextFile ListFile;
 // The list a check last read at its L command; its D need not read it again.
 String255 CheckedList;
-
-bool CanOpen(std::string_view name) {
-  DosFile probe;
-  if (FileOpen(probe, name, OpenRead) != IoOk) return false;
-  (void)FileClose(probe);  // opened for reading only: its close loses nothing
-  return true;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 // Draws the map files named by the open list until END, its end or a stop.
 void DrawListedFiles(bool blink) {

@@ -25,13 +25,6 @@ namespace {
 
 constexpr double Hundredth = 0.01;
 
-bool CanOpen(std::string_view name) {
-  DosFile probe;
-  if (FileOpen(probe, name, OpenRead) != IoOk) return false;
-  (void)FileClose(probe);  // opened for reading only: its close loses nothing
-  return true;
-}
-
 // A name that carries its own drive or directory is looked for only there.
 bool HasDirectoryPart(std::string_view name) { return name.find_first_of(":\\/") != std::string_view::npos; }
 
@@ -322,33 +315,52 @@ bool OpenLocated(MapReaderState& reader, const String255& name) {
   return false;
 }
 
-bool OpenMapFileNamed(String255 name);
+bool OpenMapFileNamed(const String255& name);
+
+// Closes what OpenMapFileNamed opened, as if it had not.
+void DropOpenedMap() {
+  MapReaderState& reader = Settings.MapReader;
+  if (reader.Kind == TextLines && !reader.TextInBlock)
+    TextClose(reader.TextFile);
+  else if (FileIsOpen(reader.BinaryFile))
+    (void)FileClose(reader.BinaryFile);  // opened for reading only: its close loses nothing
+}
 
 }  // namespace
 
 bool OpenMapFile(String255 name) {
-  // The extensions tried in turn see each directory as one lookup would.
-  HoldDirectoryNames();
-  const bool opened = OpenMapFileNamed(name);
-  ReleaseDirectoryNames();
+  // The extensions tried in turn see each directory as one lookup would:
+  // by its kept names, looked at once after the search; a directory that
+  // changed meanwhile has the search run again.
+  HoldDirectoryNames(LookAtRelease);
+  bool opened = OpenMapFileNamed(name);
+  if (ReleaseDirectoryNames()) return opened;
+  if (opened) DropOpenedMap();
+  HoldDirectoryNames(LookFirst);
+  opened = OpenMapFileNamed(name);
+  (void)ReleaseDirectoryNames();  // looked at first: these names held
   return opened;
 }
 
 namespace {
 
-bool OpenMapFileNamed(String255 name) {
-  MapReaderState& reader = Settings.MapReader;
-  if (!HasExtension(name)) {
-    // A name too long to take an extension names no map file; so every
-    // candidate below has one, and the search goes one level deep.
-    if (name.Length() + 4 > String255::Capacity()) return false;
-    for (int kind = FullRecords; kind <= TextLines; kind++) {
-      String255 candidate = name;
-      candidate.Append(MapExtensions[kind]);
-      if (OpenMapFileNamed(candidate)) return true;
-    }
-    return false;
+bool OpenMapFileWithExtension(const String255& name);
+
+bool OpenMapFileNamed(const String255& name) {
+  if (HasExtension(name)) return OpenMapFileWithExtension(name);
+  // A name too long to take an extension names no map file.
+  if (name.Length() + 4 > String255::Capacity()) return false;
+  String255 candidate = name;
+  for (int kind = FullRecords; kind <= TextLines; kind++) {
+    candidate.Len = name.Len;
+    candidate.Append(MapExtensions[kind]);
+    if (OpenMapFileWithExtension(candidate)) return true;
   }
+  return false;
+}
+
+bool OpenMapFileWithExtension(const String255& name) {
+  MapReaderState& reader = Settings.MapReader;
   // The extension runs from the first dot of the whole name, directories included.
   std::string_view extension = name.View().substr(name.View().find('.'), 4);
   reader.Kind = Illegal;

@@ -27,10 +27,10 @@ std::string_view CommandLineLine(int index) {
   return Options.Commands[size_t(index)];
 }
 
-bool RecordingCommands() { return Record.File.File != nullptr; }
+bool RecordingCommands() { return Record.File.Handle >= 0; }
 
 void RecordCommandLine(std::string_view line) {
-  if (Record.File.File == nullptr) return;
+  if (Record.File.Handle < 0) return;
   if (!Record.Holds.empty()) {
     Record.Holds.back().emplace_back(line);
     return;
@@ -39,7 +39,7 @@ void RecordCommandLine(std::string_view line) {
 }
 
 void HoldRecordedLines() {
-  if (Record.File.File != nullptr) Record.Holds.emplace_back();
+  if (Record.File.Handle >= 0) Record.Holds.emplace_back();
 }
 
 void ReleaseHeldLines(bool keep) {

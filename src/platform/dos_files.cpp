@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,12 +61,19 @@ int64_t HostSeek(int handle, int64_t offset, int whence) { return ::lseek(handle
 int HostTruncate(int handle, int64_t length) { return ::ftruncate(handle, off_t(length)); }
 int HostClose(int handle) { return ::close(handle); }
 void* HostOpenDirectory(const char* path) { return ::opendir(path); }
-const char* HostReadDirectory(void* directory) {
+const char* HostReadDirectory(void* directory, bool* regular) {
   const struct dirent* entry = ::readdir(static_cast<DIR*>(directory));
+  if (regular != nullptr) *regular = entry != nullptr && entry->d_type == DT_REG;
   return entry != nullptr ? entry->d_name : nullptr;
 }
 int HostCloseDirectory(void* directory) { return ::closedir(static_cast<DIR*>(directory)); }
-int HostStat(const char* path, struct stat* info) { return ::stat(path, info); }
+int HostStat(const char* path, struct stat* info) {
+#if defined(AT_EMPTY_PATH) && !defined(__EMSCRIPTEN__)
+  // The current directory without a walk of its name.
+  if (path[0] == '.' && path[1] == '\0') return ::fstatat(AT_FDCWD, "", info, AT_EMPTY_PATH);
+#endif
+  return ::stat(path, info);
+}
 int HostLinkStat(const char* path, struct stat* info) { return ::lstat(path, info); }
 int HostHandleStat(int handle, struct stat* info) { return ::fstat(handle, info); }
 int HostPoll(struct pollfd* handles, size_t count, int timeoutMs) {
@@ -129,7 +137,7 @@ std::vector<std::string> DirectoryNames(const std::string& dir) {
   std::vector<std::string> names;
   void* d = FileOps.OpenDirectory(dir.empty() ? "." : dir.c_str());
   if (!d) return names;
-  while (const char* entry = FileOps.ReadDirectory(d)) {
+  while (const char* entry = FileOps.ReadDirectory(d, nullptr)) {
     std::string name = entry;
     if (name != "." && name != "..") names.push_back(name);
   }
@@ -163,7 +171,8 @@ struct DirectoryIndex {
   struct timespec Changed = {};
   uint64_t Used = 0;  // for replacing the oldest; 0 while unused
   uint64_t Held = 0;  // the hold in which it was last found unchanged (HoldDirectoryNames)
-  std::string Names;  // every host name, each ended by a NUL
+  uint64_t Owed = 0;  // the hold that used it without a look, owing one at its release
+  std::string Names;  // every host name, each ended by a NUL and followed by its kind
   NameTable Plain;    // keyed by the whole name
   NameTable Hidden;   // keyed by the DOS part of ".name"
 };
@@ -179,7 +188,12 @@ struct LookupState {
   int64_t SettleNs = SettledNs;          // how long a directory must stand unchanged
   uint64_t Hold = 0;                     // the current hold, 0 when none
   uint64_t Holds = 0;                    // counts holds
+  bool LookLater = false;                // the hold looks at its directories at its release
+  bool OwedLost = false;                 // an index owing a look was read anew in this hold
 };
+
+// After a name's NUL in DirectoryIndex::Names: what the directory said the entry is.
+constexpr char RegularEntry = 'R', OtherEntry = '-';
 
 LookupState Lookups;
 
@@ -199,6 +213,9 @@ bool SameUpper(std::string_view a, std::string_view b) {
 std::string_view NameAt(const std::string& names, uint32_t offset) {
   return std::string_view(names.c_str() + offset);
 }
+
+// Whether the directory gave the name held in names as a regular file.
+bool IsRegularEntry(std::string_view held) { return held.data()[held.size() + 1] == RegularEntry; }
 
 // The key of a name in a table: the name, or for Hidden its DOS part.
 std::string_view KeyOf(std::string_view name, bool hidden) { return hidden ? DosPart(name) : name; }
@@ -229,19 +246,20 @@ void Fill(NameTable& table, const std::string& names, const std::vector<uint32_t
   for (uint32_t offset : offsets) Insert(table, names, offset, hidden);
 }
 
-// The first name in name order whose key equals component, ignoring case;
-// shared tells whether other names have that key too.
-std::string Find(const NameTable& table, const std::string& names, std::string_view component, bool hidden,
-                 bool* shared = nullptr) {
-  if (shared) *shared = false;
-  if (table.Slots.empty()) return std::string();
-  for (uint32_t i = UpperHash(component) & table.Mask;; i = (i + 1) & table.Mask) {
+// The first name in name order whose key equals component, ignoring case,
+// in place in names (empty when none); shared tells whether other names have
+// that key too. hash is UpperHash(component).
+std::string_view Find(const NameTable& table, const std::string& names, std::string_view component,
+                      uint32_t hash, bool hidden, bool& shared) {
+  shared = false;
+  if (table.Slots.empty()) return std::string_view();
+  for (uint32_t i = hash & table.Mask;; i = (i + 1) & table.Mask) {
     const uint32_t slot = table.Slots[i];
-    if (slot == 0) return std::string();
+    if (slot == 0) return std::string_view();
     const std::string_view held = NameAt(names, slot - 1);
     if (SameUpper(KeyOf(held, hidden), component)) {
-      if (shared) *shared = table.Shared[i];
-      return std::string(held);
+      shared = table.Shared[i];
+      return held;
     }
   }
 }
@@ -262,12 +280,14 @@ bool BuildIndex(const std::string& dir, off_t sizeHint, DirectoryIndex& index) {
   plain.reserve(size_t(std::clamp<off_t>(sizeHint / 24, 64, 1 << 22)));
   void* d = FileOps.OpenDirectory(dir.empty() ? "." : dir.c_str());
   if (d != nullptr) {
-    while (const char* entry = FileOps.ReadDirectory(d)) {
+    bool regular = false;
+    while (const char* entry = FileOps.ReadDirectory(d, &regular)) {
       const std::string_view name = entry;
       if (name == "." || name == "..") continue;
       const uint32_t offset = uint32_t(index.Names.size());
       index.Names.append(name);
       index.Names.push_back('\0');
+      index.Names.push_back(regular ? RegularEntry : OtherEntry);
       plain.push_back(offset);
       if (name[0] == '.' && name.size() > 1) hidden.push_back(offset);
     }
@@ -281,16 +301,24 @@ bool BuildIndex(const std::string& dir, off_t sizeHint, DirectoryIndex& index) {
 // What a look at a directory found, for deciding whether its kept names hold.
 struct DirectoryLook {
   bool Known = false;  // the directory could be looked at
-  struct stat Status = {};
+  struct stat Status;  // when Known
 };
 
+bool StillAsKept(const DirectoryIndex& kept, const struct stat& st) {
+  return kept.Device == st.st_dev && kept.Inode == st.st_ino && SameTime(kept.Modified, st.st_mtim) &&
+         SameTime(kept.Changed, st.st_ctim);
+}
+
 // The kept index of dir while it holds: found unchanged during the current
-// hold (no look at the host), or unchanged now (one look, into look).
+// hold, or taken at once by a hold that looks later (no look at the host),
+// or unchanged now (one look, into look).
 DirectoryIndex* KeptIndexOf(const std::string& dir, DirectoryLook& look) {
   ++Lookups.Clock;
   if (Lookups.Hold != 0)
     for (DirectoryIndex& kept : Lookups.Kept)
-      if (kept.Used != 0 && kept.Held == Lookups.Hold && kept.Dir == dir) {
+      if (kept.Used != 0 && kept.Dir == dir && (kept.Held == Lookups.Hold || Lookups.LookLater)) {
+        if (kept.Held != Lookups.Hold) kept.Owed = Lookups.Hold;
+        kept.Held = Lookups.Hold;
         kept.Used = Lookups.Clock;
         return &kept;
       }
@@ -298,8 +326,7 @@ DirectoryIndex* KeptIndexOf(const std::string& dir, DirectoryLook& look) {
   look.Known = FileOps.Stat(dir.empty() ? "." : dir.c_str(), &look.Status) == 0;
   for (DirectoryIndex& kept : Lookups.Kept) {
     if (kept.Used == 0 || kept.Dir != dir) continue;
-    if (look.Known && kept.Device == st.st_dev && kept.Inode == st.st_ino &&
-        SameTime(kept.Modified, st.st_mtim) && SameTime(kept.Changed, st.st_ctim)) {
+    if (look.Known && StillAsKept(kept, st)) {
       kept.Used = Lookups.Clock;
       kept.Held = Lookups.Hold;
       return &kept;
@@ -325,6 +352,9 @@ const DirectoryIndex& ReadIndex(const std::string& dir, const DirectoryLook& loo
   const bool settled = look.Known && Nanoseconds(now) - Nanoseconds(st.st_mtim) > Lookups.SettleNs &&
                        Nanoseconds(now) - Nanoseconds(st.st_ctim) > Lookups.SettleNs;
   DirectoryIndex& index = settled ? *slot : scratch;
+  // Names this hold used from the slot have lost their look at the release.
+  if (Lookups.Hold != 0 && index.Owed == Lookups.Hold) Lookups.OwedLost = true;
+  index.Owed = 0;
   // A directory that could not be read is read again next time: the
   // failure may pass (a handle freed, a permission given back).
   const bool kept = BuildIndex(dir, look.Known ? st.st_size : 0, index) && settled;
@@ -350,19 +380,27 @@ bool HostEntryExists(const std::string& dir, std::string_view name) {
 // Finds the host entry of dir that component names; empty when none does.
 // An entry of exactly that name comes first. A kept index answers alone (it
 // holds every name) unless it has several names of that key: only then is
-// the exact name looked for on the host.
-std::string MatchComponent(const std::string& dir, std::string_view component) {
+// the exact name looked for on the host. regular, when asked, says that the
+// entry is a regular file by a kept index that owes its look at the release
+// of the hold: the look, coming after any open of the entry, proves that the
+// name still led to the entry the directory described.
+std::string MatchComponent(const std::string& dir, std::string_view component, bool* regular = nullptr) {
+  if (regular != nullptr) *regular = false;
   DirectoryLook look;
   const DirectoryIndex* kept = KeptIndexOf(dir, look);
   if (kept == nullptr && HostEntryExists(dir, component)) return std::string(component);
-  DirectoryIndex scratch;
-  const DirectoryIndex& index = kept ? *kept : ReadIndex(dir, look, scratch);
+  std::optional<DirectoryIndex> scratch;  // made only for a directory whose names are not kept
+  const DirectoryIndex& index = kept ? *kept : ReadIndex(dir, look, scratch.emplace());
   bool shared = false;
-  std::string found = Find(index.Plain, index.Names, component, false, &shared);
-  if (found.empty()) found = Find(index.Hidden, index.Names, component, true, &shared);
+  const uint32_t hash = UpperHash(component);
+  std::string_view found = Find(index.Plain, index.Names, component, hash, false, shared);
+  if (found.empty()) found = Find(index.Hidden, index.Names, component, hash, true, shared);
   if (kept != nullptr && shared && found != component && HostEntryExists(dir, component))
     return std::string(component);
-  return found;
+  if (regular != nullptr && kept != nullptr && Lookups.Hold != 0 && kept->Owed == Lookups.Hold &&
+      !found.empty())
+    *regular = IsRegularEntry(found);
+  return std::string(found);
 }
 
 bool IsHostDirectory(const std::string& path) {
@@ -541,6 +579,12 @@ int16_t ResolveDirectory(std::string_view name, std::string& dir, std::string_vi
   // A drive is a root, as on DOS: ".." at its top stays there, and ".."
   // below it goes back one name, whatever link led down.
   const bool onDrive = name.size() >= 2 && name[1] == ':';
+  if (!onDrive && std::none_of(name.begin(), name.end(), IsSeparator)) {  // a bare name: here
+    dir.clear();
+    last = name;
+    if (place != nullptr) *place = NamePlace();
+    return IoOk;
+  }
   std::vector<size_t> ups;  // dir's length before each component below the drive's top
   int16_t code = PathBase(name, dir);
   if (code != IoOk) return code;
@@ -617,8 +661,30 @@ const DosFileOps HostFileOps = {
 };
 DosFileOps FileOps = HostFileOps;
 
-void HoldDirectoryNames() { Lookups.Hold = ++Lookups.Holds; }
-void ReleaseDirectoryNames() { Lookups.Hold = 0; }
+void HoldDirectoryNames(HoldLook look) {
+  Lookups.Hold = ++Lookups.Holds;
+  Lookups.LookLater = look == LookAtRelease;
+  Lookups.OwedLost = false;
+}
+
+bool ReleaseDirectoryNames() {
+  bool held = !Lookups.OwedLost;
+  for (DirectoryIndex& kept : Lookups.Kept) {
+    if (Lookups.Hold == 0 || kept.Owed != Lookups.Hold) continue;
+    kept.Owed = 0;
+    struct stat st;
+    if (kept.Used != 0 && FileOps.Stat(kept.Dir.empty() ? "." : kept.Dir.c_str(), &st) == 0 &&
+        StillAsKept(kept, st))
+      continue;
+    held = false;
+    kept.Used = 0;  // read again by the next lookup
+    kept.Dir.clear();
+  }
+  Lookups.Hold = 0;
+  Lookups.LookLater = false;
+  Lookups.OwedLost = false;
+  return held;
+}
 
 void SetDirectorySettleTime(int64_t milliseconds) {
   Lookups.SettleNs = milliseconds < 0 ? SettledNs : milliseconds * 1'000'000;
@@ -634,14 +700,16 @@ void SetBeneathByParts(bool byParts) { WalkByParts = byParts; }
 
 namespace {
 
-// ResolveDosName that also says where the name lies.
-int16_t ResolveName(std::string_view dosName, bool forCreate, std::string& hostPath, NamePlace& place) {
+// ResolveDosName that also says where the name lies, and (regular, when
+// asked) that a kept index owing its look gave it as a regular file.
+int16_t ResolveName(std::string_view dosName, bool forCreate, std::string& hostPath, NamePlace& place,
+                    bool* regular = nullptr) {
   std::string dir;
   std::string_view last;
   int16_t code = ResolveDirectory(dosName, dir, last, &place);
   if (code != IoOk) return code;
   if (last.empty() || last == "." || last == "..") return IoFileNotFound;
-  std::string host = MatchComponent(dir, last);
+  std::string host = MatchComponent(dir, last, place.OnDrive ? nullptr : regular);
   if (host.empty()) {
     if (!forCreate) return IoFileNotFound;
     host = std::string(last);
@@ -668,7 +736,11 @@ bool IsDanglingLink(const std::string& path) {
          FileOps.Stat(path.c_str(), &st) != 0 && errno == ENOENT;
 }
 
-int16_t OpenHostPath(DosFile& file, const std::string& path, DosOpenMode mode, const NamePlace& place = {}) {
+// regular: the name led to a regular file when its directory was read, and
+// the hold's release looks whether it still does; the open needs no look of
+// its own at what it opened.
+int16_t OpenHostPath(DosFile& file, const std::string& path, DosOpenMode mode, const NamePlace& place = {},
+                     bool regular = false) {
   // A name on a drive is first seen to stay beneath it, so that a link out
   // is neither created nor emptied, and the file opened is then proved to be
   // the one beneath (a link changed in between is refused).
@@ -696,7 +768,9 @@ int16_t OpenHostPath(DosFile& file, const std::string& path, DosOpenMode mode, c
     return IoPathNotFound;
   }
   struct stat st;
-  if (FileOps.HandleStat(handle, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (regular) {
+    st.st_mode = S_IFREG;
+  } else if (FileOps.HandleStat(handle, &st) != 0 || S_ISDIR(st.st_mode)) {
     FileOps.Close(handle);
     NoteFailure("is a directory");
     return IoAccessDenied;  // a directory is no file
@@ -748,9 +822,18 @@ int16_t FileOpen(DosFile& file, std::string_view dosName, DosOpenMode mode) {
   if (mode != OpenRead && HasWildcard(dosName)) return IoPathNotFound;
   std::string path;
   NamePlace place;
-  int16_t code = ResolveName(dosName, mode == OpenCreate || mode == OpenCreateNew, path, place);
+  bool regular = false;
+  int16_t code = ResolveName(dosName, mode == OpenCreate || mode == OpenCreateNew, path, place,
+                             mode == OpenRead ? &regular : nullptr);
   if (code != IoOk) return code;
-  return OpenHostPath(file, path, mode, place);
+  return OpenHostPath(file, path, mode, place, regular);
+}
+
+bool CanOpen(std::string_view dosName) {
+  DosFile probe;
+  if (FileOpen(probe, dosName, OpenRead) != IoOk) return false;
+  (void)FileClose(probe);  // opened for reading only: its close loses nothing
+  return true;
 }
 
 int16_t FileOpenOrInstalled(DosFile& file, std::string_view dosName) {

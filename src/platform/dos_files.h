@@ -29,6 +29,8 @@ struct DosFile {
 };
 
 [[nodiscard]] int16_t FileOpen(DosFile& file, std::string_view dosName, DosOpenMode mode);
+// True when the file can be opened for reading.
+bool CanOpen(std::string_view dosName);
 // Opens name for reading as the current directory has it, or else (when the
 // current directory has no such file) the copy in the installed data
 // directory: for the files the program brings along, the help file and the
@@ -91,9 +93,15 @@ void TextClose(DosTextFile& file);
 // look at the directory to see that it is unchanged. Between
 // HoldDirectoryNames and ReleaseDirectoryNames a directory found unchanged
 // once is trusted without another look: for a search that tries several
-// names in a row, as one lookup would see them.
-void HoldDirectoryNames();
-void ReleaseDirectoryNames();
+// names in a row, as one lookup would see them. A hold that looks at its
+// release uses the kept names at once and looks at their directories only
+// when it ends, after the search and its open: then a file it opened for
+// reading needs no look of its own, and the release says whether the names
+// held (false: a directory changed meanwhile, and the search, its open
+// closed, is to be run again under a hold that looks first).
+enum HoldLook : uint8_t { LookFirst, LookAtRelease };
+void HoldDirectoryNames(HoldLook look = LookFirst);
+[[nodiscard]] bool ReleaseDirectoryNames();
 
 // Directory search.
 constexpr uint8_t faReadOnly = 0x01;

@@ -19,12 +19,14 @@ struct DosFileOps {
   int64_t (*Seek)(int handle, int64_t offset, int whence);                    // POSIX lseek
   int (*Truncate)(int handle, int64_t length);                                // POSIX ftruncate
   int (*Close)(int handle);                                                   // POSIX close
-  void* (*OpenDirectory)(const char* path);              // POSIX opendir, nullptr on failure
-  const char* (*ReadDirectory)(void* directory);         // the next readdir name, nullptr at the end
-  int (*CloseDirectory)(void* directory);                // POSIX closedir
-  int (*Stat)(const char* path, struct stat* info);      // POSIX stat
-  int (*LinkStat)(const char* path, struct stat* info);  // POSIX lstat
-  int (*HandleStat)(int handle, struct stat* info);      // POSIX fstat
+  void* (*OpenDirectory)(const char* path);  // POSIX opendir, nullptr on failure
+  // The next readdir name, nullptr at the end; *regular (when asked) says
+  // whether the entry is a regular file by its type in the directory.
+  const char* (*ReadDirectory)(void* directory, bool* regular);
+  int (*CloseDirectory)(void* directory);                            // POSIX closedir
+  int (*Stat)(const char* path, struct stat* info);                  // POSIX stat
+  int (*LinkStat)(const char* path, struct stat* info);              // POSIX lstat
+  int (*HandleStat)(int handle, struct stat* info);                  // POSIX fstat
   int (*Poll)(struct pollfd* handles, size_t count, int timeoutMs);  // POSIX poll
   int (*Rename)(const char* from, const char* to);                   // POSIX rename
   int (*Unlink)(const char* path);                                   // POSIX unlink

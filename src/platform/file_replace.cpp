@@ -75,9 +75,9 @@ bool WaitTaken(int handle, uint64_t since) {
   }
 }
 
-// Writes all bytes, through the file operations table. A handle opened
-// without waiting (a device, a FIFO) that takes nothing is waited for.
-bool WriteAll(int handle, const void* data, size_t size, std::string& error) {
+}  // namespace
+
+bool WriteAllBytes(int handle, const void* data, size_t size, std::string& error) {
   const char* bytes = static_cast<const char*>(data);
   size_t done = 0;
   uint64_t lastTaken = MonotonicMilliseconds();
@@ -102,6 +102,8 @@ bool WriteAll(int handle, const void* data, size_t size, std::string& error) {
   return true;
 }
 
+namespace {
+
 // A device or a FIFO: opened and written without blocking, so that a reader
 // that stops reading meets the time-out and a signal ends the run.
 bool WriteInPlace(const std::string& target, const void* data, size_t size, std::string& error) {
@@ -110,7 +112,7 @@ bool WriteInPlace(const std::string& target, const void* data, size_t size, std:
     error = Reason(errno);
     return false;
   }
-  bool ok = WriteAll(handle, data, size, error);
+  bool ok = WriteAllBytes(handle, data, size, error);
   if (FileOps.Close(handle) != 0 && ok) {
     error = Reason(errno);
     ok = false;
@@ -165,7 +167,7 @@ bool WriteThroughTemporary(const std::string& target, const struct stat* old, co
   std::string temporary;
   int handle = CreateTemporary(target, old != nullptr ? old->st_mode : 0600, temporary, error);
   if (handle < 0) return false;
-  bool ok = TakeOverPermissions(handle, old, error) && WriteAll(handle, data, size, error);
+  bool ok = TakeOverPermissions(handle, old, error) && WriteAllBytes(handle, data, size, error);
   // The bytes are on the disk before the name points at them.
   if (ok && ::fsync(handle) != 0) {
     error = Reason(errno);

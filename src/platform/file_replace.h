@@ -16,6 +16,12 @@
 // file operations table (FileOps). On failure, error says why.
 bool ReplaceFileContents(const std::string& path, const void* data, size_t size, std::string& error);
 
+// Writes all bytes to an open handle through the file operations table. A
+// handle opened without waiting (a device, a FIFO) that takes nothing for
+// ten seconds fails the write, as a printer port's time-out does; a
+// termination signal ends the run while it waits. On failure, error says why.
+bool WriteAllBytes(int handle, const void* data, size_t size, std::string& error);
+
 // Gives the complete file at temporary the first free name of name(1),
 // name(2), ... name(last), and returns that name (empty when none could be
 // had; error says why). Each name is claimed in one step that fails when

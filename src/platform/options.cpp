@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "platform/graph_internal.h"
+#include "platform/hex_digit.h"
 #include "platform/workers.h"
 
 MachineOptions Options;
@@ -28,13 +29,6 @@ constexpr NamedKey NamedKeys[] = {
     {"Up", 72},    {"Down", 80},    {"Left", 75},    {"Right", 77},
     {"C-Up", 141}, {"C-Down", 145}, {"C-Left", 115}, {"C-Right", 116},
 };
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Decodes one backslash escape starting at text[i] == '\\'; advances i.
 bool DecodeEscape(std::string_view text, size_t& i, std::string& keys, std::string& error) {
@@ -537,8 +531,9 @@ std::string MakeUsage() {
          "Exit status:\n"
          "  0       the program quit, or the window was closed\n"
          "  1       a headless run showed an error message; the graphics or its\n"
-         "          memory could not be had at the start; a screenshot or SVG\n"
-         "          picture could not be written; or --check found problems\n"
+         "          memory could not be had at the start; a screenshot, SVG\n"
+         "          picture, transcript or record line could not be written;\n"
+         "          or --check found problems\n"
          "  2       a bad command line (unknown option, bad value)\n"
          "  124     a headless run kept reading keys long after its script\n"
          "  128+N   ended by signal N\n"

@@ -7,8 +7,10 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -214,6 +216,20 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 bool FileExists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
+}
+
+bool WaitUntilSettled(const std::string& dir, int settleMs) {
+  constexpr int64_t MarginNs = 20'000'000;
+  auto ns = [](const struct timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+  for (int i = 0; i < 6000; ++i) {
+    struct stat st;
+    struct timespec now;
+    if (stat(dir.c_str(), &st) != 0 || clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+    if (ns(now) - std::max(ns(st.st_mtim), ns(st.st_ctim)) > int64_t(settleMs) * 1'000'000 + MarginNs)
+      return true;
+    usleep(10 * 1000);  // the state waited for is the directory's age
+  }
+  return false;
 }
 
 std::string CrlfLines(const std::vector<std::string>& lines) {

@@ -47,6 +47,10 @@ std::string ToolPath(const std::string& name);
 std::string ReadFile(const std::string& path);  // empty when missing
 void WriteFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
+// Waits (up to a minute) until dir has stood unchanged for longer than
+// settleMs by the clock the file system stamps it with, as the viewer's
+// kept directory names want; false when it does not.
+bool WaitUntilSettled(const std::string& dir, int settleMs);
 std::vector<std::string> ReadLines(const std::string& path);  // lines without line ends
 // The lines as a DOS text file has them: each ends with CR LF.
 std::string CrlfLines(const std::vector<std::string>& lines);

@@ -15,8 +15,8 @@ current directory), draws its seven views there as PNG pictures and shows the
 tour in the window; without a display (or with --headless) the tour is
 saved to TOUR.PIC instead.
 
-  --headless   no window, pictures only
-  -h, --help   this text
+  --headless     no window, pictures only
+  -h, --help     this text
   -V, --version  the version
 TEXT
 }

@@ -16,7 +16,15 @@ int main(int argc, char** argv) {
   const char* usage =
       "Usage: globrix-pic2png FILE.PIC [OUTPREFIX]\n"
       "Writes every screen of a picture file as OUTPREFIX-1.png, OUTPREFIX-2.png, ...\n"
-      "(OUTPREFIX defaults to FILE.PIC without its extension).\n";
+      "(OUTPREFIX defaults to FILE.PIC without its extension) in the default\n"
+      "colours of its mode, and prints the names written. A damaged screen\n"
+      "stops it, after the screens before it.\n"
+      "\n"
+      "  -h, --help     this text\n"
+      "  -V, --version  the version\n"
+      "\n"
+      "Exit codes: 0 done, 1 the file could not be read, was damaged or a PNG\n"
+      "could not be written, 2 a wrong call.\n";
   int code = ParseToolOptions(argc, argv, "globrix-pic2png", usage);
   if (code >= 0) return code;
   int operands = argc - optind;

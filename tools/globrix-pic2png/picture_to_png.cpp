@@ -8,6 +8,7 @@
 // that the tool checks what the program wrote.
 #include "picture_to_png.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -27,13 +28,20 @@ struct PictureReader {
   std::string Error;          // what is wrong with the record at Pos
 };
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data) {
+// The whole file; false with the system's reason when it cannot be read (a
+// directory opens, but its read fails).
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data, std::string& reason) {
+  errno = 0;
   std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
+  if (f == nullptr) {
+    reason = std::strerror(errno != 0 ? errno : EIO);
+    return false;
+  }
   uint8_t chunk[65536];
   size_t got = 0;
   while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) data.insert(data.end(), chunk, chunk + got);
   bool ok = !std::ferror(f);
+  if (!ok) reason = std::strerror(errno != 0 ? errno : EIO);
   std::fclose(f);
   return ok;
 }
@@ -157,8 +165,9 @@ int PictureFileToPngs(const std::string& path, const std::string& prefix, std::v
   written.clear();
   message.clear();
   PictureReader reader{{}, 0, {}};
-  if (!ReadWholeFile(path, reader.Data)) {
-    message = "cannot read " + path;
+  std::string reason;
+  if (!ReadWholeFile(path, reader.Data, reason)) {
+    message = "cannot read " + path + ": " + reason;
     return 1;
   }
   int screens = 0;
@@ -171,8 +180,9 @@ int PictureFileToPngs(const std::string& path, const std::string& prefix, std::v
     uint32_t rgb[16];
     DefaultModeColours(screen.Driver, screen.Mode, rgb);
     std::string out = prefix + "-" + std::to_string(++screens) + ".png";
-    if (!WritePngIndexed(out, screen.Pixels.data(), screen.Width, screen.Height, rgb, screen.Colours)) {
-      message = "cannot write " + out;
+    if (!WritePngIndexed(out, screen.Pixels.data(), screen.Width, screen.Height, rgb, screen.Colours,
+                         &reason)) {
+      message = "cannot write " + out + ": " + reason;
       return 1;
     }
     written.push_back(out);

@@ -20,6 +20,7 @@
 #include "printer_to_png.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -176,9 +177,10 @@ bool Render(const std::vector<uint8_t>& data, Page& page) {
 int PrinterFileToPng(const std::string& path, const std::string& output, std::vector<std::string>& messages) {
   messages.clear();
   std::vector<uint8_t> data;
+  errno = 0;
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) {
-    messages.push_back("cannot read " + path);
+    messages.push_back("cannot read " + path + ": " + std::strerror(errno != 0 ? errno : EIO));
     return 1;
   }
   uint8_t chunk[65536];
@@ -186,9 +188,10 @@ int PrinterFileToPng(const std::string& path, const std::string& output, std::ve
   while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) data.insert(data.end(), chunk, chunk + got);
   // A directory opens but cannot be read: that is no empty stream.
   bool readFailed = std::ferror(f) != 0;
+  const int readError = errno != 0 ? errno : EIO;
   std::fclose(f);
   if (readFailed) {
-    messages.push_back("cannot read " + path);
+    messages.push_back("cannot read " + path + ": " + std::strerror(readError));
     return 1;
   }
 
@@ -209,8 +212,9 @@ int PrinterFileToPng(const std::string& path, const std::string& output, std::ve
     for (size_t x = 0; x < row.size(); ++x) pixels[size_t(y) * size_t(page.Width) + x] = row[x];
   }
   const uint32_t ink[2] = {0xFFFFFF, 0x000000};
-  if (!WritePngIndexed(output, pixels.data(), page.Width, height, ink, 2)) {
-    messages.push_back("cannot write " + output);
+  std::string reason;
+  if (!WritePngIndexed(output, pixels.data(), page.Width, height, ink, 2, &reason)) {
+    messages.push_back("cannot write " + output + ": " + reason);
     return 1;
   }
   return 0;

@@ -52,7 +52,13 @@ int main(int argc, char** argv) {
   IgnoreFileSizeSignal();
   const char* usage =
       "Usage: globrix-trigtable [FILE]   (default TRIG3.BIN)\n"
-      "Writes the fast trig table of the GLOBRIX viewer.\n";
+      "Writes the fast trig table of the GLOBRIX viewer. The table is written\n"
+      "whole under a temporary name, so a failure keeps the old one.\n"
+      "\n"
+      "  -h, --help     this text\n"
+      "  -V, --version  the version\n"
+      "\n"
+      "Exit codes: 0 written, 1 it could not be written, 2 a wrong call.\n";
   int code = ParseToolOptions(argc, argv, "globrix-trigtable", usage);
   if (code >= 0) return code;
   int operands = argc - optind;

@@ -9,11 +9,8 @@
 // state, as a user's map directory has.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -28,9 +25,10 @@ namespace {
 using testkit::FixturePoint;
 
 constexpr int FewMaps = 20, ManyMaps = 40;
-// open, fstat, one read, close; and one look at the directory, to see that
-// the names kept from it still hold.
-constexpr int MostCallsPerMap = 6;
+// open, one read, close; and one look at the directory after the open, to
+// see that the names kept from it still hold, which also vouches for the
+// file opened as the regular file the directory listed.
+constexpr int MostCallsPerMap = 4;
 
 struct Trace {
   int Calls = 0;      // system calls
@@ -74,28 +72,12 @@ Trace Traced(const std::string& dir, const std::string& traces, const std::strin
   return t;
 }
 
-// Waits (up to a minute) until dir has stood unchanged for longer than the
-// viewer's settling time; false when it does not.
-bool WaitUntilSettled(const std::string& dir) {
-  constexpr int64_t SettleNs = 2'000'000'000, MarginNs = 200'000'000;
-  auto ns = [](const struct timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
-  for (int i = 0; i < 600; ++i) {
-    struct stat st;
-    struct timespec now;
-    if (stat(dir.c_str(), &st) != 0 || clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
-    const int64_t changed = std::max(ns(st.st_mtim), ns(st.st_ctim));
-    if (ns(now) - changed > SettleNs + MarginNs) return true;
-    usleep(100 * 1000);  // the state waited for is the directory's age
-  }
-  return false;
-}
-
 struct Format {
   const char* Extension;  // as the host names the files: lower case
   MapFileKind Kind;
 };
 
-TEST(MapFileCalls, EachSmallMapCostsAtMostSixCalls) {
+TEST(MapFileCalls, EachSmallMapCostsAtMostFourCalls) {
   if (StracePath().empty() ||
       testkit::RunProgram(StracePath(), {"-qq", "-o", "/dev/null", "/bin/true"}, "/").ExitCode != 0)
     GTEST_SKIP() << "strace is not installed or cannot trace here";
@@ -127,7 +109,7 @@ TEST(MapFileCalls, EachSmallMapCostsAtMostSixCalls) {
                          "Z -90 -180 90 180\r\nP N\r\nL " + stem + list + "\r\nD\r\nQ\r\n");
     ++letter;
   }
-  ASSERT_TRUE(WaitUntilSettled(dir));
+  ASSERT_TRUE(testkit::WaitUntilSettled(dir, 2000));  // the viewer's settling time
   const std::string traces = testkit::MakeTempDir("map-call-traces");
   letter = 'A';
   for (const Format& format : formats) {

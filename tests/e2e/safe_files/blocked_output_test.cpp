@@ -1,7 +1,8 @@
-// A screenshot or an SVG picture written into a FIFO whose reader stops
-// reading neither blocks the end of the run for ever nor swallows a signal:
-// a termination signal ends the run with 128 + its number, and a reader that
-// takes nothing for the time-out fails the write with exit code 1.
+// A screenshot, an SVG picture, the transcript or the record written into a
+// FIFO whose reader stops reading neither blocks the run for ever nor
+// swallows a signal: a termination signal ends the run with 128 + its
+// number, and a reader that takes nothing for the time-out fails the write
+// with exit code 1, said once.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "testkit/testkit.h"
 
@@ -40,62 +42,109 @@ std::string MakeScribbleDir() {
   return dir;
 }
 
-// Waits until the pipe behind reader holds as much as it can: the writer is
-// then stuck in its write. False when the run ended first.
-bool WaitUntilFull(int reader, int pid) {
+// Keys of a session whose transcript and record outgrow the pipe long
+// before it ends: a thousand grid commands, each a line of the record and
+// three of the transcript.
+std::string ManyCommands() {
+  std::string keys;
+  for (int i = 0; i < 1000; ++i) keys += "G10\\r10\\r";
+  return keys;
+}
+
+// The keys and the output option of each kind of output, writing into name.
+std::vector<std::string> Args(const std::string& option, const std::string& name) {
+  if (option == "--screenshot" || option == "--svg") return {"--keys", "LTEST\\rD", option, name};
+  return {"--keys", ManyCommands(), option, name};
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// Waits until the pipe behind reader holds as much as it can take of writes
+// of at most longest bytes each (a pipe takes a short write whole or not at
+// all): the writer is then stuck, or one write before it. False when the
+// run ended first.
+bool WaitUntilFull(int reader, int pid, int longest) {
   for (;;) {
     int held = 0;
-    if (ioctl(reader, FIONREAD, &held) == 0 && held >= PipeBytes) return true;
+    if (ioctl(reader, FIONREAD, &held) == 0 && held > PipeBytes - longest) return true;
     if (kill(pid, 0) != 0) return false;
     struct pollfd none = {-1, 0, 0};
     poll(&none, 0, 20);  // looks again shortly: the state, not the time, decides
   }
 }
 
+// Opens the FIFO at path for reading, before the program writes, and makes
+// its pipe as small as a pipe can be; it is never read. -1 on failure.
+int OpenSmallPipe(const std::string& path) {
+  const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  if (reader >= 0 && fcntl(reader, F_SETPIPE_SZ, PipeBytes) < PipeBytes) {
+    close(reader);
+    return -1;
+  }
+  return reader;
+}
+
 TEST(BlockedOutput, ASignalEndsAWriteIntoAFullFifo) {
   struct Case {
     const char* Option;
     int Signal;
-  } cases[] = {{"--screenshot", SIGTERM}, {"--svg", SIGINT}, {"--screenshot", SIGHUP}};
+    int Longest;  // bytes of the longest write: a picture fills the pipe to the last byte
+  } cases[] = {{"--screenshot", SIGTERM, 1},   {"--svg", SIGINT, 1},    {"--screenshot", SIGHUP, 1},
+               {"--transcript", SIGTERM, 100}, {"--record", SIGINT, 9}, {"--record", SIGHUP, 9}};
   const std::string dir = MakeScribbleDir();
   for (const Case& c : cases) {
     const std::string name = std::string(c.Option) == "--svg" ? "out.svg" : "out.png";
     const std::string fifo = dir + "/" + name;
     unlink(fifo.c_str());
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    // Opened before the program writes, and never read.
-    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    const int reader = OpenSmallPipe(fifo);
     ASSERT_GE(reader, 0);
-    ASSERT_GE(fcntl(reader, F_SETPIPE_SZ, PipeBytes), PipeBytes);
     bool full = false;
-    testkit::RunResult run =
-        testkit::RunGlobrixAlongside({"--keys", "LTEST\\rD", c.Option, name}, dir, 60, [&](int pid) {
-          full = WaitUntilFull(reader, pid);
-          if (full) kill(pid, c.Signal);
-        });
+    testkit::RunResult run = testkit::RunGlobrixAlongside(Args(c.Option, name), dir, 60, [&](int pid) {
+      full = WaitUntilFull(reader, pid, c.Longest);
+      if (full) kill(pid, c.Signal);
+    });
     close(reader);
     ASSERT_FALSE(run.TimedOut) << c.Option << " " << c.Signal;
     EXPECT_TRUE(full) << c.Option << ": the write never filled the pipe\n" << run.Stderr;
     EXPECT_EQ(run.ExitCode, 128 + c.Signal) << c.Option << "\n" << run.Stderr;
     EXPECT_NE(run.Stderr.find("globrix: stopped by signal " + std::to_string(c.Signal)), std::string::npos)
         << run.Stderr;
+    // The exit that follows does not wait for the stuck reader once more.
+    EXPECT_EQ(run.Stderr.find("nothing was taken"), std::string::npos) << c.Option << "\n" << run.Stderr;
   }
 }
 
 TEST(BlockedOutput, AReaderThatTakesNothingMeetsTheTimeOut) {
+  struct Case {
+    const char* Option;
+    const char* Name;
+    const char* Said;
+  } cases[] = {
+      {"--svg", "out.svg",
+       "globrix: cannot write the SVG picture out.svg: nothing was taken for 10 seconds\n"},
+      {"--transcript", "out.txt",
+       "globrix: cannot write the transcript out.txt: nothing was taken for 10 seconds\n"},
+      {"--record", "out.cmd",
+       "globrix: cannot write the record file out.cmd: nothing was taken for 10 seconds\n"},
+  };
   const std::string dir = MakeScribbleDir();
-  ASSERT_EQ(mkfifo((dir + "/out.svg").c_str(), 0600), 0);
-  const int reader = open((dir + "/out.svg").c_str(), O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(reader, 0);
-  testkit::RunResult run = testkit::RunGlobrix({"--keys", "LTEST\\rD", "--svg", "out.svg"}, dir, 120);
-  close(reader);
-  ASSERT_FALSE(run.TimedOut);
-  EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_NE(
-      run.Stderr.find("globrix: cannot write the SVG picture out.svg: nothing was taken for 10 seconds"),
-      std::string::npos)
-      << run.Stderr;
-  EXPECT_EQ(run.Stdout, testkit::Farewell);
+  for (const Case& c : cases) {
+    const std::string fifo = dir + "/" + c.Name;
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = OpenSmallPipe(fifo);
+    ASSERT_GE(reader, 0);
+    testkit::RunResult run = testkit::RunGlobrix(Args(c.Option, c.Name), dir, 120);
+    close(reader);
+    ASSERT_FALSE(run.TimedOut) << c.Option;
+    EXPECT_EQ(run.ExitCode, 1) << c.Option << "\n" << run.Stderr;
+    EXPECT_EQ(Count(run.Stderr, c.Said), 1u) << c.Option << "\n" << run.Stderr;
+    EXPECT_EQ(run.Stdout, testkit::Farewell) << c.Option << ": the session itself ran to its end";
+  }
 }
 
 }  // namespace

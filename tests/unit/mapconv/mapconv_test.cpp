@@ -660,9 +660,9 @@ TEST_F(MapconvTest, ALongConversionShowsProgressOnATerminalOnly) {
   for (int i = 0; i < 70000; i++)
     points += std::to_string(i % 360 - 180) + " " + std::to_string(i % 90) + "\n";
   testkit::WriteFile(Dir + "/points.txt", points);
-  // The input arrives after more than a second, as from a slow pipe.
-  std::string convert =
-      "(cat points.txt; sleep 1.5) | '" + testkit::ToolPath("globrix-mapconv") + "' -q - -o OUT.MP3";
+  // Progress is due at once, as for a conversion that has run long.
+  std::string convert = "GLOBRIX_PROGRESS_AFTER_MS=0 '" + testkit::ToolPath("globrix-mapconv") +
+                        "' -q - -o OUT.MP3 <points.txt";
   // script(1) gives the converter a terminal; only its stderr reaches it.
   testkit::RunResult terminal =
       testkit::RunProgram("/usr/bin/script", {"-qec", convert + " 2>&1 >/dev/null", "/dev/null"}, Dir, 60);

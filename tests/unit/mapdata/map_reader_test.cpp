@@ -11,6 +11,7 @@
 #include "control/settings.h"
 #include "mapdata/map_reader.h"
 #include "mapdata_fixture.h"
+#include "platform/dos_files_ops.h"
 #include "platform/heap.h"
 #include "projection/mercator.h"
 #include "projection/orthographic.h"
@@ -373,6 +374,63 @@ TEST_F(MapSearchTest, LocateMapFileNamesTheDirectoryWhereItFoundTheFile) {
   name = "OTHER\\COAST.MP0";
   EXPECT_FALSE(LocateMapFile(name));
   EXPECT_EQ(name.Str(), "OTHER\\COAST.MP0");
+}
+
+// What a change made while a map file is being opened does to it.
+void (*ChangeAtOpen)() = nullptr;
+
+// A map is found by the names kept from its directory and opened before the
+// directory is looked at; a change made meanwhile (here, just before the
+// open) has the search run again, so that the map opened is the one the
+// directory holds now, as the first format found, and never a directory.
+TEST_F(MapSearchTest, AMapDirectoryChangedDuringTheSearchIsSearchedAgain) {
+  constexpr int SettleMs = 50;
+  SetDirectorySettleTime(SettleMs);
+  struct Case {
+    const char* What;
+    void (*Change)();
+    bool Opened;
+    MapFileKind Kind;  // when opened
+  };
+  const Case cases[] = {
+      {"nothing changed", nullptr, true, TextLines},
+      {"full records made",
+       [] {
+         testkit::WriteFile("COAST.MP3", testkit::Mp3Bytes({0, 0, 1, 1}, {}));
+       },
+       true, FullRecords},
+      {"the map made a directory",
+       [] {
+         unlink("coast.mp1");
+         mkdir("coast.mp1", 0755);
+       },
+       false, Illegal},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string d = Dir + "/case" + std::to_string(n++);
+    ASSERT_EQ(mkdir(d.c_str(), 0755), 0);
+    testkit::WriteFile(d + "/coast.mp1", "1 2\r\n");
+    ASSERT_EQ(chdir(d.c_str()), 0);
+    ASSERT_TRUE(testkit::WaitUntilSettled(d, SettleMs)) << c.What;
+    ASSERT_TRUE(OpenMapFile("COAST")) << c.What;  // its names are kept from here on
+    CloseMapFile();
+    ChangeAtOpen = c.Change;
+    FileOps.Open = [](const char* path, int flags, int mode) {
+      if (ChangeAtOpen != nullptr) ChangeAtOpen();
+      ChangeAtOpen = nullptr;
+      return HostFileOps.Open(path, flags, mode);
+    };
+    EXPECT_EQ(OpenMapFile("COAST"), c.Opened) << c.What;
+    FileOps = HostFileOps;
+    if (c.Opened) {
+      EXPECT_EQ(int(Settings.MapReader.Kind), int(c.Kind)) << c.What;
+      CloseMapFile();
+    }
+  }
+  EXPECT_TRUE(Messages().empty());
+  ASSERT_EQ(chdir(Dir.c_str()), 0);
+  SetDirectorySettleTime(-1);
 }
 
 TEST_F(MapSearchTest, ExtensionIsFourCharactersFromTheFirstDot) {

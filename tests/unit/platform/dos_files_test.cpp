@@ -82,7 +82,7 @@ TEST_F(DosFilesTest, ResolvesNamesCaseInsensitivelyWithBothSeparatorsAndDrives) 
 // Names kept from a directory follow every change made to it afterwards,
 // by the program or beside it.
 TEST_F(DosFilesTest, KeptDirectoryNamesFollowTheDirectory) {
-  SetDirectorySettleTime(50);
+  constexpr int64_t SettleMs = 50;
   const std::string d = Dir + "/Maps";
   testkit::WriteFile(d + "/coast.mp1", "c");
   testkit::WriteFile(d + "/.hidden", "h");
@@ -90,8 +90,6 @@ TEST_F(DosFilesTest, KeptDirectoryNamesFollowTheDirectory) {
     std::string path;
     return ResolveDosName(dosName, false, path) == IoOk ? path : std::string("(none)");
   };
-  auto settle = [] { usleep(120 * 1000); };
-  settle();
   struct Step {
     const char* What;
     std::vector<std::string> Add, Remove;                      // host names in Maps before the lookups
@@ -110,11 +108,17 @@ TEST_F(DosFilesTest, KeptDirectoryNamesFollowTheDirectory) {
   for (const Step& step : steps) {
     for (const std::string& name : step.Add) testkit::WriteFile(d + "/" + name, "x");
     for (const std::string& name : step.Remove) ASSERT_EQ(unlink((d + "/" + name).c_str()), 0) << name;
-    // Looked up at once, while the change is fresh, and again once it has settled.
+    // Looked up while the change is fresh (a settling time no change here
+    // outlives), and again once the directory has settled, when its names
+    // are kept from the last lookups on.
     for (int pass = 0; pass < 2; ++pass) {
+      if (pass == 0) SetDirectorySettleTime(3'600'000);
+      if (pass == 1) {
+        ASSERT_TRUE(testkit::WaitUntilSettled(d, SettleMs)) << step.What;
+        SetDirectorySettleTime(SettleMs);
+      }
       for (const auto& [dosName, host] : step.Lookups)
         EXPECT_EQ(hostOf(dosName), host) << step.What << " " << dosName << " pass " << pass;
-      settle();
     }
   }
   // The same path made anew is another directory.
@@ -446,8 +450,8 @@ TEST_F(DosFilesTest, AFileThatVanishesAfterBeingFoundIsReportedMissing) {
   // Between the directory's listing and the look at the entry.
   testkit::WriteFile(VanishingPath, "W");
   testkit::WriteFile(Dir + "/keep.mp3", "K");
-  FileOps.ReadDirectory = [](void* directory) {
-    const char* name = HostFileOps.ReadDirectory(directory);
+  FileOps.ReadDirectory = [](void* directory, bool* regular) {
+    const char* name = HostFileOps.ReadDirectory(directory, regular);
     if (name != nullptr && std::string(name) == "world.mp3") Vanish();
     return name;
   };
@@ -467,6 +471,114 @@ TEST_F(DosFilesTest, AFileThatVanishesAfterBeingFoundIsReportedMissing) {
   EXPECT_EQ(TextOpen(text, "C:\\WORLD.MP3"), IoFileNotFound);
   EXPECT_FALSE(FileIsOpen(text.File));
   VanishingPath.clear();
+}
+
+// What a change made while a file is being opened does to it.
+void (*ChangeAtOpen)(const std::string& dir) = nullptr;
+std::string ChangedDir;
+
+// A hold that looks at its directories only at its release uses the names
+// kept from them at once; a change made between the lookup and the release
+// (here, just before the open) makes the release say so, and one that is
+// not made lets the file opened stand, read as the regular file it is.
+TEST_F(DosFilesTest, AHoldThatLooksAtItsReleaseSeesEveryChangeMadeMeanwhile) {
+  constexpr int64_t SettleMs = 50;
+  SetDirectorySettleTime(SettleMs);
+  struct Case {
+    const char* What;
+    void (*Change)(const std::string& dir);
+    int16_t Code;  // of the open
+    bool Regular;  // the file opened is taken as a regular one
+    bool Held;     // what the release says
+    bool Added;    // COAST.MP3 is there afterwards
+  };
+  const Case cases[] = {
+      {"nothing changed", nullptr, IoOk, true, true, false},
+      {"a file added", [](const std::string& d) { testkit::WriteFile(d + "/COAST.MP3", "n"); }, IoOk, true,
+       false, true},
+      {"the file removed", [](const std::string& d) { unlink((d + "/coast.mp1").c_str()); }, IoFileNotFound,
+       false, false, false},
+      {"the file made a directory",
+       [](const std::string& d) {
+         unlink((d + "/coast.mp1").c_str());
+         mkdir((d + "/coast.mp1").c_str(), 0755);
+       },
+       IoOk, true, false, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string d = Dir + "/hold" + std::to_string(n++);
+    ASSERT_EQ(mkdir(d.c_str(), 0755), 0);
+    testkit::WriteFile(d + "/coast.mp1", "c");
+    ASSERT_EQ(chdir(d.c_str()), 0);
+    ASSERT_TRUE(testkit::WaitUntilSettled(d, SettleMs)) << c.What;
+    DosFile f;
+    ASSERT_EQ(FileOpen(f, "COAST.MP1", OpenRead), IoOk) << c.What;  // its names are kept from here on
+    EXPECT_EQ(FileClose(f), IoOk);
+    ChangeAtOpen = c.Change;
+    ChangedDir = d;
+    FileOps.Open = [](const char* path, int flags, int mode) {
+      if (ChangeAtOpen != nullptr) ChangeAtOpen(ChangedDir);
+      ChangeAtOpen = nullptr;
+      return HostFileOps.Open(path, flags, mode);
+    };
+    HoldDirectoryNames(LookAtRelease);
+    EXPECT_EQ(FileOpen(f, "COAST.MP3", OpenRead), IoFileNotFound) << c.What;  // not there when looked for
+    EXPECT_EQ(FileOpen(f, "COAST.MP1", OpenRead), c.Code) << c.What;
+    EXPECT_EQ(f.Regular, c.Regular) << c.What;
+    EXPECT_EQ(ReleaseDirectoryNames(), c.Held) << c.What;
+    FileOps = HostFileOps;
+    if (FileIsOpen(f)) {
+      EXPECT_EQ(FileClose(f), IoOk);
+    }
+    // The next lookup sees the directory as it is now.
+    EXPECT_EQ(FileOpen(f, "COAST.MP3", OpenRead), c.Added ? IoOk : IoFileNotFound) << c.What;
+    if (FileIsOpen(f)) {
+      EXPECT_EQ(FileClose(f), IoOk);
+    }
+  }
+  ASSERT_EQ(chdir((Dir + "/Maps").c_str()), 0);
+  SetDirectorySettleTime(-1);
+}
+
+// A name kept as something other than a regular file (a link) is looked at
+// when opened, even within a hold that looks at its release; and a hold
+// that reads more directories than are kept loses the look it owes the
+// first and says that it cannot vouch for them.
+TEST_F(DosFilesTest, AHoldThatLooksAtItsReleaseTrustsOnlyWhatItCanLookAt) {
+  constexpr int64_t SettleMs = 50;
+  SetDirectorySettleTime(SettleMs);
+  ASSERT_EQ(mkdir((Dir + "/Maps/target").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("target", (Dir + "/Maps/linked.mp1").c_str()), 0);
+  constexpr int Dirs = 8;
+  for (int i = 1; i <= Dirs; ++i) {
+    ASSERT_EQ(mkdir((Dir + "/Maps/d" + std::to_string(i)).c_str(), 0755), 0);
+    testkit::WriteFile(Dir + "/Maps/d" + std::to_string(i) + "/m.mp1", "m");
+  }
+  for (int i = 1; i <= Dirs; ++i)
+    ASSERT_TRUE(testkit::WaitUntilSettled(Dir + "/Maps/d" + std::to_string(i), SettleMs));
+  ASSERT_TRUE(testkit::WaitUntilSettled(Dir + "/Maps", SettleMs));
+  DosFile f;
+  EXPECT_EQ(FileOpen(f, "LINKED.MP1", OpenRead), IoAccessDenied);  // the names of Maps kept from here on
+  HoldDirectoryNames(LookAtRelease);
+  EXPECT_EQ(FileOpen(f, "LINKED.MP1", OpenRead), IoAccessDenied) << "a link to a directory is no file";
+  EXPECT_FALSE(FileIsOpen(f));
+  EXPECT_TRUE(ReleaseDirectoryNames());
+
+  auto openAll = [&f](int from, int to) {
+    for (int i = from; i <= to; ++i) {
+      ASSERT_EQ(FileOpen(f, "D" + std::to_string(i) + "\\M.MP1", OpenRead), IoOk) << i;
+      EXPECT_EQ(FileClose(f), IoOk);
+    }
+  };
+  openAll(1, 6);  // with Maps itself, seven directories whose names are kept
+  HoldDirectoryNames(LookAtRelease);
+  openAll(1, 6);
+  EXPECT_TRUE(ReleaseDirectoryNames());
+  HoldDirectoryNames(LookAtRelease);
+  openAll(1, 8);  // nine: the names of one that owes its look are read over
+  EXPECT_FALSE(ReleaseDirectoryNames()) << "the names of a directory read over went unlooked at";
+  SetDirectorySettleTime(-1);
 }
 
 }  // namespace
