@@ -25,8 +25,13 @@ target_link_libraries(globrix PRIVATE globrix_core)
 # so the file system is forced in. The drawing keeps a run of projected
 # points (40 KB) on the stack: the stack is set to 5 MiB, whatever the
 # emscripten release takes by default.
+# ASYNCIFY instruments every function that may be on the stack when the
+# program waits, and the code it instruments runs slower. operator new calls
+# the new handler through a pointer, so it would count as one that can wait,
+# and with it every drawing function that allocates; no new handler is set,
+# so it never waits, and the drawing loop (DrawRun) stays uninstrumented.
 target_link_options(globrix PRIVATE
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sTOTAL_STACK=5242880
+  -sASYNCIFY "-sASYNCIFY_REMOVE=['operator new(unsigned long)']" -sASYNCIFY_STACK_SIZE=65536 -sTOTAL_STACK=5242880
   -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1
   "-sEXPORTED_FUNCTIONS=_main,_GlobrixTypeKey,_GlobrixPressKey,_GlobrixRepaint,_GlobrixTimeMs,_GlobrixPointerWanted,_GlobrixPreviewPicture,_GlobrixPreviewPrinter"
   "-sEXPORTED_RUNTIME_METHODS=FS,ccall")

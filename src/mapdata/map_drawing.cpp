@@ -290,9 +290,9 @@ template <ProjectionKind Kind, bool Fine>
   return count;
 }
 
-// The busy indicator and the key after a point; true when the user stops.
-// Clears untouched when either may have drawn. The counter is the caller's
-// local copy, so that it stays in a register.
+// The busy indicator after a point; true when a key check is due. Clears
+// untouched when either may draw. The counter is the caller's local copy,
+// so that it stays in a register.
 inline bool AfterPoint(const BlockDrawing& d, uint8_t& counter, bool& untouched) {
   if (++counter == 0 && d.Blink) {
     BusyIndicator(IndicatorToggle);
@@ -300,62 +300,47 @@ inline bool AfterPoint(const BlockDrawing& d, uint8_t& counter, bool& untouched)
   }
   if (!KeyCheckDue()) return false;
   untouched = false;
-  return CheckQuitKey();
+  return true;
 }
 
-// The second pass: per record what DrawPointByPoint does, in the same order.
-// Between two visible records nothing is drawn but the busy indicator, so
-// while no key waits (the flag is down when the gap begins) a gap costs its
-// blinks and one look at the keys; a key that comes during the gap is seen
-// at its end, a few microseconds later. A record's repeats are taken alike:
-// each draws its pixel only when a blink came after the pixel was drawn.
+// The second pass: per record what DrawPointByPoint does, in the same order,
+// from point next on (record is the first record at or after it, or the one
+// whose repeats it is among). Between two visible records nothing is drawn
+// but the busy indicator, so while no key waits (the flag is down when the
+// gap begins) a gap costs its blinks and one look at the keys; a key that
+// comes during the gap is seen at its end, a few microseconds later. A
+// record's repeats are taken alike: each draws its pixel only when a blink
+// came after the pixel was drawn.
+// The key check itself is the caller's: the run stops where it is due, with
+// next and record where it goes on. A check can wait for a key, or give the
+// browser its turn, which unwinds the stack there; this loop stays out of
+// it. False once the run is drawn.
 template <bool Fine>
 bool DrawRun(BlockDrawing& d, const ProjectedRecord* projected, const FineRun* fine, int visible, int count,
-             int& taken) {
+             int& next, int& record) {
   uint8_t counter = d.Counter;
   bool prevVisible = d.PrevVisible;
   bool endDrawn = d.EndDrawn;
-  int i = 0;
-  auto stop = [&](int next) {
+  int i = next;
+  int j = record;
+  auto pause = [&](int at, int atRecord) {
     d.Counter = counter;
     d.PrevVisible = prevVisible;
     d.EndDrawn = endDrawn;
-    taken = next;
+    next = at;
+    record = atRecord;
     return true;
   };
-  for (int j = 0; j <= visible; ++j) {
-    const int gapEnd = j < visible ? projected[j].Index : count;
-    if (i < gapEnd) {
-      prevVisible = false;
-      endDrawn = false;
-      if (!KeyCheckDue()) {
-        const int total = counter + (gapEnd - i);
-        // Two blinks with nothing drawn between them undo each other; the
-        // vector copy keeps every one.
-        const int wraps = Fine ? total >> 8 : (total >> 8) & 1;
-        if (d.Blink)
-          for (int k = 0; k < wraps; ++k) BusyIndicator(IndicatorToggle);
-        counter = uint8_t(total);
-        i = gapEnd;
-        if (CheckQuitKey()) return stop(i);
-      } else {
-        for (; i < gapEnd; ++i)
-          if (AfterPoint(d, counter, endDrawn)) return stop(i + 1);
-      }
-    }
-    if (j == visible) break;
-    const ProjectedRecord& r = projected[j];
-    if constexpr (Fine)
-      DrawProjected<true>(d, r, fine->X[j], fine->Y[j], prevVisible, endDrawn);
-    else
-      DrawProjected<false>(d, r, 0, 0, prevVisible, endDrawn);
-    ++i;
-    if (AfterPoint(d, counter, endDrawn)) return stop(i);
-    int repeats = r.Repeats;
-    if (repeats == 0) continue;
-    if (!KeyCheckDue()) {
+  int repeats = 0;  // of record j - 1, still to take
+  if (j < visible && i > projected[j].Index) {
+    repeats = projected[j].Index + projected[j].Repeats - i + 1;
+    ++j;
+  }
+  for (;; ++j) {
+    if (repeats > 0 && !KeyCheckDue()) {
       // Up to the next blink the pixel is drawn once at most; after the
       // blink the next repeat draws it again.
+      i += repeats;
       while (repeats > 0) {
         if (!endDrawn) {
           Line(d.X, d.Y, d.X, d.Y);
@@ -371,27 +356,54 @@ bool DrawRun(BlockDrawing& d, const ProjectedRecord* projected, const FineRun* f
         BusyIndicator(IndicatorToggle);
         endDrawn = false;
       }
-      i += r.Repeats;
+      repeats = 0;
       // The last repeat's look at the keys, as AfterPoint takes it.
       if (KeyCheckDue()) {
         endDrawn = false;
-        if (CheckQuitKey()) return stop(i);
-      }
-    } else {
-      for (; repeats > 0; --repeats) {
-        if (!endDrawn) {
-          Line(d.X, d.Y, d.X, d.Y);
-          endDrawn = true;
-        }
-        ++i;
-        if (AfterPoint(d, counter, endDrawn)) return stop(i);
+        return pause(i, j - 1);
       }
     }
+    for (; repeats > 0; --repeats) {
+      if (!endDrawn) {
+        Line(d.X, d.Y, d.X, d.Y);
+        endDrawn = true;
+      }
+      ++i;
+      if (AfterPoint(d, counter, endDrawn)) return pause(i, j - 1);
+    }
+    const int gapEnd = j < visible ? projected[j].Index : count;
+    if (i < gapEnd) {
+      prevVisible = false;
+      endDrawn = false;
+      if (!KeyCheckDue()) {
+        const int total = counter + (gapEnd - i);
+        // Two blinks with nothing drawn between them undo each other; the
+        // vector copy keeps every one.
+        const int wraps = Fine ? total >> 8 : (total >> 8) & 1;
+        if (d.Blink)
+          for (int k = 0; k < wraps; ++k) BusyIndicator(IndicatorToggle);
+        counter = uint8_t(total);
+        i = gapEnd;
+        if (KeyCheckDue()) return pause(i, j);
+      } else {
+        for (; i < gapEnd; ++i)
+          if (AfterPoint(d, counter, endDrawn)) return pause(i + 1, j);
+      }
+    }
+    if (j == visible) break;
+    const ProjectedRecord& r = projected[j];
+    if constexpr (Fine)
+      DrawProjected<true>(d, r, fine->X[j], fine->Y[j], prevVisible, endDrawn);
+    else
+      DrawProjected<false>(d, r, 0, 0, prevVisible, endDrawn);
+    ++i;
+    repeats = r.Repeats;
+    if (AfterPoint(d, counter, endDrawn)) return pause(i, j);
   }
   d.Counter = counter;
   d.PrevVisible = prevVisible;
   d.EndDrawn = endDrawn;
-  taken = count;
+  next = count;
   return false;
 }
 
@@ -405,10 +417,12 @@ bool DrawBlockRecordsAs(BlockDrawing& d, const uint8_t* records, int count, int&
     const int length = count - first < RunRecords ? count - first : RunRecords;
     const uint8_t* run = records + first * recordBytes;
     const int visible = ProjectRun<Kind, Full, Fine>(d, run, length, projected, &fine);
-    int done = 0;
-    if (DrawRun<Fine>(d, projected, &fine, visible, length, done)) {
-      taken = first + done;
-      return true;
+    int done = 0, record = 0;
+    while (DrawRun<Fine>(d, projected, &fine, visible, length, done, record)) {
+      if (CheckQuitKey()) {
+        taken = first + done;
+        return true;
+      }
     }
   }
   taken = count;
@@ -567,10 +581,12 @@ PassResult DrawChunks(BlockDrawing& d, const FirstPass& pass, int32_t& drawn) {
     const ChunkSlot& s = Reserve.Slots[chunk % pass.Slots];
     const ProjectedRecord* projected = s.Records;
     for (int r = 0; r < s.Runs; ++r) {
-      int done = 0;
-      if (DrawRun<false>(d, projected, nullptr, s.Kept[r], s.Length[r], done)) {
-        drawn = next + done;
-        return PassResult::Stopped;
+      int done = 0, record = 0;
+      while (DrawRun<false>(d, projected, nullptr, s.Kept[r], s.Length[r], done, record)) {
+        if (CheckQuitKey()) {
+          drawn = next + done;
+          return PassResult::Stopped;
+        }
       }
       next += s.Length[r];
       projected += s.Kept[r];
@@ -707,7 +723,7 @@ bool DrawOneTextPoint(BlockDrawing& d, bool inBlock) {
   } else {
     d.PrevVisible = false;
   }
-  Settings.Interrupted = AfterPoint(d, d.Counter, d.EndDrawn);
+  Settings.Interrupted = AfterPoint(d, d.Counter, d.EndDrawn) && CheckQuitKey();
   return Settings.Interrupted;
 }
 
@@ -726,11 +742,13 @@ void DrawTextPointsAs(BlockDrawing& d) {
       if (DrawOneTextPoint<Kind>(d, inBlock)) return;
       continue;
     }
-    int done = 0;
-    if (DrawRun<Fine>(d, projected, &fine, visible, count, done)) {
-      SettleTextRunAt(lineStarts[done - 1]);  // the reader as if it had stopped there
-      Settings.Interrupted = true;
-      return;
+    int done = 0, record = 0;
+    while (DrawRun<Fine>(d, projected, &fine, visible, count, done, record)) {
+      if (CheckQuitKey()) {
+        SettleTextRunAt(lineStarts[done - 1]);  // the reader as if it had stopped there
+        Settings.Interrupted = true;
+        return;
+      }
     }
     Settings.Interrupted = false;
   }

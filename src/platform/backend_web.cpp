@@ -349,7 +349,7 @@ void WindowPresent() {
 }
 
 // The page's timers run only while the program yields, so there is none to
-// raise the key check during work: KeyPressed spaces its looks itself.
+// raise the key check during work: the checks count down to the next look.
 bool WindowRaiseKeyCheckAfter(int) { return false; }
 
 void WindowWait(int milliseconds) {

@@ -18,8 +18,7 @@ namespace {
 
 constexpr int QueueSize = 256;         // a BIOS buffer holds far fewer; this is plenty
 constexpr int LookGapMs = 1;           // during work the window is looked at this often
-constexpr int PollEvery = 64;          // without a timer: KeyPressed calls between clock checks
-constexpr uint64_t PumpGapMs = 15;     // and the window is looked at this often
+constexpr uint64_t PumpGapMs = 15;     // without a timer the window is looked at this often
 constexpr uint64_t PresentGapMs = 40;  // and the picture shown this often: a scaled
                                        // frame can take several ms on a software renderer
 
@@ -31,22 +30,22 @@ struct PointerSpot {
 constexpr int MaxPointerMoves = QueueSize / 2;  // each move takes two codes of the queue
 
 struct KeyboardState {
-  std::string Script;                       // decoded --keys, in order
-  size_t ScriptPos = 0;                     // next unread script key
-  std::vector<size_t> Holds;                // script positions held back until the program idles ({Idle})
-  size_t NextHold = 0;                      // first hold not yet released
-  uint8_t Queue[QueueSize] = {};            // keys from the window, oldest at Head
-  int Head = 0;                             // next key to read
-  int Count = 0;                            // keys waiting
-  uint64_t LastPresentMs = 0;               // when KeyPressed last showed the picture
-  bool NoTimer = false;                     // the back-end cannot raise the key check by time
-  unsigned PollCalls = 0;                   // KeyPressed calls, to space out clock checks without a timer
-  uint64_t LastLookMs = 0;                  // when KeyPressed last looked at the window
-  bool PointerWanted = false;               // the cross-hair takes pointer moves
-  PointerSpot Moves[MaxPointerMoves] = {};  // where each queued pointer move goes, oldest first
-  int MovesHead = 0;                        // oldest queued move
-  int MoveCount = 0;                        // moves queued
-  bool Waiting = false;                     // ReadKey waits for a real key
+  std::string Script;             // decoded --keys, in order
+  size_t ScriptPos = 0;           // next unread script key
+  std::vector<size_t> Holds;      // script positions held back until the program idles ({Idle})
+  size_t NextHold = 0;            // first hold not yet released
+  uint8_t Queue[QueueSize] = {};  // keys from the window, oldest at Head
+  int Head = 0;                   // next key to read
+  int Count = 0;                  // keys waiting
+  uint64_t LastPresentMs = 0;     // when KeyPressed last showed the picture
+  bool NoTimer = false;           // the back-end cannot raise the key check by time
+  unsigned ChecksBetweenLooks = KeyChecksBetweenLooks;  // without a timer
+  uint64_t LastLookMs = 0;                              // when KeyPressed last looked at the window
+  bool PointerWanted = false;                           // the cross-hair takes pointer moves
+  PointerSpot Moves[MaxPointerMoves] = {};              // where each queued pointer move goes, oldest first
+  int MovesHead = 0;                                    // oldest queued move
+  int MoveCount = 0;                                    // moves queued
+  bool Waiting = false;                                 // ReadKey waits for a real key
 };
 
 KeyboardState Keys;
@@ -83,6 +82,7 @@ bool KeyWaiting() { return Keys.ScriptPos < ScriptVisibleEnd() || Keys.Count > 0
 
 // Raised at start, so that the first KeyPressed looks at everything.
 std::atomic<bool> KeyCheckRaised{true};
+unsigned KeyChecksToLook = 0;
 
 void RaiseKeyCheckFromTimer() { RaiseKeyCheck(); }
 
@@ -109,13 +109,20 @@ void PushKey(uint8_t code) {
 }
 
 void ResetKeyboard() {
+  const unsigned checks = Keys.ChecksBetweenLooks;  // a test's setting outlives the resets
   Keys = KeyboardState();
+  Keys.ChecksBetweenLooks = checks;
   ResetHeadlessKeys();
   PendingSignal = 0;
+  KeyChecksToLook = 0;
   RaiseKeyCheck();
 }
 
 bool WaitingForKey() { return Keys.Waiting; }
+
+void SetKeyChecksBetweenLooks(unsigned checks) {
+  Keys.ChecksBetweenLooks = checks == 0 ? KeyChecksBetweenLooks : checks;
+}
 
 // A lock-free atomic store is safe in a signal handler.
 void NoteTerminationSignal(int signalNumber) {
@@ -159,16 +166,15 @@ uint8_t WaitForTypedKey() {
 }
 
 // Work in progress: looks at the display now and asks for the next look. A
-// back-end without a timer leaves the check raised, and the looks are then
-// spaced by calls and the clock instead.
+// back-end without a timer has the check come due after so many checks, and
+// the looks are then spaced by the clock.
 bool LookForTypedKeys() {
   const DisplayBackend& display = Display();
-  if (Keys.NoTimer) {
-    RaiseKeyCheck();
-    if (++Keys.PollCalls % PollEvery != 0) return false;
-  }
   uint64_t now = MonotonicMilliseconds();
-  if (Keys.NoTimer && now - Keys.LastLookMs < PumpGapMs) return false;
+  if (Keys.NoTimer && now - Keys.LastLookMs < PumpGapMs) {
+    KeyChecksToLook = Keys.ChecksBetweenLooks;
+    return false;
+  }
   Keys.LastLookMs = now;
   display.Pump();
   if (now - Keys.LastPresentMs >= PresentGapMs) {
@@ -176,7 +182,7 @@ bool LookForTypedKeys() {
     display.Present();
   }
   Keys.NoTimer = !display.RaiseKeyCheckAfter(LookGapMs);
-  if (Keys.NoTimer) RaiseKeyCheck();
+  KeyChecksToLook = Keys.NoTimer ? Keys.ChecksBetweenLooks : 0;
   return true;
 }
 

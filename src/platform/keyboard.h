@@ -43,12 +43,21 @@ extern std::atomic<bool> KeyCheckRaised;
 // The whole test behind KeyPressed: lowers the flag, then looks at the keys,
 // the signals and the window.
 bool KeyCheck();
-// True when a key is waiting. Drawing calls it after every map point, so
-// while nothing has raised the flag it is one load and one branch.
-inline bool KeyPressed() { return KeyCheckRaised.load(std::memory_order_relaxed) && KeyCheck(); }
+// A display with no timer to raise the flag has it raised by the checks
+// themselves: this many more KeyCheckDue calls, then the look is due. Zero
+// while a timer raises it, or nothing is to be looked at.
+extern unsigned KeyChecksToLook;
 // False while KeyPressed would answer no without looking: no key waits and
 // nothing has raised the flag since the last look.
-inline bool KeyCheckDue() { return KeyCheckRaised.load(std::memory_order_relaxed); }
+inline bool KeyCheckDue() {
+  if (KeyCheckRaised.load(std::memory_order_relaxed)) return true;
+  if (KeyChecksToLook == 0 || --KeyChecksToLook != 0) return false;
+  KeyCheckRaised.store(true, std::memory_order_relaxed);
+  return true;
+}
+// True when a key is waiting. Drawing calls it after every map point, so
+// while nothing has raised the flag it is a load or two and a branch.
+inline bool KeyPressed() { return KeyCheckDue() && KeyCheck(); }
 
 // The cross-hair takes the pointer while wanted is true: a window then turns
 // pointer motion over the picture into KeyExtended, ScanPointer and a left

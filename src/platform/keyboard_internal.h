@@ -40,6 +40,13 @@ void RaiseKeyCheckFromTimer();
 // ReadKey's wait once no key is queued, which pumps and shows the display
 // until a key comes.
 uint8_t WaitForTypedKey();
+// Without a timer, KeyCheck comes due after this many key checks, which
+// then reads the clock to see whether the display is due for a look. A
+// check costs a few nanoseconds while drawing; a clock read in the browser
+// costs far more.
+constexpr unsigned KeyChecksBetweenLooks = 512;
+// Sets that number (tests: a check due at every point); 0 restores it.
+void SetKeyChecksBetweenLooks(unsigned checks);
 // KeyCheck's look at the display during work: pumps it, shows the picture
 // now and then and asks for the next look. False when it did not look.
 bool LookForTypedKeys();

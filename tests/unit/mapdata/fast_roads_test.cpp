@@ -17,6 +17,7 @@
 #include "mapdata/map_reader.h"
 #include "mapdata/plain_decimal.h"
 #include "mapdata_fixture.h"
+#include "platform/backend.h"
 #include "platform/graph_internal.h"
 #include "platform/graph_vector.h"
 #include "platform/keyboard_internal.h"
@@ -336,6 +337,86 @@ TEST_F(FastRoadsTest, PointsOfOnePixelUnderTheBlinkingIndicator) {
   for (const char* name : {"CORNER.MP3", "CORNER.MP0", "CORNER.MP1"})
     for (const char* keys : {"", "Qy", "Qn", "xQn", "ab"})
       ExpectSame(name, keys, std::string(name) + " keys " + keys);
+}
+
+// A display without a timer brings the key check due every so many checks,
+// wherever the drawing is: in a gap, on a visible point, among the repeats
+// of a pixel. The fast road stops there for the check and goes on from the
+// same point, so the picture is the one drawn point by point without a
+// display.
+int UntimedLooks = 0;
+const DisplayBackend UntimedDisplay = {
+    .Name = "untimed",
+    .Configured = [] { return true; },
+    .Open = [](int) { return true; },
+    .Close = [] {},
+    .Pump = [] {},
+    .Present = [] {},
+    .Wait = [](int) {},
+    .RaiseKeyCheckAfter = [](int) { return false; },
+    .Delay = [](unsigned) {},
+    .KeyWhenNoneQueued = [] { return uint8_t(27); },
+    .LookForKeys =
+        [] {
+          ++UntimedLooks;
+          return LookForTypedKeys();
+        },
+    .EventGapMs = 5,
+    .Watched = true,
+};
+
+TEST_F(FastRoadsTest, KeyChecksDueAnywhereLeaveThePictureAlone) {
+  Random r{2468};
+  const std::vector<FixturePoint> world = WorldLines(r);
+  std::vector<FixturePoint> dense;  // runs of points to a pixel, of every length, lines apart
+  for (int line = 0; line < 40; ++line)
+    for (int spot = 0; spot < 60; ++spot)
+      for (int k = 0; k <= (line + spot) % 11; ++k)
+        dense.push_back(
+            {spot == 0 && k == 0, -75 + 2.5 * spot + 0.0002 * k, -55 + 2.7 * line + (spot % 2) * 1.3});
+  // and lines that crawl along the rows of the busy indicator's corner, where
+  // a blink between two points of one pixel makes the next one draw it again
+  for (int line = 0; line < 7; ++line)
+    for (int i = 0; i < 2450; ++i)
+      dense.push_back({i == 0 || i == 1777, line % 2 ? 79.95 - 0.001 * i : 77.5 + 0.001 * i,
+                       -59.9 + 0.27 * line + 0.0001 * (i % 7)});
+  struct Case {
+    const char* Name;
+    const std::vector<FixturePoint>* Points;
+    MapWindow Window;
+  };
+  const Case cases[] = {
+      {"WIDE", &world, {-200, 200, -80, 80}},  // mostly visible records
+      {"SMALL", &world, {-20, 30, 10, 40}},    // long gaps between them
+      {"DENSE", &dense, {-80, 80, -60, 60}},   // repeats and blinks
+  };
+  const unsigned spacings[] = {1, 2, 3, 7, 64};  // checks between two looks
+  for (const Case& c : cases) {
+    testkit::WriteMapFile(Dir, c.Name, FullRecords, *c.Points);
+    testkit::WriteMapFile(Dir, c.Name, CompactRecords, CompactStarts(*c.Points));
+    testkit::WriteMapFile(Dir, c.Name, TextLines, *c.Points);
+    Frame(None, c.Window);
+    for (const char* format : {".MP3", ".MP0", ".MP1"}) {
+      const std::string name = std::string(c.Name) + format;
+      const Outcome plain = DrawOnce(name, false, "");
+      EXPECT_GT(testkit::LitPixels(plain.Picture), 0) << name;
+      for (unsigned spacing : spacings) {
+        const std::string what = name + " a look every " + std::to_string(spacing) + " checks";
+        SetKeyChecksBetweenLooks(spacing);
+        ASSERT_TRUE(StartDisplay(UntimedDisplay, 1));
+        UntimedLooks = 0;
+        const Outcome fast = DrawOnce(name, true, "");
+        StopDisplay();
+        SetKeyChecksBetweenLooks(0);
+        EXPECT_GT(UntimedLooks, 1) << what;  // the checks came due during the drawing
+        EXPECT_TRUE(plain.Picture == fast.Picture)
+            << what << ": " << testkit::LitPixels(plain.Picture) << " lit point by point, "
+            << testkit::LitPixels(fast.Picture) << " on the fast road";
+        EXPECT_EQ(plain.Interrupted, fast.Interrupted) << what;
+        EXPECT_EQ(plain.IndicatorShown, fast.IndicatorShown) << what;
+      }
+    }
+  }
 }
 
 // Text lines read in one scan where the block ends inside them, on their

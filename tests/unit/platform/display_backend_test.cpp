@@ -24,6 +24,45 @@ struct TestCalls {
 
 TestCalls Calls;
 
+// Rows that look as a window does (LookForTypedKeys), with and without a
+// timer to raise the key check; the timer never fires here.
+struct TypingCalls {
+  int Looks = 0;            // LookForKeys calls
+  int Pumps = 0;            // Pump calls
+  bool TypeAtPump = false;  // each Pump brings a key, as typing during work does
+};
+
+TypingCalls Typing;
+
+constexpr DisplayBackend TypingDisplay(bool timer) {
+  return {
+      .Name = timer ? "typing with a timer" : "typing without a timer",
+      .Configured = [] { return true; },
+      .Open = [](int) { return true; },
+      .Close = [] {},
+      .Pump =
+          [] {
+            ++Typing.Pumps;
+            if (Typing.TypeAtPump) PushKey('p');
+          },
+      .Present = [] {},
+      .Wait = [](int) {},
+      .RaiseKeyCheckAfter = timer ? +[](int) { return true; } : +[](int) { return false; },
+      .Delay = [](unsigned) {},
+      .KeyWhenNoneQueued = [] { return uint8_t('k'); },
+      .LookForKeys =
+          [] {
+            ++Typing.Looks;
+            return LookForTypedKeys();
+          },
+      .EventGapMs = 5,
+      .Watched = true,
+  };
+}
+
+const DisplayBackend TimedTyping = TypingDisplay(true);
+const DisplayBackend UntimedTyping = TypingDisplay(false);
+
 const DisplayBackend TestDisplay = {
     .Name = "test",
     .Configured = [] { return true; },
@@ -107,6 +146,50 @@ TEST_F(DisplayBackendTest, WaitsReadsAndLooksGoThroughTheRow) {
     }
     if (run.Row != &HeadlessDisplay) StopDisplay();
   }
+}
+
+// While no key waits, a key check during work is a look at a flag: a timer
+// raises it for the next look; without one the checks count down to it, and
+// the look happens once per so many checks, never on each.
+TEST_F(DisplayBackendTest, WithoutATimerTheChecksThemselvesSpaceTheLooks) {
+  struct Run {
+    const DisplayBackend* Row;
+    int Looks;  // looks in ten rounds of KeyChecksBetweenLooks checks
+  };
+  const Run runs[] = {{&TimedTyping, 0}, {&UntimedTyping, 10}};
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.Row->Name);
+    Typing = TypingCalls();
+    ResetKeyboard();
+    ASSERT_TRUE(StartDisplay(*run.Row, 1));
+    EXPECT_FALSE(KeyPressed());  // the first check looks: the flag is up at the start
+    ASSERT_EQ(Typing.Looks, 1);
+    bool pressed = false;
+    for (unsigned i = 0; i < 10 * KeyChecksBetweenLooks; ++i) pressed = KeyPressed() || pressed;
+    EXPECT_FALSE(pressed);
+    EXPECT_EQ(Typing.Looks - 1, run.Looks);
+    StopDisplay();
+  }
+}
+
+// A key typed while the program works reaches it through the display's
+// pump, which the spaced looks still call: the check sees the key.
+TEST_F(DisplayBackendTest, AKeyTypedDuringWorkIsSeenWithoutATimer) {
+  Typing = TypingCalls();
+  Typing.TypeAtPump = true;
+  ASSERT_TRUE(StartDisplay(UntimedTyping, 1));
+  EXPECT_TRUE(KeyPressed());  // the first look pumps at once
+  EXPECT_EQ(ReadKey(), 'p');
+  ASSERT_EQ(Typing.Pumps, 1);
+  // The next pump comes once the clock says the display is due again; only
+  // a hung run meets the time-out.
+  const uint64_t giveUp = MonotonicMilliseconds() + 60000;
+  bool pressed = false;
+  while (!pressed && MonotonicMilliseconds() < giveUp) pressed = KeyPressed();
+  ASSERT_TRUE(pressed) << "no look at the display in a minute of key checks";
+  EXPECT_EQ(Typing.Pumps, 2);
+  EXPECT_EQ(ReadKey(), 'p');
+  StopDisplay();
 }
 
 // Errors shown on a screen no one watches are copied to standard error.
