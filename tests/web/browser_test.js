@@ -732,21 +732,24 @@ check('a bigger map is fetched when a command opens it, with a progress line, an
 
 // The intermediate coastlines, the finest the site has, ten times over in
 // one D in the Mercator world, in the page against the native headless
-// program: the figures for the benchmarks page. The drawing's closing pause
-// (the program's own, which headless runs skip) is left out. Only the
-// picture is checked; times are printed, never asserted.
+// program: the figures for the benchmarks page. The page draws on one
+// thread, so the ratio is taken against the native program on one thread
+// too (its threaded figure is printed beside it), best round against best
+// run. The drawing's closing pause (the program's own, which headless runs
+// skip) is left out. Only the picture is checked; times are printed, never
+// asserted.
 const CoastTimes = 10;
 const FullCoast = Buffer.from('; the finest coastlines, ten times\r\n' + 'COASTI.MP3 11\r\n'.repeat(CoastTimes), 'latin1');
 
 check('a full-coast drawing: the share outside the program and the ratio to native (printed)', async () => {
   const keys = '{Idle}L FULL\\r{Idle}D';
   const extra = { 'FULL.LST': FullCoast };
-  const nativeMs = count => {
+  const nativeMs = (count, threads) => {
     let best = Infinity;
     for (let i = 0; i < 3; ++i) {
       const dir = demoDirectory('speed', extra);
       const start = process.hrtime.bigint();
-      execFileSync(Globrix, ['--headless', '--keys', keys + '{Idle}D'.repeat(count - 1), 'WORLD.CMD'],
+      execFileSync(Globrix, ['--headless', ...threads, '--keys', keys + '{Idle}D'.repeat(count - 1), 'WORLD.CMD'],
                    { cwd: dir, stdio: 'ignore', timeout: 120000 });
       best = Math.min(best, Number(process.hrtime.bigint() - start) / 1e6);
     }
@@ -754,14 +757,15 @@ check('a full-coast drawing: the share outside the program and the ratio to nati
   };
   const Rounds = 3;
   const native = runNative('speed-picture', { cmd: 'WORLD.CMD', keys: keys + '{Idle}D'.repeat(Rounds), extra });
-  const nativeDrawing = nativeMs(Rounds + 1) - nativeMs(1);
+  const nativeDrawing = nativeMs(Rounds + 1, ['--threads', '1']) - nativeMs(1, ['--threads', '1']);
+  const nativeThreaded = nativeMs(Rounds + 1, []) - nativeMs(1, []);
   const page = await openPage('cmd=WORLD');
   await settle(page);
   await page.evaluate(b64 => FS.writeFile('/globrix/FULL.LST', Uint8Array.from(atob(b64), c => c.charCodeAt(0))),
                       FullCoast.toString('base64'));
   await typeStep(page, ['L', ' ', 'F', 'U', 'L', 'L', 'Enter']);
   await typeStep(page, ['D']);  // fetches the map
-  let total = 0, yielding = 0, presenting = 0;
+  let total = 0, yielding = 0, presenting = 0, bestRound = Infinity;
   for (let i = 0; i < Rounds; ++i) {
     await page.evaluate(() => {
       Module.drawStart = {
@@ -777,6 +781,7 @@ check('a full-coast drawing: the share outside the program and the ratio to nati
     }));
     assert.ok(run.total > 0 && run.yielding + run.presenting + run.waiting < run.total, 'the parts lie within the whole');
     total += run.total - run.waiting;
+    bestRound = Math.min(bestRound, run.total - run.waiting);
     yielding += run.yielding;
     presenting += run.presenting;
   }
@@ -784,9 +789,11 @@ check('a full-coast drawing: the share outside the program and the ratio to nati
   expectSameImage(await canvasImage(page), native.image, 'the full-coast drawing');
   const outside = yielding + presenting;
   const per = ms => (ms / Rounds / CoastTimes).toFixed(1) + ' ms';
-  console.log(`  full-coast drawing, per pass of COASTI.MP3: page ${per(total)} (turns to the browser ${per(yielding)}, ` +
-              `presenting ${per(presenting)}: ${(100 * outside / total).toFixed(1)} % outside the program), ` +
-              `native headless ${per(nativeDrawing)}, ratio ${(total / nativeDrawing).toFixed(2)}`);
+  console.log(`  full-coast drawing, per pass of COASTI.MP3: page ${per(total)}, best round ${per(bestRound * Rounds)} ` +
+              `(turns to the browser ${per(yielding)}, presenting ${per(presenting)}: ` +
+              `${(100 * outside / total).toFixed(1)} % outside the program), native headless on one thread ` +
+              `${per(nativeDrawing)}, ratio ${(bestRound * Rounds / nativeDrawing).toFixed(2)} (best against best); ` +
+              `native on the cores it may use ${per(nativeThreaded)}`);
   await page.close();
 });
 
