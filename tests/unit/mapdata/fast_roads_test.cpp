@@ -31,18 +31,8 @@ namespace {
 
 using testkit::FixturePoint;
 
-// A small deterministic generator, so that every run sees the same files.
-struct Random {
-  uint32_t State;
-  uint32_t Next() {
-    State = State * 1664525u + 1013904223u;
-    return State >> 8;
-  }
-  double Between(double low, double high) { return low + (high - low) * (Next() % 1000000) / 999999.0; }
-};
-
 // Wavy lines over the whole globe and past it, some long, some of one point.
-std::vector<FixturePoint> WorldLines(Random& r) {
+std::vector<FixturePoint> WorldLines(FixtureRandom& r) {
   std::vector<FixturePoint> points;
   for (int line = 0; line < 120; ++line) {
     double lon = r.Between(-210, 210), lat = r.Between(-95, 95);
@@ -59,7 +49,7 @@ std::vector<FixturePoint> WorldLines(Random& r) {
 void PutFloatAt(std::string& bytes, size_t at, float value) { std::memcpy(&bytes[at], &value, sizeof value); }
 
 // ".MP3" with non-finite and huge values in every field and a part-record at the end.
-std::string DamagedFullRecords(const std::vector<FixturePoint>& points, Random& r) {
+std::string DamagedFullRecords(const std::vector<FixturePoint>& points, FixtureRandom& r) {
   std::string bytes = testkit::Mp3Bytes({-180, -90, 180, 90}, points);
   const float values[] = {std::numeric_limits<float>::quiet_NaN(),
                           std::numeric_limits<float>::infinity(),
@@ -84,7 +74,7 @@ std::vector<FixturePoint> CompactStarts(std::vector<FixturePoint> points) {
 }
 
 // ".MP0" with records of any value and a half record at the end.
-std::string DamagedCompactRecords(const std::vector<FixturePoint>& points, Random& r) {
+std::string DamagedCompactRecords(const std::vector<FixturePoint>& points, FixtureRandom& r) {
   std::string bytes = testkit::Mp0Bytes({-180, -90, 180, 90}, CompactStarts(points));
   for (int k = 0; k < 400; ++k) {
     const size_t record = 2 + r.Next() % (bytes.size() / 4 - 2);
@@ -202,20 +192,8 @@ class FastRoadsTest : public MapdataTest {
   }
 };
 
-struct ViewCase {
-  ProjectionKind Kind;
-  MapWindow Window;
-  float MidLon, MidLat;
-};
-
-const ViewCase Views[] = {
-    {None, {-200, 200, -80, 80}, 0, 0},           {Mercator, {-150, 170, -85, 85}, 0, 0},
-    {Orthographic, {-180, 180, -90, 90}, 20, 40}, {Lambert, {-60, 90, 10, 80}, 15, 45},
-    {AzimuthalNorth, {-180, 180, 0, 90}, 0, 0},   {AzimuthalSouth, {-120, 150, -90, -5}, 0, 0},
-};
-
 TEST_F(FastRoadsTest, EveryProjectionAndFormatDrawsAsPointByPoint) {
-  Random r{12345};
+  FixtureRandom r{12345};
   const std::vector<FixturePoint> points = WorldLines(r);
   testkit::WriteFile(Dir + "/WORLD.MP3", DamagedFullRecords(points, r));
   testkit::WriteFile(Dir + "/WORLD.MP0", DamagedCompactRecords(points, r));
@@ -228,7 +206,7 @@ TEST_F(FastRoadsTest, EveryProjectionAndFormatDrawsAsPointByPoint) {
       LoadTrigTable(std::string(GLOBRIX_BUILD_DIR) + "/TRIG3.BIN");
       ASSERT_TRUE(Projection.FastTrig);
     }
-    for (const ViewCase& v : Views) {
+    for (const ViewCase& v : EveryView) {
       Frame(v.Kind, v.Window, v.MidLon, v.MidLat);
       for (const char* name : names)
         ExpectSame(
@@ -241,7 +219,7 @@ TEST_F(FastRoadsTest, EveryProjectionAndFormatDrawsAsPointByPoint) {
 // The vector copy of the screen gets the same segments, with the same
 // finer ends, from both roads.
 TEST_F(FastRoadsTest, TheVectorCopyGetsTheSameSegments) {
-  Random r{4242};
+  FixtureRandom r{4242};
   const std::vector<FixturePoint> points = WorldLines(r);
   testkit::WriteFile(Dir + "/VEC.MP3", DamagedFullRecords(points, r));
   testkit::WriteFile(Dir + "/VEC.MP0", DamagedCompactRecords(points, r));
@@ -255,7 +233,7 @@ TEST_F(FastRoadsTest, TheVectorCopyGetsTheSameSegments) {
     EXPECT_TRUE(WriteVectorSvg(Dir + "/copy.svg", Screen.MaxX + 1, Screen.MaxY + 1, rgb, error)) << error;
     return testkit::ReadFile(Dir + "/copy.svg");
   };
-  for (const ViewCase& v : Views) {
+  for (const ViewCase& v : EveryView) {
     Frame(v.Kind, v.Window, v.MidLon, v.MidLat);
     for (const char* name : {"VEC.MP3", "VEC.MP0", "VEC.MP1"}) {
       const std::string plain = svg(name, false), fast = svg(name, true);
@@ -268,7 +246,7 @@ TEST_F(FastRoadsTest, TheVectorCopyGetsTheSameSegments) {
 // Keys typed ahead stop or pause both roads at the same point, also where
 // long runs of points outside a small window lie between the visible ones.
 TEST_F(FastRoadsTest, KeysStopAndPauseAtTheSamePoint) {
-  Random r{777};
+  FixtureRandom r{777};
   const std::vector<FixturePoint> points = WorldLines(r);
   testkit::WriteMapFile(Dir, "KEYS", FullRecords, points);
   testkit::WriteMapFile(Dir, "KEYS", CompactRecords, CompactStarts(points));
@@ -366,7 +344,7 @@ const DisplayBackend UntimedDisplay = {
 };
 
 TEST_F(FastRoadsTest, KeyChecksDueAnywhereLeaveThePictureAlone) {
-  Random r{2468};
+  FixtureRandom r{2468};
   const std::vector<FixturePoint> world = WorldLines(r);
   std::vector<FixturePoint> dense;  // runs of points to a pixel, of every length, lines apart
   for (int line = 0; line < 40; ++line)
@@ -504,7 +482,7 @@ TEST_F(FastRoadsTest, DamagedTextLinesDrawAsLineByLine) {
   Frame(None, {-200, 200, -80, 80});
   const char bytes[] = "0123456789.-+ \r\n\rX\t";  // no Ctrl-Z: the whole file is read
   const char* ends[] = {"\r\n", "\n", "\r", "\r\n", "\r\n", "\r\r\n", "\n\r"};
-  Random r{2024};
+  FixtureRandom r{2024};
   for (int file = 0; file < 100; ++file) {
     std::string text;
     while (text.size() < MapBufferBytes + 3000) {
@@ -656,7 +634,7 @@ TEST(PlainDecimal, AgreesWithReadNumber) {
     }
   }
   // Numbers as map files write them, and harder ones, at random.
-  Random r{99};
+  FixtureRandom r{99};
   for (int i = 0; i < 20000; ++i) {
     char word[64];
     const double v = r.Between(-200, 200) * std::pow(10.0, int(r.Next() % 9) - 4);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -84,4 +85,28 @@ class MapdataTest : public testkit::VgaScreenTest<> {
 
   std::string Dir;
   std::string TranscriptPath;
+};
+
+// A small deterministic generator, so that every run sees the same files.
+struct FixtureRandom {
+  uint32_t State;
+  uint32_t Next() {
+    State = State * 1664525u + 1013904223u;
+    return State >> 8;
+  }
+  double Between(double low, double high) { return low + (high - low) * (Next() % 1000000) / 999999.0; }
+};
+
+// One window in each projection, for the tests that compare two roads of
+// drawing over every view.
+struct ViewCase {
+  ProjectionKind Kind;
+  MapWindow Window;
+  float MidLon, MidLat;
+};
+
+inline const ViewCase EveryView[] = {
+    {None, {-200, 200, -80, 80}, 0, 0},           {Mercator, {-150, 170, -85, 85}, 0, 0},
+    {Orthographic, {-180, 180, -90, 90}, 20, 40}, {Lambert, {-60, 90, 10, 80}, 15, 45},
+    {AzimuthalNorth, {-180, 180, 0, 90}, 0, 0},   {AzimuthalSouth, {-120, 150, -90, -5}, 0, 0},
 };

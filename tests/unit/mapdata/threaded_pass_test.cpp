@@ -33,18 +33,9 @@ namespace {
 
 using testkit::FixturePoint;
 
-struct Random {
-  uint32_t State;
-  uint32_t Next() {
-    State = State * 1664525u + 1013904223u;
-    return State >> 8;
-  }
-  double Between(double low, double high) { return low + (high - low) * (Next() % 1000000) / 999999.0; }
-};
-
 // Coast-like lines over the whole globe: many points to a pixel, as at full
 // resolution, with now and then a long step. Past four chunks of records.
-std::vector<FixturePoint> Coasts(Random& r, size_t count) {
+std::vector<FixturePoint> Coasts(FixtureRandom& r, size_t count) {
   std::vector<FixturePoint> points;
   points.reserve(count);
   while (points.size() < count) {
@@ -74,7 +65,7 @@ std::vector<FixturePoint> DistinctPixels(size_t count) {
 constexpr size_t LargeFile = 270000;  // the first block, then between four and five chunks
 
 // A few damaged records: they break lines on every road alike.
-std::string WithDamage(std::string bytes, Random& r) {
+std::string WithDamage(std::string bytes, FixtureRandom& r) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   for (int k = 0; k < 200; ++k) {
     const size_t record = 1 + r.Next() % (bytes.size() / 25 - 1);
@@ -221,20 +212,8 @@ class ThreadedPassTest : public MapdataTest {
   }
 };
 
-struct ViewCase {
-  ProjectionKind Kind;
-  MapWindow Window;
-  float MidLon, MidLat;
-};
-
-const ViewCase Views[] = {
-    {None, {-200, 200, -80, 80}, 0, 0},           {Mercator, {-150, 170, -85, 85}, 0, 0},
-    {Orthographic, {-180, 180, -90, 90}, 20, 40}, {Lambert, {-60, 90, 10, 80}, 15, 45},
-    {AzimuthalNorth, {-180, 180, 0, 90}, 0, 0},   {AzimuthalSouth, {-120, 150, -90, -5}, 0, 0},
-};
-
 TEST_F(ThreadedPassTest, EveryProjectionDrawsAsOnOneThread) {
-  Random r{2024};
+  FixtureRandom r{2024};
   testkit::WriteFile(Dir + "/COAST.MP3",
                      WithDamage(testkit::Mp3Bytes({-180, -90, 180, 90}, Coasts(r, LargeFile)), r));
   for (bool table : {false, true}) {
@@ -242,7 +221,7 @@ TEST_F(ThreadedPassTest, EveryProjectionDrawsAsOnOneThread) {
       LoadTrigTable(std::string(GLOBRIX_BUILD_DIR) + "/TRIG3.BIN");
       ASSERT_TRUE(Projection.FastTrig);
     }
-    for (const ViewCase& v : Views) {
+    for (const ViewCase& v : EveryView) {
       Frame(v.Kind, v.Window, v.MidLon, v.MidLat);
       const std::string what = "projection " + std::to_string(int(v.Kind)) + (table ? " table" : "");
       const Outcome one = ExpectSameOnEveryCount("COAST.MP3", what);
@@ -256,7 +235,7 @@ TEST_F(ThreadedPassTest, EveryProjectionDrawsAsOnOneThread) {
 // first chunk, one further on, the last) stops, pauses or goes on at the
 // same point; after a stop the next drawing is whole again.
 TEST_F(ThreadedPassTest, KeysStopOrPauseAtTheSamePointAnywhere) {
-  Random r{99};
+  FixtureRandom r{99};
   testkit::WriteFile(Dir + "/KEYS.MP3", testkit::Mp3Bytes({-180, -90, 180, 90}, Coasts(r, LargeFile)));
   Frame(None, {-200, 200, -80, 80});
   const uint32_t blocks = HeapBlocksInUse();
@@ -282,7 +261,7 @@ TEST_F(ThreadedPassTest, KeysStopOrPauseAtTheSamePointAnywhere) {
 // drawn (its size still says more): both end as on one thread, where the
 // reader meets the end.
 TEST_F(ThreadedPassTest, AFileCutShortEndsAsOnOneThread) {
-  Random r{5};
+  FixtureRandom r{5};
   const std::string bytes = testkit::Mp3Bytes({-180, -90, 180, 90}, Coasts(r, LargeFile));
   testkit::WriteFile(Dir + "/PART.MP3", bytes + std::string("\x01\x02\x03", 3));
   Frame(Mercator, {-150, 170, -85, 85});
@@ -321,10 +300,10 @@ TEST_F(ThreadedPassTest, ChunksThatKeepEveryRecordDrawAsOnOneThread) {
 // shortage hook gives the fast trig table up, and every point after it is
 // projected exactly, on one thread as on several.
 TEST_F(ThreadedPassTest, TheTrigTableGivenUpWhileDrawingChangesTheRestAlike) {
-  Random r{77};
+  FixtureRandom r{77};
   testkit::WriteFile(Dir + "/LAMB.MP3", testkit::Mp3Bytes({-180, -90, 180, 90}, Coasts(r, LargeFile)));
   SetShortageHook(OnMemoryShortage);
-  for (const ViewCase& v : {Views[3], Views[4]}) {
+  for (const ViewCase& v : {EveryView[3], EveryView[4]}) {
     std::vector<Outcome> outcomes;
     for (int threads : {1, 4}) {
       LoadTrigTable(std::string(GLOBRIX_BUILD_DIR) + "/TRIG3.BIN");
@@ -350,7 +329,7 @@ TEST_F(ThreadedPassTest, TheTrigTableGivenUpWhileDrawingChangesTheRestAlike) {
 // block; smaller files, the other formats and the vector copy's road keep
 // to one thread, and draw the same.
 TEST_F(ThreadedPassTest, OnlyLargeFullRecordFilesTakeThePass) {
-  Random r{3};
+  FixtureRandom r{3};
   const std::vector<FixturePoint> points = Coasts(r, LargeFile);
   constexpr size_t First = FullRecordsPerBlock - 1,
                    Chunk = 6 * 7 * FullRecordsPerBlock;  // points, not header
@@ -382,7 +361,7 @@ TEST_F(ThreadedPassTest, OnlyLargeFullRecordFilesTakeThePass) {
 // The pass takes nothing from the heap: with none of the budget left it
 // still runs, and the heap is as it was.
 TEST_F(ThreadedPassTest, APassNeedsNoHeap) {
-  Random r{31};
+  FixtureRandom r{31};
   testkit::WriteFile(Dir + "/FULL.MP3", testkit::Mp3Bytes({-180, -90, 180, 90}, Coasts(r, LargeFile)));
   Frame(Orthographic, {-180, 180, -90, 90}, 20, 40);
   const Outcome roomy = DrawWith("FULL.MP3", 1);
