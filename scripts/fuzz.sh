@@ -47,20 +47,28 @@ rm -rf "$RUN"
 mkdir -p "$RUN/tmp" "$FINDINGS"
 RUN=$(cd "$RUN" && pwd)
 FINDINGS=$(cd "$FINDINGS" && pwd)
-trap 'rm -rf "$RUN/tmp"' EXIT
+# A run that ends early stops its fuzzers before their scratch files go.
+trap 'kill $(jobs -p) 2>/dev/null || true; wait || true; rm -rf "$RUN/tmp"' EXIT
+
+# The binaries are found before any target runs: a running target's scratch
+# files come and go under the build directory and would trouble the search.
+declare -A PIDS WORKERS BINARIES
+for target in "${TARGETS[@]}"; do
+  binary=$(find "$BUILD" -path "$BUILD/fuzz-run" -prune -o -name "fuzz_${target}_libfuzzer" -type f -perm -u+x -print |
+    head -n 1)
+  [[ -n $binary ]] || { echo "fuzz: fuzz_${target}_libfuzzer was not built" >&2; exit 1; }
+  BINARIES[$target]=$binary
+done
 
 # Each target gets an equal share of the cores, at least one worker.
 count=${#TARGETS[@]}
-declare -A PIDS WORKERS BINARIES
 for i in "${!TARGETS[@]}"; do
   target=${TARGETS[$i]}
   workers=$((CORES / count + (i < CORES % count ? 1 : 0)))
   ((workers >= 1)) || workers=1
   WORKERS[$target]=$workers
   mkdir -p "$RUN/$target/new" "$RUN/$target/artifacts"
-  binary=$(find "$BUILD" -name "fuzz_${target}_libfuzzer" -type f -perm -u+x | head -n 1)
-  [[ -n $binary ]] || { echo "fuzz: fuzz_${target}_libfuzzer was not built" >&2; exit 1; }
-  BINARIES[$target]=$binary
+  binary=${BINARIES[$target]}
   (
     cd "$RUN/$target"
     TMPDIR=$RUN/tmp ASAN_OPTIONS=abort_on_error=1:detect_leaks=0 \
