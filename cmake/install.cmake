@@ -79,11 +79,10 @@ set(GLOBRIX_PACKAGE_data globrix-data)
 # get the version from the project's; the build keeps them in share/man as
 # they are installed (man build/share/man/man1/globrix.1).
 find_program(GLOBRIX_GZIP gzip)
-file(GLOB GLOBRIX_MAN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/man/*.1.in)
+file(GLOB GLOBRIX_MAN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/man/*.1)
 set(GLOBRIX_MAN_PAGES)
 foreach(source ${GLOBRIX_MAN_SOURCES})
   get_filename_component(name ${source} NAME)
-  string(REGEX REPLACE "\\.in$" "" name ${name})
   configure_file(${source} ${CMAKE_BINARY_DIR}/share/man/man1/${name} @ONLY)
   list(APPEND GLOBRIX_MAN_PAGES ${CMAKE_BINARY_DIR}/share/man/man1/${name})
 endforeach()
